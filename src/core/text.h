@@ -1,0 +1,19 @@
+#pragma once
+// Small text helpers shared by the core and the window.
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// True for a code point with the Unicode White_Space property.
+bool is_unicode_white_space(char32_t c);
+// Removes Unicode white space from both ends of UTF-8 text (invalid bytes are kept).
+std::string trim_white_space(std::string_view utf8);
+// Decodes UTF-8, replacing every invalid sequence by U+FFFD; the result is valid UTF-8.
+std::string utf8_lossy(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+// Latin-1 bytes (one char per byte) to UTF-8, for class names and other save texts.
+std::string latin1_to_utf8(std::string_view bytes);
+std::string ascii_lower(std::string_view text);
+
+}  // namespace qm

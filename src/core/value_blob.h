@@ -1,0 +1,35 @@
+#pragma once
+// Hexadecimal value blobs and the record streams they decode to:
+// a 12-byte header, then entries tagged 0 (binary64) or 1 (length-prefixed text).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "core/save_document.h"
+
+namespace qm {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct RecordEntry {
+    enum class Kind { number, text };
+    Kind kind = Kind::number;
+    double number = 0.0;     // number entries only
+    std::string text;        // text entries only (one char per byte)
+    std::size_t offset = 0;  // offset of the tag; a number's value is at offset+4..offset+11
+};
+
+constexpr std::size_t record_header_size = 12;
+
+Result<Bytes> decode_hex(std::string_view text);  // "odd-length hex", "unexpected hex character"
+std::string encode_hex(const Bytes& bytes);       // upper case, no separators
+Result<Bytes> read_blob(const SaveDocument& doc, std::string_view section, std::string_view key);
+void store_blob(SaveDocument& doc, std::string_view section, std::string_view key,
+                const Bytes& bytes);
+std::vector<RecordEntry> parse_records(const Bytes& bytes);  // never fails
+void write_number(Bytes& bytes, const RecordEntry& entry, double value);
+
+}  // namespace qm
