@@ -8,6 +8,7 @@
 int main() {
     if (!glfwInit()) return 1;
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);  // like quillmere: shown with the first frame
     GLFWwindow* window = glfwCreateWindow(1150, 780, "Bare ImGui window", nullptr, nullptr);
     if (!window) return 1;
     glfwMakeContextCurrent(window);
@@ -16,8 +17,9 @@ int main() {
     ImGui::GetIO().IniFilename = nullptr;
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init(nullptr);
+    bool shown = false;
     while (!glfwWindowShouldClose(window)) {
-        glfwWaitEventsTimeout(0.1);
+        if (shown) glfwWaitEvents();
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
@@ -32,6 +34,8 @@ int main() {
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glfwSwapBuffers(window);
+        if (!shown) glfwShowWindow(window);
+        shown = true;
     }
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

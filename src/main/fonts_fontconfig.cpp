@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +39,17 @@ bool is_truetype(FcPattern* font) {
            std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0;
 }
 
+std::optional<FontFace> usable_face(FcPattern* font) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!has_needed_chars(font) || !is_truetype(font) ||
+        FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
+        return std::nullopt;
+    }
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    return FontFace{reinterpret_cast<const char*>(file), index};
+}
+
 // The system's sans-serif face that has the arrow and the other characters above.
 std::optional<FontFace> find_sans_face() {
     FcConfig* config = FcInitLoadConfigAndFonts();  // private: the global config stays unloaded
@@ -51,21 +61,18 @@ std::optional<FontFace> find_sans_face() {
     FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
 
+    // The best match usually serves; the sorted list is the slower fallback.
     std::optional<FontFace> face;
     FcResult result = FcResultNoMatch;
-    if (FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result)) {
-        for (int i = 0; i < fonts->nfont && !face; ++i) {
-            FcPattern* font = fonts->fonts[i];
-            FcChar8* file = nullptr;
-            int index = 0;
-            if (!has_needed_chars(font) || !is_truetype(font) ||
-                FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) {
-                continue;
-            }
-            FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            face = FontFace{reinterpret_cast<const char*>(file), index};
+    if (FcPattern* best = FcFontMatch(config, pattern, &result)) {
+        face = usable_face(best);
+        FcPatternDestroy(best);
+    }
+    if (!face) {
+        if (FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result)) {
+            for (int i = 0; i < fonts->nfont && !face; ++i) face = usable_face(fonts->fonts[i]);
+            FcFontSetDestroy(fonts);
         }
-        FcFontSetDestroy(fonts);
     }
     FcCharSetDestroy(chars);
     FcPatternDestroy(pattern);
@@ -76,8 +83,10 @@ std::optional<FontFace> find_sans_face() {
 // The file's bytes in ImGui's allocator (the atlas frees them), checked to hold the face:
 // ImGui asserts instead of failing on a file it cannot read.
 void* read_face(const FontFace& face, int& size) {
-    std::ifstream in(face.file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(face.file, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
     if (bytes.empty() ||
         stbtt_GetFontOffsetForIndex(reinterpret_cast<const unsigned char*>(bytes.data()),
                                     face.index) < 0) {

@@ -72,6 +72,7 @@ float monitor_content_scale() {
 
 GLFWwindow* open_window(const qm::IconImage& icon) {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);  // shown with its first frame, not blank before
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "Quillmere");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "quillmere");
     GLFWwindow* window =
@@ -157,7 +158,7 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
     int extra_frames = 0;
     std::uint64_t seen = event_count;
     std::uint64_t last_picture = 0;
-    bool font_data_released = false;
+    bool shown = false;
     while (!glfwWindowShouldClose(window)) {
         if (frames_left > 0) {
             glfwPollEvents();
@@ -191,11 +192,12 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
             ++extra_frames;
         }
         last_picture = picture;
-        if (!font_data_released) {
+        if (!shown) {
+            glfwShowWindow(window);
             // The atlas is on the GPU now; its CPU copies are no longer needed.
             ImGui::GetIO().Fonts->ClearTexData();
             ImGui::GetIO().Fonts->ClearInputData();
-            font_data_released = true;
+            shown = true;
         }
     }
 }
