@@ -14,7 +14,8 @@ if [ "${1:-}" != inside ]; then
     trap 'rm -rf "$work"' EXIT
     cp -r examples/saves "$work/saves"
     export LIBGL_ALWAYS_SOFTWARE=1 SMOKE_WORK="$work" SMOKE_OUT="$out"
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" inside
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" inside
+    exit
 fi
 
 fail() {
@@ -31,7 +32,8 @@ window=$(timeout 30 xdotool search --sync --name "^$title\$" | head -1) ||
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended on its own"
 
-# "Load" in the top bar (window coordinates at the default size and a content scale of 1).
+# "Load" in the top bar (window coordinates at the default size and a content scale of 1);
+# the screenshot then shows the demo roster. Only the clean start and exit are required.
 xdotool mousemove --window "$window" 842 17 click 1
 sleep 1
 import -window root "$SMOKE_OUT/window.png"
