@@ -124,6 +124,23 @@ TEST_F(Frame, LoadThenSelectRowsByTheirNumberCells) {
     EXPECT_TRUE(state.selected_indices.empty());
 }
 
+TEST_F(Frame, ChoosingAnotherSaveInTheListDoesNotLoadIt) {
+    dir.write("Save2.ini", save_with(2));
+    state = started_state(dir.path());
+    state.selected_save = "Save1.ini";
+    load_selected_save(state);
+    HeadlessUi ui;
+    ui.frames(state, 3);
+    ui.click(state, "##save", "##top_panel");
+    ui.frames(state, 2);  // the list pops up and takes its place
+    ui.click(state, "Save2.ini", "##Combo");
+    EXPECT_EQ(state.selected_save, "Save2.ini");
+    EXPECT_EQ(source_path(state), dir.path() / "Save2.ini");
+    ASSERT_TRUE(state.loaded);
+    EXPECT_EQ(state.loaded->source_path, dir.path() / "Save1.ini");
+    EXPECT_EQ(state.roster_rows.size(), 31u);
+}
+
 TEST_F(Frame, LessGrindPresetFillsTheFormAndHasATooltip) {
     HeadlessUi ui;
     ui.frames(state, 3);
