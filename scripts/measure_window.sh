@@ -2,7 +2,8 @@
 # Measures the editor against a bare ImGui window built from the same libraries, under Xvfb
 # with Mesa's software GL: time from start to the first frame (the window is shown with its
 # first frame), peak memory, and the editor's idle CPU over 10 s with the demo save loaded.
-# Reports only; nothing here fails on a number. Uses the RelWithDebInfo tree in build/.
+# Reports only; nothing here fails on a number. Uses the RelWithDebInfo tree in build/ and
+# needs the "smoke" packages plus bc and GNU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
