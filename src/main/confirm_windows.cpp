@@ -1,0 +1,89 @@
+// The "Confirm" and "Restore backup" windows: centred, fixed, answered only by their buttons.
+#include "main/confirm_windows.h"
+
+#include <imgui.h>
+
+#include <string>
+#include <type_traits>
+
+#include "core/save_document.h"
+#include "main/backup_manager.h"
+#include "main/write_panel.h"
+
+namespace qm {
+namespace {
+
+constexpr ImGuiWindowFlags fixed_window =
+    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
+
+void text(const std::string& s) {
+    ImGui::TextUnformatted(s.c_str(), s.c_str() + s.size());
+}
+
+Answer answer_buttons(const char* yes, const char* no) {
+    Answer answer = Answer::none;
+    if (ImGui::Button(yes)) answer = Answer::yes;
+    ImGui::SameLine();
+    if (ImGui::Button(no)) answer = Answer::no;
+    return answer;
+}
+
+Answer ask(const char* title, const PendingConfirm& pending) {
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    Answer answer = Answer::none;
+    if (ImGui::Begin(title, nullptr, fixed_window)) {
+        if (const auto* write = std::get_if<PendingWrite>(&pending)) {
+            text(write->message);
+            std::string lines;
+            for (const std::string& line : write->change_lines) {
+                if (!lines.empty()) lines += '\n';
+                lines += line;
+            }
+            text(lines);
+            answer = answer_buttons("Continue", "Cancel");
+        } else {
+            text(restore_question(std::get<PendingRestore>(pending)));
+            answer = answer_buttons("Restore", "Cancel");
+        }
+    }
+    ImGui::End();
+    return answer;
+}
+
+}  // namespace
+
+std::string restore_question(const PendingRestore& restore) {
+    return "Restore the save files from:\n" + path_text(restore.backup.filename()) +
+           "\n\nThe CURRENT state is backed up first, so you can undo this.";
+}
+
+void settle_confirmation(AppState& state, PendingConfirm pending, Answer answer) {
+    switch (answer) {
+        case Answer::none:
+            if (!state.pending_confirm) state.pending_confirm = std::move(pending);
+            return;
+        case Answer::no:
+            return;
+        case Answer::yes:
+            if (const auto* write = std::get_if<PendingWrite>(&pending)) {
+                confirmed_write(state, *write);
+            } else {
+                restore_confirmed(state, std::get<PendingRestore>(pending).backup);
+            }
+            return;
+    }
+}
+
+void show_pending_confirmation(AppState& state) {
+    if (!state.pending_confirm) return;
+    PendingConfirm pending = std::move(*state.pending_confirm);
+    state.pending_confirm.reset();
+    const char* title =
+        std::holds_alternative<PendingWrite>(pending) ? "Confirm" : "Restore backup";
+    const Answer answer = ask(title, pending);
+    settle_confirmation(state, std::move(pending), answer);
+}
+
+}  // namespace qm
