@@ -4,14 +4,15 @@
 #include "core/backups.h"
 #include "core/save_document.h"
 #include "main/backup_manager.h"
-#include "main/guarded_folder.h"
+#include "main/game_guard.h"
+#include "main/load_flow.h"
 #include "main/save_lists.h"
 
 namespace qm {
 
 void back_up_now(AppState& state) {
     Result<std::filesystem::path> backup =
-        create_backup(current_folder(state), state.backup_dir, "manual");
+        create_backup(save_folder(state), state.backup_dir, "manual");
     if (!backup) {
         show_message(state, "Backup failed", backup.error());
         return;
@@ -40,7 +41,7 @@ std::string backup_row_text(const std::filesystem::path& backup, std::size_t cou
 }
 
 void restore_confirmed(AppState& state, const std::filesystem::path& backup) {
-    const std::filesystem::path folder = current_folder(state);
+    const std::filesystem::path folder = save_folder(state);
     if (game_blocks_folder(state, folder)) {
         show_message(state, "Game is running", "Quit the game before restoring.");
         return;

@@ -10,6 +10,8 @@
 #include "core/save_document.h"
 #include "main/backup_manager.h"
 #include "main/exact_text_widgets.h"
+#include "main/ui_metrics.h"
+#include "main/widgets.h"
 
 namespace qm {
 namespace {
@@ -17,15 +19,11 @@ namespace {
 constexpr float default_width = 520.0f;
 constexpr float list_max_height = 220.0f;
 
-void text(const std::string& s) {
-    ImGui::TextUnformatted(s.c_str(), s.c_str() + s.size());
-}
-
 void backup_list(AppState& state, const std::vector<std::filesystem::path>& backups) {
     if (backups.empty()) return;
     const float rows_height =
         static_cast<float>(backups.size()) * ImGui::GetTextLineHeightWithSpacing();
-    const float height = std::min(list_max_height, rows_height);
+    const float height = std::min(pt(list_max_height), rows_height);
     if (ImGui::BeginChild("##backup_list", ImVec2(0.0f, height))) {
         ImGuiListClipper clipper;
         clipper.Begin(static_cast<int>(backups.size()));
@@ -52,15 +50,15 @@ void show_backup_manager(AppState& state) {
     bool open = true;
     bool restore = false;
     std::vector<std::filesystem::path> backups;
-    ImGui::SetNextWindowSize(ImVec2(default_width, 0.0f), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(pt(default_width), 0.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Manage backups", &open)) {
         backups = list_backups(state.backup_dir);
-        text("Backup folder: " + path_text(state.backup_dir));
-        if (backups.empty()) ImGui::TextUnformatted("(No backups yet)");
+        ui::text("Backup folder: " + path_text(state.backup_dir));
+        if (backups.empty()) ui::text("(No backups yet)");
         backup_list(state, backups);
-        restore = ImGui::Button("Restore selected");
+        restore = ui::button("Restore selected");
         ImGui::SameLine();
-        if (ImGui::Button("Open folder")) open_backup_folder(state);
+        if (ui::button("Open folder")) open_backup_folder(state);
     }
     ImGui::End();
     if (!open) state.show_backups = false;

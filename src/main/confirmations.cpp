@@ -1,5 +1,5 @@
 // What an answer to the pending confirmation does; the windows themselves are drawn in
-// confirm_windows.cpp.
+// confirm_window.cpp.
 #include <string>
 
 #include "core/save_document.h"

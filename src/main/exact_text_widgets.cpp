@@ -3,10 +3,13 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "main/ui_probe.h"
+
 namespace qm {
 
 bool begin_combo_exact(const char* id, std::string_view face) {
     const bool open = ImGui::BeginCombo(id, nullptr, ImGuiComboFlags_CustomPreview);
+    probe_item(id);
     if (ImGui::BeginComboPreview()) {
         ImGui::TextUnformatted(face.data(), face.data() + face.size());
         ImGui::EndComboPreview();
@@ -19,6 +22,7 @@ bool selectable_exact(std::string_view text, bool selected) {
     const bool clicked = ImGui::Selectable("##row", selected, 0, ImVec2(0.0f, text_size.y));
     ImGui::GetWindowDrawList()->AddText(ImGui::GetItemRectMin(), ImGui::GetColorU32(ImGuiCol_Text),
                                         text.data(), text.data() + text.size());
+    probe_item(text);
     return clicked;
 }
 

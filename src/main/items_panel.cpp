@@ -1,17 +1,17 @@
 // Draws the "Add items:" block: item drop-down, quantity, "Add", and the queued rows.
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include <string>
 
 #include "main/exact_text_widgets.h"
 #include "main/items_panel.h"
+#include "main/ui_metrics.h"
+#include "main/widgets.h"
 
 namespace qm {
 namespace {
 
 constexpr float quantity_width = 36.0f;
-const ImVec4 notice_red{1.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1.0f};
 
 void item_combo(AppState& state) {
     const std::string_view face =
@@ -30,27 +30,27 @@ void item_combo(AppState& state) {
 
 void show_items_panel(AppState& state, FrameAction& action) {
     ImGui::Separator();
-    ImGui::TextUnformatted("Add items:");
+    ui::text("Add items:");
     if (state.item_catalogue.empty()) {
-        ImGui::TextColored(notice_red, "%s", "Game folder not found: item features are off.");
+        ui::colored_text("Game folder not found: item features are off.", 1.0f, 128.0f / 255.0f,
+                         128.0f / 255.0f);
         return;
     }
     item_combo(state);
 
-    ImGui::TextUnformatted("Qty:");
+    ui::text("Qty:");
     ImGui::SameLine();
-    ImGui::SetNextItemWidth(quantity_width);
-    ImGui::InputText("##quantity", &state.quantity_input);
+    ui::text_field("##quantity", state.quantity_input, pt(quantity_width));
     ImGui::SameLine();
-    if (ImGui::Button("Add")) action = action::AddItem{};
+    if (ui::button("Add")) action = action::AddItem{};
 
     for (std::size_t p = 0; p < state.pending_items.size(); ++p) {
         const ItemAddition& row = state.pending_items[p];
         const std::string text = std::to_string(row.quantity) + " \u00D7 " + row.item_name;
         ImGui::PushID(static_cast<int>(p));
-        ImGui::TextUnformatted(text.c_str(), text.c_str() + text.size());
+        ui::text(text);
         ImGui::SameLine();
-        if (ImGui::SmallButton("remove")) action = action::RemoveItem{p};
+        if (ui::small_button("remove")) action = action::RemoveItem{p};
         ImGui::PopID();
     }
 }

@@ -11,21 +11,13 @@
 #include "core/save_document.h"
 #include "core/text.h"
 #include "main/change_form.h"
-#include "main/guarded_folder.h"
+#include "main/game_guard.h"
+#include "main/load_flow.h"
 #include "main/save_lists.h"
 #include "main/write_panel.h"
 
 namespace qm {
 namespace {
-
-std::string join_lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        if (!text.empty()) text += '\n';
-        text += line;
-    }
-    return text;
-}
 
 // Anything at the path (a file, a folder, a dangling link) counts as existing.
 bool something_exists(const std::filesystem::path& path) {
@@ -40,7 +32,7 @@ Result<std::filesystem::path> read_apply_backup_write(const AppState& state,
                                                       const std::filesystem::path& folder,
                                                       const std::filesystem::path& target,
                                                       bool allow_overwrite) {
-    Result<SaveDocument> doc = load_save_document(current_source(state));
+    Result<SaveDocument> doc = load_save_document(source_path(state));
     if (!doc) return fail(doc.error());
     if (auto lines = apply_change_set(changes, *doc); !lines) return fail(lines.error());
     Result<std::filesystem::path> backup = create_backup(folder, state.backup_dir, "before-write");
@@ -65,7 +57,7 @@ void write_action(AppState& state) {
         show_message(state, "Cannot write", changes.error());
         return;
     }
-    const std::filesystem::path source = current_source(state);
+    const std::filesystem::path source = source_path(state);
     Result<std::vector<std::string>> lines = preview_change_set(*changes, source);
     if (!lines) {
         show_message(state, "Cannot write", lines.error());
@@ -93,7 +85,7 @@ void write_action(AppState& state) {
                      "The name must end in .ini and contain no path (e.g. Save3.ini).");
         return;
     }
-    const std::filesystem::path target = current_folder(state) / path_from_utf8(name);
+    const std::filesystem::path target = save_folder(state) / path_from_text(name);
     if (same_folder(path_text(target), path_text(source))) {
         show_message(state, "File name",
                      "Same as the source file. Pick another name or use 'Overwrite the source "
@@ -115,7 +107,7 @@ void write_action(AppState& state) {
 
 void write_changes(AppState& state, const ChangeSet& changes, const std::filesystem::path& target,
                    bool allow_overwrite) {
-    const std::filesystem::path folder = current_folder(state);
+    const std::filesystem::path folder = save_folder(state);
     if (game_blocks_folder(state, folder)) {
         show_message(state, "Game is running", "Quit Dark Deity completely and try again.");
         return;
@@ -140,7 +132,7 @@ void write_changes(AppState& state, const ChangeSet& changes, const std::filesys
 void confirmed_write(AppState& state, const PendingWrite& pending) {
     // The question and its change lines were about one file; the Folder field or the save
     // choice may have changed while it waited.
-    if (!same_folder(path_text(current_source(state)), path_text(pending.source))) {
+    if (!same_folder(path_text(source_path(state)), path_text(pending.source))) {
         show_message(state, "Write failed (source file unchanged)",
                      "The folder or the save file changed after WRITE was pressed. Press WRITE "
                      "again.");

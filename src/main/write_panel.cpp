@@ -1,8 +1,10 @@
 // Draws the write-mode row of the change panel.
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include "main/exact_text_widgets.h"
+#include "main/flow_row.h"
+#include "main/ui_metrics.h"
+#include "main/widgets.h"
 #include "main/write_panel.h"
 
 namespace qm {
@@ -10,21 +12,16 @@ namespace {
 
 constexpr float name_field_width = 110.0f;
 constexpr float name_combo_width = 120.0f;
-
-// Keeps the next widget on this line when it fits, else starts a new line.
-void same_line_if_fits(float next_width) {
-    const float spacing = ImGui::GetStyle().ItemSpacing.x;
-    const float right_edge = ImGui::GetItemRectMax().x + spacing + next_width;
-    const float limit = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
-    if (right_edge <= limit) ImGui::SameLine();
-}
+const char* const new_file_label = "Save as NEW file (safe, recommended):";
+const char* const overwrite_label = "Overwrite the source file (with backup)";
 
 float radio_width(const char* label) {
-    const ImGuiStyle& style = ImGui::GetStyle();
-    return ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize(label).x;
+    return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
+           ImGui::CalcTextSize(label).x;
 }
 
 void name_combo(AppState& state) {
+    ImGui::SetNextItemWidth(pt(name_combo_width));
     if (!begin_combo_exact("##new_file_choice", state.new_file_name)) return;
     for (std::size_t i = 0; i < state.name_suggestions.size(); ++i) {
         const std::string& name = state.name_suggestions[i];
@@ -38,21 +35,15 @@ void name_combo(AppState& state) {
 }  // namespace
 
 void show_write_mode_row(AppState& state) {
-    const char* new_label = "Save as NEW file (safe, recommended):";
-    const char* overwrite_label = "Overwrite the source file (with backup)";
-    if (ImGui::RadioButton(new_label, state.save_as_new)) state.save_as_new = true;
-
-    const float combo_width = name_combo_width;
-    same_line_if_fits(combo_width);
-    ImGui::SetNextItemWidth(combo_width);
+    ui::FlowRow row;
+    row.next(radio_width(new_file_label));
+    if (ui::radio(new_file_label, state.save_as_new)) state.save_as_new = true;
+    row.next(pt(name_combo_width));
     name_combo(state);
-
-    same_line_if_fits(name_field_width);
-    ImGui::SetNextItemWidth(name_field_width);
-    ImGui::InputText("##new_file_name", &state.new_file_name);
-
-    same_line_if_fits(radio_width(overwrite_label));
-    if (ImGui::RadioButton(overwrite_label, !state.save_as_new)) state.save_as_new = false;
+    row.next(pt(name_field_width));
+    ui::text_field("##new_file_name", state.new_file_name, pt(name_field_width));
+    row.next(radio_width(overwrite_label));
+    if (ui::radio(overwrite_label, !state.save_as_new)) state.save_as_new = false;
 }
 
 }  // namespace qm

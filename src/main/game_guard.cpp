@@ -1,26 +1,10 @@
-#include "main/guarded_folder.h"
-
-#include <string>
+#include "main/game_guard.h"
 
 #include "core/game_running.h"
 #include "core/locations.h"
 #include "core/save_document.h"
-#include "core/text.h"
 
 namespace qm {
-
-std::filesystem::path path_from_utf8(std::string_view text) {
-    const std::u8string utf8(text.begin(), text.end());
-    return std::filesystem::path(utf8);
-}
-
-std::filesystem::path current_folder(const AppState& state) {
-    return path_from_utf8(trim_white_space(state.folder_text));
-}
-
-std::filesystem::path current_source(const AppState& state) {
-    return current_folder(state) / path_from_utf8(state.selected_save);
-}
 
 bool game_blocks_folder(const AppState& state, const std::filesystem::path& folder) {
     const std::filesystem::path game_folder =

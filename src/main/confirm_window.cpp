@@ -1,10 +1,14 @@
 // The "Confirm" and "Restore backup" windows: centred, fixed, answered only by their buttons.
+// (Not named *_windows.cpp: that suffix marks the Windows side of a platform pair.)
 #include "main/confirm_windows.h"
 
 #include <imgui.h>
 
 #include <string>
 #include <type_traits>
+
+#include "main/change_form.h"
+#include "main/widgets.h"
 
 namespace qm {
 namespace {
@@ -13,15 +17,11 @@ constexpr ImGuiWindowFlags fixed_window =
     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
 
-void text(const std::string& s) {
-    ImGui::TextUnformatted(s.c_str(), s.c_str() + s.size());
-}
-
 Answer answer_buttons(const char* yes, const char* no) {
     Answer answer = Answer::none;
-    if (ImGui::Button(yes)) answer = Answer::yes;
+    if (ui::button(yes)) answer = Answer::yes;
     ImGui::SameLine();
-    if (ImGui::Button(no)) answer = Answer::no;
+    if (ui::button(no)) answer = Answer::no;
     return answer;
 }
 
@@ -31,16 +31,11 @@ Answer ask(const char* title, const PendingConfirm& pending) {
     Answer answer = Answer::none;
     if (ImGui::Begin(title, nullptr, fixed_window)) {
         if (const auto* write = std::get_if<PendingWrite>(&pending)) {
-            text(write->message);
-            std::string lines;
-            for (const std::string& line : write->change_lines) {
-                if (!lines.empty()) lines += '\n';
-                lines += line;
-            }
-            text(lines);
+            ui::text(write->message);
+            ui::text(join_lines(write->change_lines));
             answer = answer_buttons("Continue", "Cancel");
         } else {
-            text(restore_question(std::get<PendingRestore>(pending)));
+            ui::text(restore_question(std::get<PendingRestore>(pending)));
             answer = answer_buttons("Restore", "Cancel");
         }
     }
