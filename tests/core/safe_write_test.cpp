@@ -40,6 +40,11 @@ struct Snapshot {
     std::string bytes;
     std::set<std::string> entries;
     bool operator==(const Snapshot&) const = default;
+    friend void PrintTo(const Snapshot& shot, std::ostream* out) {
+        const char* kinds[] = {"absent", "file", "folder"};
+        *out << kinds[static_cast<int>(shot.kind)] << " '" << shot.bytes << "' entries "
+             << shot.entries.size();
+    }
 };
 
 Snapshot snapshot(const fs::path& path) {
