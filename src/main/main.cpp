@@ -28,7 +28,7 @@ namespace {
 constexpr const char* window_title = "Quillmere: safe, non-destructive";
 constexpr int window_width = 1150;  // points
 constexpr int window_height = 780;
-constexpr float font_points = 15.0f;
+constexpr float font_points = 14.0f;
 // ImGui needs a couple of frames after an input to settle (sizes, hover, popups).
 constexpr int settle_frames = 3;
 // While a text field has focus the caret blinks, so the loop wakes this often.

@@ -31,8 +31,8 @@ void show_top_bar(AppState& state, FrameAction& action) {
 
     flow_button(row, "Browse folder…", action, action::BrowseFolder{});
 
-    row.next(pt(160));
-    ui::text_combo("##save", state.selected_save, state.save_files, pt(160));
+    row.next(pt(130));
+    ui::text_combo("##save", state.selected_save, state.save_files, pt(130));
 
     flow_button(row, "Open other file…", action, action::OpenOtherFile{});
     flow_button(row, "Load", action, action::Load{});
