@@ -21,7 +21,7 @@ TEST_F(BackupActions, BackUpNowNamesTheNewBackupOrReportsTheFailure) {
     ASSERT_EQ(made.size(), 1u);
     EXPECT_TRUE(made[0].filename().string().ends_with("_manual"));
     EXPECT_EQ(state.status, "Backed up to " + path_text(made[0]));
-    EXPECT_EQ(read_bytes(made[0] / "Save2.ini"), read_bytes(saves / "Save2.ini"));
+    EXPECT_TRUE(same_bytes(read_bytes(made[0] / "Save2.ini"), read_bytes(saves / "Save2.ini")));
     EXPECT_FALSE(state.popup);
     EXPECT_EQ(game_checks, 0);  // a backup never asks about the game
 
@@ -77,7 +77,7 @@ TEST_F(BackupActions, ConfirmedRestoreBringsFilesBackAndCanBeUndone) {
     EXPECT_FALSE(state.popup);
     auto expected = original;
     expected["Save4.ini"] = "not in the backup";  // a restore never deletes
-    EXPECT_EQ(snapshot(saves), expected);
+    EXPECT_TRUE(SaveFolder::same_files(snapshot(saves), expected));
     EXPECT_FALSE(state.show_backups);
     EXPECT_NE(std::find(state.save_files.begin(), state.save_files.end(), "Save2.ini"),
               state.save_files.end());
@@ -90,14 +90,14 @@ TEST_F(BackupActions, ConfirmedRestoreBringsFilesBackAndCanBeUndone) {
     EXPECT_EQ(state.status, "Restored into " + path_text(saves) +
                                 ". The previous state is saved in " +
                                 path_text(previous.filename()));
-    EXPECT_EQ(read_bytes(previous / "Save1.ini"), "changed since");
+    EXPECT_TRUE(same_bytes(read_bytes(previous / "Save1.ini"), "changed since"));
 
     // Undo with the before-restore backup: what was there comes back; Save2.ini, restored
     // meanwhile, stays because a restore never deletes.
     restore_confirmed(state, previous);
     auto undone = changed;
     undone["Save2.ini"] = original.at("Save2.ini");
-    EXPECT_EQ(snapshot(saves), undone);
+    EXPECT_TRUE(SaveFolder::same_files(snapshot(saves), undone));
 }
 
 TEST_F(BackupActions, FailedRestoreKeepsTheManagerOpenAndTheStatus) {
@@ -129,7 +129,7 @@ TEST_F(BackupActions, GameRunningRefusesRestoreOnlyWhenTheFolderFieldNamesTheGam
     EXPECT_EQ(state.popup->title, "Game is running");
     EXPECT_EQ(state.popup->body, "Quit the game before restoring.");
     EXPECT_EQ(list_backups(backups).size(), 1u);  // no before-restore backup
-    EXPECT_EQ(read_bytes(saves / "Save1.ini"), "changed since");
+    EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), "changed since"));
 
     // The check looks at the Folder field, not at the folder the backup came from.
     state.popup.reset();
@@ -137,7 +137,7 @@ TEST_F(BackupActions, GameRunningRefusesRestoreOnlyWhenTheFolderFieldNamesTheGam
     restore_confirmed(state, backup);
     EXPECT_EQ(game_checks, 1);
     EXPECT_FALSE(state.popup);
-    EXPECT_EQ(read_bytes(saves / "Save1.ini"), read_bytes(backup / "Save1.ini"));
+    EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), read_bytes(backup / "Save1.ini")));
 }
 
 TEST_F(BackupActions, OpenFolderCreatesTheFolderThenShowsIt) {

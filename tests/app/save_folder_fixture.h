@@ -15,6 +15,16 @@
 
 namespace qm::test {
 
+// Equal bytes; on failure tells the sizes and the first differing offset instead of printing
+// whole saves.
+inline ::testing::AssertionResult same_bytes(const std::string& a, const std::string& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    std::size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+    return ::testing::AssertionFailure()
+           << "sizes " << a.size() << " and " << b.size() << ", first difference at " << at;
+}
+
 struct SaveFolder {
     TempDir dir;
     std::filesystem::path saves = dir.path() / "saves";
@@ -65,6 +75,24 @@ struct SaveFolder {
             files[relative] = it->is_regular_file() ? read_bytes(it->path()) : "<folder>";
         }
         return files;
+    }
+
+    // Equal file sets; on failure names only the files that differ (saves are long lines).
+    static ::testing::AssertionResult same_files(const std::map<std::string, std::string>& a,
+                                                 const std::map<std::string, std::string>& b) {
+        std::string differing;
+        for (const auto& [name, bytes] : a) {
+            const auto other = b.find(name);
+            if (other == b.end())
+                differing += " -" + name;
+            else if (other->second != bytes)
+                differing += " ~" + name;
+        }
+        for (const auto& [name, bytes] : b) {
+            if (!a.contains(name)) differing += " +" + name;
+        }
+        if (differing.empty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "files differ:" << differing;
     }
 
     static double gold_of(const std::filesystem::path& save) {

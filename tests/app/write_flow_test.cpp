@@ -68,7 +68,7 @@ TEST_F(WriteFlow, NewFileNamesAreCheckedBeforeAnythingIsWritten) {
         if (c.written == nullptr) {
             EXPECT_EQ(state.popup->title, "File name");
             EXPECT_EQ(state.popup->body, bad_name);
-            EXPECT_EQ(snapshot(dir.path()), before);
+            EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
         } else {
             EXPECT_EQ(state.popup->title, "Done");
             EXPECT_EQ(gold_of(saves / c.written), 12501);
@@ -88,7 +88,7 @@ TEST_F(WriteFlow, SourceNameIsRefusedOnlyWithTheSameLetterCase) {
         EXPECT_EQ(state.popup->body,
                   "Same as the source file. Pick another name or use 'Overwrite the source "
                   "file'.");
-        EXPECT_EQ(snapshot(dir.path()), before);
+        EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
     }
 
     // Another letter case is another name: it asks when the file system finds it (Windows),
@@ -104,8 +104,8 @@ TEST_F(WriteFlow, SourceNameIsRefusedOnlyWithTheSameLetterCase) {
     } else {
         ASSERT_TRUE(state.popup);
         EXPECT_EQ(state.popup->title, "Done");
-        EXPECT_EQ(read_bytes(saves / "save1.ini"), save1_with_gold_edit());
-        EXPECT_EQ(read_bytes(saves / "Save1.ini"), before.at("saves/Save1.ini"));
+        EXPECT_TRUE(same_bytes(read_bytes(saves / "save1.ini"), save1_with_gold_edit()));
+        EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), before.at("saves/Save1.ini")));
     }
 }
 
@@ -121,18 +121,19 @@ TEST_F(WriteFlow, ExistingNameAsksAndContinueWritesIt) {
     EXPECT_EQ(pending_write()->change_lines, std::vector<std::string>{gold_line});
     EXPECT_EQ(state.preview_text, gold_line);
     EXPECT_FALSE(state.popup);
-    EXPECT_EQ(snapshot(dir.path()), before);  // nothing written, no backup yet
+    EXPECT_TRUE(
+        SaveFolder::same_files(snapshot(dir.path()), before));  // nothing written, no backup yet
 
     PendingConfirm pending = std::move(*state.pending_confirm);
     state.pending_confirm.reset();
     settle_confirmation(state, std::move(pending), Answer::yes);
     EXPECT_FALSE(state.pending_confirm);
-    EXPECT_EQ(read_bytes(saves / "Save2.ini"), save1_with_gold_edit());
-    EXPECT_EQ(read_bytes(saves / "Save1.ini"), before.at("saves/Save1.ini"));
+    EXPECT_TRUE(same_bytes(read_bytes(saves / "Save2.ini"), save1_with_gold_edit()));
+    EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), before.at("saves/Save1.ini")));
     const std::vector<fs::path> made = list_backups(backups);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_TRUE(made[0].filename().string().ends_with("_before-write"));
-    EXPECT_EQ(read_bytes(made[0] / "Save2.ini"), before.at("saves/Save2.ini"));
+    EXPECT_TRUE(same_bytes(read_bytes(made[0] / "Save2.ini"), before.at("saves/Save2.ini")));
 }
 
 TEST_F(WriteFlow, OverwriteAlwaysAsksThenContinueWritesAndCancelDoesNot) {
@@ -156,17 +157,18 @@ TEST_F(WriteFlow, OverwriteAlwaysAsksThenContinueWritesAndCancelDoesNot) {
     state.pending_confirm.reset();
     settle_confirmation(state, std::move(pending), Answer::no);
     EXPECT_FALSE(state.pending_confirm);
-    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
 
     write_action(state);
     ASSERT_TRUE(pending_write());
     pending = std::move(*state.pending_confirm);
     state.pending_confirm.reset();
     settle_confirmation(state, std::move(pending), Answer::yes);
-    EXPECT_EQ(read_bytes(saves / "Save1.ini"), with_gold_edit(before.at("saves/Save1.ini")));
+    EXPECT_TRUE(
+        same_bytes(read_bytes(saves / "Save1.ini"), with_gold_edit(before.at("saves/Save1.ini"))));
     const std::vector<fs::path> made = list_backups(backups);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(read_bytes(made[0] / "Save1.ini"), before.at("saves/Save1.ini"));
+    EXPECT_TRUE(same_bytes(read_bytes(made[0] / "Save1.ini"), before.at("saves/Save1.ini")));
     const std::string backup = path_text(made[0]);
     EXPECT_EQ(state.status, "Wrote Save1.ini. Backup: " + backup +
                                 ". Turn off Steam Cloud if your save gets reverted.");
@@ -196,10 +198,11 @@ TEST_F(WriteFlow, FreeNameIsWrittenAtOnceAndTheListsFollow) {
 
     const std::vector<fs::path> made = list_backups(backups);
     ASSERT_EQ(made.size(), 1u);
-    EXPECT_EQ(snapshot(made[0]),
-              (std::map<std::string, std::string>{{"Save1.ini", read_bytes(saves / "Save1.ini")},
-                                                  {"Save2.ini", read_bytes(saves / "Save2.ini")},
-                                                  {"source.txt", state.folder_text}}));
+    EXPECT_TRUE(SaveFolder::same_files(
+        snapshot(made[0]),
+        (std::map<std::string, std::string>{{"Save1.ini", read_bytes(saves / "Save1.ini")},
+                                            {"Save2.ini", read_bytes(saves / "Save2.ini")},
+                                            {"source.txt", state.folder_text}})));
     EXPECT_TRUE(state.status.starts_with("Wrote Save7.ini. Backup: " + path_text(made[0])));
 }
 
@@ -225,7 +228,7 @@ TEST_F(WriteFlow, NothingToChangeAndUnbuildableChangesWriteNothing) {
     EXPECT_EQ(state.popup->title, "Cannot write");
     EXPECT_EQ(state.popup->body, "missing [Characters] 7");
     EXPECT_EQ(state.preview_text, "(Nothing to change)");
-    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
 }
 
 TEST_F(WriteFlow, GameRunningRefusesOnlyInTheGamesSaveFolder) {
@@ -318,7 +321,7 @@ TEST(WriteChanges, EveryFailedStepLeavesFilesStatusAndItemsAsTheyWere) {
         ASSERT_TRUE(f.state.popup);
         EXPECT_EQ(f.state.popup->title, "Write failed (source file unchanged)");
         EXPECT_TRUE(f.state.popup->body.starts_with(c.message(f))) << f.state.popup->body;
-        EXPECT_EQ(SaveFolder::snapshot(f.saves), before);
+        EXPECT_TRUE(SaveFolder::same_files(SaveFolder::snapshot(f.saves), before));
         EXPECT_EQ(f.state.status, "Loaded");
         EXPECT_EQ(f.state.pending_items.size(), 1u);
     }
@@ -363,7 +366,7 @@ TEST_F(WriteFlow, ContinueIsRefusedWhenTheSourceChangedMeanwhile) {
     settle_confirmation(state, std::move(pending), Answer::yes);
     ASSERT_TRUE(state.popup);
     EXPECT_EQ(state.popup->title, "Write failed (source file unchanged)");
-    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
 }
 
 }  // namespace
