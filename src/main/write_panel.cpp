@@ -4,6 +4,7 @@
 #include "main/exact_text_widgets.h"
 #include "main/flow_row.h"
 #include "main/ui_metrics.h"
+#include "main/widget_dump.h"
 #include "main/widgets.h"
 #include "main/write_panel.h"
 
@@ -35,6 +36,8 @@ void name_combo(AppState& state) {
 }  // namespace
 
 void show_write_mode_row(AppState& state) {
+    // Drawn every frame from the first one on; the Xvfb drive test needs widget positions.
+    install_widget_dump_if_requested();
     ui::FlowRow row;
     row.next(radio_width(new_file_label));
     if (ui::radio(new_file_label, state.save_as_new)) state.save_as_new = true;
