@@ -254,10 +254,8 @@ TEST_F(WindowsInFrame, ThousandBackupsDrawOnlyTheVisibleRows) {
     for (int i = 0; i < 1000; ++i) {
         char name[40];
         std::snprintf(name, sizeof name, "20240105_%06d_manual", i);
-        const fs::path backup = backups / name;
-        fs::create_directories(backup);
         for (const char* file : {"Save1.ini", "Save2.ini", "battlesave.ini", "source.txt"}) {
-            dir.write(backup / file, "x");
+            dir.write(fs::path("backups") / name / file, "x");
         }
     }
     open_backup_manager(state);
