@@ -76,7 +76,8 @@ void fixed_panel(const char* id, const Box& box, ImGuiWindowFlags extra) {
     ImGui::Begin(id, nullptr, panel_flags | extra);
 }
 
-// A thin handle over the edit panel's left edge; dragging it resizes the panel.
+// A thin handle over the edit panel's left edge; dragging it resizes the panel. Unlike the
+// panels (which ImGui keeps behind every other window) it may come to the front.
 void edit_panel_handle(const Box& edit) {
     const float width = pt(6);
     ImGui::SetNextWindowPos(ImVec2(edit.pos.x - pt(2), edit.pos.y));
@@ -87,8 +88,7 @@ void edit_panel_handle(const Box& edit) {
     ImGui::Begin("##edit_panel_handle", nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                     ImGuiWindowFlags_NoBringToFrontOnFocus);
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
     ImGui::InvisibleButton("##drag", ImVec2(width, std::max(edit.size.y, 1.0f)));
     if (ImGui::IsItemActive()) edit_width_points -= ImGui::GetIO().MouseDelta.x / ui_scale();
     if (ImGui::IsItemActive() || ImGui::IsItemHovered()) {

@@ -29,8 +29,10 @@ constexpr const char* window_title = "Quillmere: safe, non-destructive";
 constexpr int window_width = 1150;  // points
 constexpr int window_height = 780;
 constexpr float font_points = 14.0f;
-// ImGui needs a couple of frames after an input to settle (sizes, hover, popups).
+// ImGui needs a couple of frames after an input to settle (sizes, hover, popups); after
+// that, frames go on only while the drawing still changes, up to a limit.
 constexpr int settle_frames = 3;
+constexpr int max_extra_frames = 30;
 // While a text field has focus the caret blinks, so the loop wakes this often.
 constexpr double caret_wake_seconds = 0.5;
 
@@ -109,7 +111,27 @@ void set_up_imgui(GLFWwindow* window, float content_scale) {
     ImGui_ImplOpenGL3_Init(nullptr);
 }
 
-void draw_frame(GLFWwindow* window, qm::AppState& state) {
+// FNV-1a over what a frame drew: equal hashes mean the picture has settled.
+std::uint64_t draw_data_hash(const ImDrawData* data) {
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](const void* bytes, std::size_t size) {
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+    };
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+        const ImDrawList* list = data->CmdLists[n];
+        mix(list->VtxBuffer.Data, list->VtxBuffer.size_in_bytes());
+        mix(list->IdxBuffer.Data, list->IdxBuffer.size_in_bytes());
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            mix(&cmd.ClipRect, sizeof cmd.ClipRect);
+            mix(&cmd.ElemCount, sizeof cmd.ElemCount);
+        }
+    }
+    return hash;
+}
+
+// Draws one frame; returns the hash of what it drew.
+std::uint64_t draw_frame(GLFWwindow* window, qm::AppState& state) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -126,12 +148,15 @@ void draw_frame(GLFWwindow* window, qm::AppState& state) {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
+    return draw_data_hash(ImGui::GetDrawData());
 }
 
 // Sleeps in the window system until something happens, then draws a few frames.
 void run_event_loop(GLFWwindow* window, qm::AppState& state) {
     int frames_left = settle_frames;
+    int extra_frames = 0;
     std::uint64_t seen = event_count;
+    std::uint64_t last_picture = 0;
     bool font_data_released = false;
     while (!glfwWindowShouldClose(window)) {
         if (frames_left > 0) {
@@ -145,6 +170,7 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
         if (event_count != seen) {
             seen = event_count;
             frames_left = settle_frames;
+            extra_frames = 0;
         }
         if (glfwWindowShouldClose(window)) break;
         if (!dropped.empty()) {
@@ -157,8 +183,14 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
             frames_left = 0;
             continue;
         }
-        draw_frame(window, state);
+        const std::uint64_t picture = draw_frame(window, state);
         --frames_left;
+        // An action may change what the next frame lays out (new rows, new sizes).
+        if (picture != last_picture && frames_left == 0 && extra_frames < max_extra_frames) {
+            frames_left = 1;
+            ++extra_frames;
+        }
+        last_picture = picture;
         if (!font_data_released) {
             // The atlas is on the GPU now; its CPU copies are no longer needed.
             ImGui::GetIO().Fonts->ClearTexData();

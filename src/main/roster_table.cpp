@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "core/text.h"
 #include "main/roster.h"
 #include "main/widgets.h"
 
@@ -33,7 +32,7 @@ void roster_row(AppState& state, std::size_t index) {
     ImGui::TableNextColumn();
     ui::text(row.name);
     ImGui::TableNextColumn();
-    ui::text(latin1_to_utf8(row.class_name));  // class names are stored as Latin-1 bytes
+    ui::text(row.class_name);  // already UTF-8: the roster converts the stored Latin-1
     number_cell(row.level);
     number_cell(row.exp);
     for (const std::int64_t stat : row.stats) number_cell(stat);

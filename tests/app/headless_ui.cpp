@@ -22,9 +22,8 @@ HeadlessUi::HeadlessUi(ImVec2 display) : context_(ImGui::CreateContext()) {
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     set_item_probe([this](std::string_view label) {
         ImGuiContext& g = *GImGui;
-        items_.push_back(ProbedItem{std::string(label), g.CurrentWindow->Name,
-                                    g.LastItemData.ID, g.LastItemData.Rect.Min,
-                                    g.LastItemData.Rect.Max});
+        items_.push_back(ProbedItem{std::string(label), g.CurrentWindow->Name, g.LastItemData.ID,
+                                    g.LastItemData.Rect.Min, g.LastItemData.Rect.Max});
     });
 }
 
@@ -68,8 +67,7 @@ void HeadlessUi::check_unique_ids() const {
     for (const ProbedItem& item : items_) {
         EXPECT_NE(item.id, 0u) << item.label;
         const auto [at, fresh] = seen.emplace(item.id, item.label);
-        EXPECT_TRUE(fresh) << "ID clash between '" << at->second << "' and '" << item.label
-                           << "'";
+        EXPECT_TRUE(fresh) << "ID clash between '" << at->second << "' and '" << item.label << "'";
     }
 }
 
@@ -101,6 +99,8 @@ void HeadlessUi::key(AppState& state, ImGuiKey key) {
     frame(state);
 }
 
-::ImGuiWindow* HeadlessUi::window(const char* name) { return ImGui::FindWindowByName(name); }
+::ImGuiWindow* HeadlessUi::window(const char* name) {
+    return ImGui::FindWindowByName(name);
+}
 
 }  // namespace qm::test

@@ -23,7 +23,7 @@ struct ProbedItem {
 };
 
 class HeadlessUi {
-public:
+  public:
     explicit HeadlessUi(ImVec2 display = ImVec2(1150, 780));
     ~HeadlessUi();
     HeadlessUi(const HeadlessUi&) = delete;
@@ -41,7 +41,7 @@ public:
     // ImGui's own window of that name, or null.
     static ::ImGuiWindow* window(const char* name);
 
-private:
+  private:
     void check_frame_end();
     void check_unique_ids() const;
 
