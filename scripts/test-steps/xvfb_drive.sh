@@ -39,7 +39,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-QUILLMERE_WIDGET_DUMP=1 "$program" --dir "$work/saves" --backups "$work/backups" \
+LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 "$program" --dir "$work/saves" --backups "$work/backups" \
     >/dev/null 2>"$work/widgets.log" &
 app_pid=$!
 
@@ -108,6 +108,8 @@ xdotool type --delay 50 "+5000"
 sleep 0.3
 click "WRITE"
 wait_widget "OK" "Done###" >/dev/null || fail "no \"Done\" message after WRITE"
+mkdir -p build/smoke
+import -window root build/smoke/drive_done.png 2>/dev/null || true  # for a look, not checked
 click "OK" "Done###"
 
 new_files=$(cd "$work/saves" && ls | grep -vxF -e Save1.ini -e Save2.ini -e battlesave.ini || true)
@@ -126,5 +128,17 @@ backup=$(ls -d "$work/backups"/*_before-write 2>/dev/null | head -n1)
 [ -n "$backup" ] || fail "no before-write backup in $work/backups"
 cmp -s "$backup/Save1.ini" "$work/saves/Save1.ini" || fail "the backup's Save1.ini differs"
 [ "$(cat "$backup/source.txt")" = "$work/saves" ] || fail "source.txt does not name the save folder"
+
+# Close it the way a window manager does; it must end on its own.
+python3 scripts/close_x11_window.py "$window"
+for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "the window did not close within 5 s"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status"
 
 echo "xvfb_drive: wrote Save3.ini with gold $new_gold (was $source_gold); backup $(basename "$backup")"

@@ -19,9 +19,11 @@ bool begin_combo_exact(const char* id, std::string_view face) {
 
 bool selectable_exact(std::string_view text, bool selected) {
     const ImVec2 text_size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
+    // Where Selectable would put its label; its highlight reaches further out on both sides.
+    const ImVec2 text_pos = ImGui::GetCursorScreenPos();
     const bool clicked = ImGui::Selectable("##row", selected, 0, ImVec2(0.0f, text_size.y));
-    ImGui::GetWindowDrawList()->AddText(ImGui::GetItemRectMin(), ImGui::GetColorU32(ImGuiCol_Text),
-                                        text.data(), text.data() + text.size());
+    ImGui::GetWindowDrawList()->AddText(text_pos, ImGui::GetColorU32(ImGuiCol_Text), text.data(),
+                                        text.data() + text.size());
     probe_item(text);
     return clicked;
 }
