@@ -262,6 +262,9 @@ TEST_F(WindowsInFrame, ThousandBackupsDrawOnlyTheVisibleRows) {
     ui.frames(state, 3);
     const ProbedItem* newest = ui.find("20240105_000999_manual   (3 files)", "Manage backups");
     ASSERT_TRUE(newest);
+    // The oldest row is far below the visible part of the list: not drawn, not counted.
+    EXPECT_NONFATAL_FAILURE(ui.find("20240105_000000_manual   (3 files)", "Manage backups"),
+                            "no widget");
 
     ImGuiWindow* manager = window_named("Manage backups");
     ASSERT_TRUE(manager);
@@ -282,6 +285,7 @@ TEST_F(WindowsInFrame, ThousandBackupsDrawOnlyTheVisibleRows) {
     std::printf("frame with 1000 backups listed: median %.2f ms, max %.2f ms\n", times[15],
                 times.back());
     RecordProperty("frame_ms_median", std::to_string(times[15]));
+    EXPECT_LT(times[15], 50.0);  // a loose guard against a listing per row; sanitizers included
 
     // A backup made by this program shows at once.
     back_up_now(state);
