@@ -125,6 +125,7 @@ TEST(KillDuringWrite, TargetIsAlwaysWholeAOrWholeB) {
     ASSERT_TRUE(safe_write(to_a, target, true).ok());
     const auto write_time = duration_cast<microseconds>(steady_clock::now() - started);
     std::uniform_int_distribution<long> delay_us(0, 3 * write_time.count() + 1000);
+    std::printf("one write: %ld us\n", static_cast<long>(write_time.count()));
 
     unsigned long saw_a = 0, saw_b = 0, stale_temp = 0;
     for (unsigned long run = 0; run < runs; ++run) {
@@ -147,10 +148,12 @@ TEST(KillDuringWrite, TargetIsAlwaysWholeAOrWholeB) {
         ASSERT_EQ(test::read_bytes(target), a);
         ASSERT_FALSE(std::filesystem::exists(temp));
     }
-    std::printf("target held A %lu times, B %lu times; a stale temporary file %lu times\n",
-                saw_a, saw_b, stale_temp);
+    std::printf("target held A %lu times, B %lu times; a stale temporary file %lu times\n", saw_a,
+                saw_b, stale_temp);
     // The writer did write: with kills spread over three writes, B is all but certain.
-    if (runs >= 10) EXPECT_GT(saw_b, 0u);
+    if (runs >= 10) {
+        EXPECT_GT(saw_b, 0u);
+    }
 }
 
 }  // namespace
