@@ -130,6 +130,7 @@ struct Expect {
     std::string suffix;                     // ...and ends with this
     bool exact = true;                      // prefix is the whole message
     Temp temp = Temp::untouched;
+    bool in_backup = false;  // the failed operation was part of making a backup
 };
 
 Expect message(std::string text, Temp temp = Temp::untouched) {
@@ -154,6 +155,9 @@ void expect_message(const std::string& got, const Expect& expect) {
         << got << "\n  expected: " << expect.prefix << "…" << expect.suffix;
 }
 
+Expect backup_message(FileOp op, std::optional<FileOp> owner, bool after_close,
+                      const fs::path& source_folder);
+
 // Where the failed call of a backup lies: the copies flush and close what they copied, the
 // source.txt write opens, writes, flushes and closes, and the folder flushes at the end
 // (after a close) change nothing that was made.
@@ -169,6 +173,13 @@ Expect backup_step(const std::vector<FaultPlan::Call>& calls, std::size_t first,
         }
         if (calls[i].op == FileOp::close) after_close = true;
     }
+    Expect expect = backup_message(op, owner, after_close, source_folder);
+    expect.in_backup = true;
+    return expect;
+}
+
+Expect backup_message(FileOp op, std::optional<FileOp> owner, bool after_close,
+                      const fs::path& source_folder) {
     switch (op) {
         case FileOp::create_directory:
             return message("Cannot create backup folder: " + reason);
@@ -354,7 +365,7 @@ TEST_P(WriteFaults, EveryFailureLeavesTheFolderAsItWas) {
 
         ASSERT_FALSE(result.ok()) << "a failed operation was reported as success";
         expect_message(result.error(), *expect);
-        expect_no_failed_file_in_backup(f.backups, result.error(), f.folder);
+        if (expect->in_backup) expect_no_failed_file_in_backup(f.backups, result.error(), f.folder);
         // The folder is as before; only the temporary file may differ, and only where the
         // safe write leaves it.
         const std::string temp = temp_path_for(f.target).filename().string();
@@ -389,6 +400,124 @@ INSTANTIATE_TEST_SUITE_P(Writes, WriteFaults, testing::ValuesIn(write_cases),
                              }
                              return name;
                          });
+
+// ---- the restore: "before-restore" backup, then each save copied back -------------------
+
+struct RestoreFixture {
+    test::TempDir dir;
+    fs::path folder = dir.path() / "saves";
+    fs::path backups = dir.path() / "backups";                           // before-restore goes here
+    fs::path restored = dir.path() / "kept" / "20240105_134501_manual";  // the one restored
+    Snapshot before;
+    Snapshot backup_before;
+
+    RestoreFixture() {
+        test::SaveSpec spec;
+        dir.write("saves/Save1.ini", test::save_text(spec));
+        spec.gold = 42;
+        dir.write("saves/Save2.ini", test::save_text(spec));
+        dir.write("saves/notes.txt", "not a save");
+        spec.gold = 7;
+        dir.write(restored.lexically_relative(dir.path()) / "Save1.ini", test::save_text(spec));
+        spec.gold = 8;
+        dir.write(restored.lexically_relative(dir.path()) / "Save3.ini", test::save_text(spec));
+        dir.write(restored.lexically_relative(dir.path()) / "SAVE4.INI", "not restored");
+        dir.write(restored.lexically_relative(dir.path()) / "source.txt", path_text(folder));
+        before = snapshot(folder);
+        backup_before = snapshot(restored);
+    }
+    // The save folder after a complete restore.
+    Snapshot after_restore() const {
+        Snapshot expected = before;
+        expected["Save1.ini"] = backup_before.at("Save1.ini");
+        expected["Save3.ini"] = backup_before.at("Save3.ini");
+        return expected;
+    }
+};
+
+// A restore reads source.txt (a failure only falls back to the folder passed in, which is
+// the same here), makes the before-restore backup, lists the backup and copies each save
+// back (copy, flush, close, rename); the last folder flush cannot undo anything.
+Expect expected_for_restore(const FaultPlan& plan, const RestoreFixture& f) {
+    const auto calls = plan.until_fault();
+    const FileOp op = calls.back().op;
+    std::size_t lists = 0;
+    std::optional<std::size_t> backup_start;
+    std::optional<FileOp> last_copy_or_rename;
+    for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
+        if (calls[i].op == FileOp::list) ++lists;
+        if (calls[i].op == FileOp::create_directory && !backup_start) backup_start = i;
+        if (calls[i].op == FileOp::copy || calls[i].op == FileOp::rename) {
+            last_copy_or_rename = calls[i].op;
+        }
+    }
+    if (!backup_start && op != FileOp::create_directory) return harmless();  // source.txt
+    if (lists == 0 || (lists == 1 && op != FileOp::list)) {
+        return backup_step(calls, backup_start.value_or(calls.size() - 1), f.folder);
+    }
+    if (lists == 1) return message(reason);  // listing the backup itself
+    if (op == FileOp::flush && last_copy_or_rename == FileOp::rename) return harmless();
+    return message_around("Restoring " + path_text(f.restored / ""), " failed: " + reason);
+}
+
+TEST(RestoreFaults, EveryFailureKeepsEachSaveWholeAndItsOldBytesBackedUp) {
+    std::size_t n = 1;
+    for (; n <= walk_limit; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n) + " fails");
+        RestoreFixture f;
+        Result<RestoreResult> result = fail("not run");
+        bool fired = false;
+        std::optional<Expect> expect;
+        {
+            FaultPlan plan(n);
+            result = restore_backup(f.restored, f.backups, f.folder);
+            fired = plan.fired();
+            if (fired) expect = expected_for_restore(plan, f);
+        }
+        const Snapshot after = snapshot(f.folder);
+        EXPECT_EQ(snapshot(f.restored), f.backup_before) << "the restored backup changed";
+        expect_true_copies(f.backups, f.before, f.folder);
+
+        if (!fired || expect->outcome_as_without_fault) {
+            ASSERT_TRUE(result.ok()) << result.error();
+            EXPECT_EQ(result->target, f.folder);
+            EXPECT_EQ(after, f.after_restore());
+            ASSERT_EQ(backups_in(f.backups).size(), 1u);
+            EXPECT_EQ(result->before_restore, backups_in(f.backups)[0]);
+            Snapshot complete = f.before;
+            complete.erase("notes.txt");
+            complete["source.txt"] = path_text(f.folder);
+            EXPECT_EQ(snapshot(result->before_restore), complete);
+            if (!fired) break;
+            continue;
+        }
+
+        ASSERT_FALSE(result.ok()) << "a failed operation was reported as success";
+        expect_message(result.error(), *expect);
+        if (expect->in_backup) expect_no_failed_file_in_backup(f.backups, result.error(), f.folder);
+        // Each save is whole: its old bytes or the backup's, never a mixture or a temporary
+        // file; and whatever changed has its old bytes in a complete before-restore backup.
+        bool changed = false;
+        for (const auto& [name, bytes] : after) {
+            const bool old_bytes = f.before.count(name) && f.before.at(name) == bytes;
+            const bool restored_bytes = name != "SAVE4.INI" && name != "source.txt" &&
+                                        f.backup_before.count(name) &&
+                                        f.backup_before.at(name) == bytes;
+            EXPECT_TRUE(old_bytes || restored_bytes) << name << " is neither old nor restored";
+            changed = changed || !old_bytes;
+        }
+        for (const auto& [name, bytes] : f.before) {
+            EXPECT_TRUE(after.count(name)) << name << " disappeared";
+        }
+        if (changed) {
+            ASSERT_EQ(backups_in(f.backups).size(), 1u);
+            EXPECT_EQ(snapshot(backups_in(f.backups)[0]).size(), 3u)  // Save1, Save2, source.txt
+                << "files were replaced without a complete before-restore backup";
+        }
+    }
+    EXPECT_LE(n, walk_limit) << "the walk never reached a run without a fault";
+    EXPECT_GT(n, 10u) << "too few file operations were seen: is the fault hook in place?";
+}
 
 }  // namespace
 }  // namespace qm
