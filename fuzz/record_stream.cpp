@@ -1,7 +1,9 @@
 // Any bytes as a record stream: the entries read stay inside the buffer (the buffer is
 // allocated to its exact size, so AddressSanitizer sees any read past it), they lie back to
 // back from offset 12 and hold what the bytes say, reading stops only where no further entry
-// fits, and write_number changes the eight value bytes of its entry and nothing else.
+// fits, a limited read is a prefix of the full one, and write_number changes the eight value
+// bytes of its entry and nothing else.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -120,6 +122,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_entries(bytes, entries);
     check_empty_slots(entries);
     check_write_number(bytes, entries);
+
+    // A limited read is the same list, cut after `max` entries.
+    const std::size_t max = size > 0 ? data[size - 1] % 8 : 0;
+    const auto limited = qm::parse_records(bytes, max);
+    FUZZ_CHECK(limited.size() == std::min(max, entries.size()));
+    for (std::size_t i = 0; i < limited.size(); ++i) {
+        FUZZ_CHECK(limited[i].offset == entries[i].offset && limited[i].kind == entries[i].kind);
+        FUZZ_CHECK(limited[i].text == entries[i].text);
+        FUZZ_CHECK(bits_of(limited[i].number) == bits_of(entries[i].number));
+    }
 
     // encode and decode keep the whole buffer, the bytes after the last entry included.
     const auto decoded = qm::decode_hex(qm::encode_hex(bytes));
