@@ -42,9 +42,9 @@ void set_fault_hook(std::function<int(FileOp)> hook);
 Result<std::string> read_file(const std::filesystem::path& path);
 
 // Puts a new file with exactly these bytes at the path, replacing a file that is there
-// (never writing through a link into another file). With `flush_to_disk` the bytes reach
-// stable storage before the file is closed. Failure: the bare {reason}; what was written
-// so far may remain.
+// (on POSIX a stale entry is unlinked first, so nothing is written through a link). With
+// `flush_to_disk` the bytes reach stable storage before the file is closed. Failure: the bare
+// {reason}; what was written so far may remain.
 Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk);
 
 enum class CopyMode { new_file, replace };

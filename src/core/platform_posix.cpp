@@ -31,6 +31,18 @@ int injected(FileOp op) {
     return hook ? hook(op) : 0;
 }
 
+// The system would stop reading a path at a NUL character and act on a shorter one.
+int bad_path(const std::filesystem::path& path) {
+    return path.native().find('\0') == std::filesystem::path::string_type::npos ? 0 : EINVAL;
+}
+
+// The hook first, then the paths.
+int refused(FileOp op, const std::filesystem::path& path, const std::filesystem::path& other = {}) {
+    if (const int code = injected(op)) return code;
+    if (const int code = bad_path(path)) return code;
+    return bad_path(other);
+}
+
 // Closes a descriptor once, whatever happens on the way out.
 class Fd {
   public:
@@ -164,7 +176,7 @@ std::string error_reason(int code) {
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::open)) return fail(error_reason(code));
+    if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return fail(error_reason(errno));
     if (const int code = injected(FileOp::read)) return fail(error_reason(code));
@@ -189,7 +201,7 @@ Result<std::string> read_file(const std::filesystem::path& path) {
 }
 
 Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk) {
-    if (const int code = injected(FileOp::open)) return failure(code);
+    if (const int code = refused(FileOp::open, path)) return failure(code);
     Result<int> opened = create_fresh(path, 0666, true);
     if (!opened) return fail(opened.error());
     Fd fd(*opened);
@@ -200,7 +212,7 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes, boo
 
 Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to, CopyMode mode,
                  bool flush_to_disk) {
-    if (const int code = injected(FileOp::copy)) return failure(code);
+    if (const int code = refused(FileOp::copy, from, to)) return failure(code);
     Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.get() < 0) return failure(errno);
     struct stat st {};
@@ -225,13 +237,13 @@ Status copy_file(const std::filesystem::path& from, const std::filesystem::path&
 }
 
 Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (const int code = injected(FileOp::rename)) return failure(code);
+    if (const int code = refused(FileOp::rename, from, to)) return failure(code);
     if (::rename(from.c_str(), to.c_str()) != 0) return failure(errno);
     return success();
 }
 
 Result<bool> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (const int code = injected(FileOp::rename)) return fail(error_reason(code));
+    if (const int code = refused(FileOp::rename, from, to)) return fail(error_reason(code));
 #if defined(__linux__) && defined(SYS_renameat2)
     if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) ==
         0) {
@@ -261,21 +273,21 @@ Result<bool> rename_no_replace(const std::filesystem::path& from, const std::fil
 }
 
 Status create_directories(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::create_directory)) return failure(code);
+    if (const int code = refused(FileOp::create_directory, path)) return failure(code);
     if (path.empty()) return success();
     if (const int code = make_directories(path)) return failure(code);
     return success();
 }
 
 Result<bool> create_directory(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::create_directory)) return fail(error_reason(code));
+    if (const int code = refused(FileOp::create_directory, path)) return fail(error_reason(code));
     if (::mkdir(path.c_str(), 0777) == 0) return true;
     if (errno == EEXIST) return false;
     return fail(error_reason(errno));
 }
 
 Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::list)) return fail(error_reason(code));
+    if (const int code = refused(FileOp::list, path)) return fail(error_reason(code));
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) return fail(error_reason(errno));
     std::vector<std::filesystem::path> names;
@@ -292,20 +304,20 @@ Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem:
 }
 
 Result<FileInfo> metadata(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::metadata)) return fail(error_reason(code));
+    if (const int code = refused(FileOp::metadata, path)) return fail(error_reason(code));
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail(error_reason(errno));
     return FileInfo{S_ISDIR(st.st_mode), to_nanoseconds(st.st_mtim)};
 }
 
 Status remove_file(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::remove)) return failure(code);
+    if (const int code = refused(FileOp::remove, path)) return failure(code);
     if (::unlink(path.c_str()) != 0) return failure(errno);
     return success();
 }
 
 Status flush_directory(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::flush)) return failure(code);
+    if (const int code = refused(FileOp::flush, path)) return failure(code);
     Fd fd(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) return failure(errno);
     if (::fsync(fd.get()) != 0) return failure(errno);
@@ -313,6 +325,7 @@ Status flush_directory(const std::filesystem::path& path) {
 }
 
 Result<std::filesystem::path> canonical(const std::filesystem::path& path) {
+    if (const int code = bad_path(path)) return fail(error_reason(code));
     char* resolved = ::realpath(path.c_str(), nullptr);
     if (resolved == nullptr) return fail(error_reason(errno));
     std::filesystem::path result(resolved);
@@ -357,6 +370,7 @@ std::optional<std::vector<std::string>> process_texts() {
 }
 
 void open_in_file_browser(const std::filesystem::path& folder) {
+    if (bad_path(folder)) return;
     const std::optional<std::string> program = find_in_search_path("xdg-open");
     if (!program) return;
     std::error_code error;

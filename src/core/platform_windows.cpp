@@ -26,6 +26,20 @@ int injected(FileOp op) {
     return hook ? hook(op) : 0;
 }
 
+// The system would stop reading a path at a NUL character and act on a shorter one.
+int bad_path(const std::filesystem::path& path) {
+    return path.native().find(L'\0') == std::filesystem::path::string_type::npos
+               ? 0
+               : ERROR_INVALID_NAME;
+}
+
+// The hook first, then the paths.
+int refused(FileOp op, const std::filesystem::path& path, const std::filesystem::path& other = {}) {
+    if (const int code = injected(op)) return code;
+    if (const int code = bad_path(path)) return code;
+    return bad_path(other);
+}
+
 int last_error() {
     return static_cast<int>(::GetLastError());
 }
@@ -145,7 +159,7 @@ std::string error_reason(int code) {
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::open)) return fail(error_reason(code));
+    if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
     Handle file(::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return fail(error_reason(last_error()));
@@ -164,7 +178,7 @@ Result<std::string> read_file(const std::filesystem::path& path) {
 }
 
 Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk) {
-    if (const int code = injected(FileOp::open)) return failure(code);
+    if (const int code = refused(FileOp::open, path)) return failure(code);
     Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return failure(last_error());
@@ -175,7 +189,7 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes, boo
 
 Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to, CopyMode mode,
                  bool flush_to_disk) {
-    if (const int code = injected(FileOp::copy)) return failure(code);
+    if (const int code = refused(FileOp::copy, from, to)) return failure(code);
     if (is_directory_at(from)) return failure(ERROR_DIRECTORY);
     if (!::CopyFileW(from.c_str(), to.c_str(), mode == CopyMode::new_file)) {
         return failure(last_error());
@@ -194,7 +208,7 @@ Status copy_file(const std::filesystem::path& from, const std::filesystem::path&
 }
 
 Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (const int code = injected(FileOp::rename)) return failure(code);
+    if (const int code = refused(FileOp::rename, from, to)) return failure(code);
     if (!::MoveFileExW(from.c_str(), to.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return failure(last_error());
@@ -203,7 +217,7 @@ Status rename_replace(const std::filesystem::path& from, const std::filesystem::
 }
 
 Result<bool> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (const int code = injected(FileOp::rename)) return fail(error_reason(code));
+    if (const int code = refused(FileOp::rename, from, to)) return fail(error_reason(code));
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
     const int code = last_error();
     if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return false;
@@ -211,14 +225,14 @@ Result<bool> rename_no_replace(const std::filesystem::path& from, const std::fil
 }
 
 Status create_directories(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::create_directory)) return failure(code);
+    if (const int code = refused(FileOp::create_directory, path)) return failure(code);
     if (path.empty()) return success();
     if (const int code = make_directories(path)) return failure(code);
     return success();
 }
 
 Result<bool> create_directory(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::create_directory)) return fail(error_reason(code));
+    if (const int code = refused(FileOp::create_directory, path)) return fail(error_reason(code));
     if (::CreateDirectoryW(path.c_str(), nullptr)) return true;
     const int code = last_error();
     if (code == ERROR_ALREADY_EXISTS) return false;
@@ -226,7 +240,7 @@ Result<bool> create_directory(const std::filesystem::path& path) {
 }
 
 Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::list)) return fail(error_reason(code));
+    if (const int code = refused(FileOp::list, path)) return fail(error_reason(code));
     const std::filesystem::path pattern =
         (path.empty() ? std::filesystem::path(L".") : path) / L"*";
     WIN32_FIND_DATAW found{};
@@ -247,7 +261,7 @@ Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem:
 }
 
 Result<FileInfo> metadata(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::metadata)) return fail(error_reason(code));
+    if (const int code = refused(FileOp::metadata, path)) return fail(error_reason(code));
     // Opening with no access right follows links and ignores other programs' sharing modes.
     Handle file(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -259,18 +273,19 @@ Result<FileInfo> metadata(const std::filesystem::path& path) {
 }
 
 Status remove_file(const std::filesystem::path& path) {
-    if (const int code = injected(FileOp::remove)) return failure(code);
+    if (const int code = refused(FileOp::remove, path)) return failure(code);
     if (!::DeleteFileW(path.c_str())) return failure(last_error());
     return success();
 }
 
-Status flush_directory(const std::filesystem::path&) {
+Status flush_directory(const std::filesystem::path& path) {
     // Renames are made with MOVEFILE_WRITE_THROUGH; folders have nothing more to flush.
-    if (const int code = injected(FileOp::flush)) return failure(code);
+    if (const int code = refused(FileOp::flush, path)) return failure(code);
     return success();
 }
 
 Result<std::filesystem::path> canonical(const std::filesystem::path& path) {
+    if (const int code = bad_path(path)) return fail(error_reason(code));
     const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0) return fail(error_reason(last_error()));
     std::wstring full(size, L'\0');
@@ -324,6 +339,7 @@ std::optional<std::vector<std::string>> process_texts() {
 }
 
 void open_in_file_browser(const std::filesystem::path& folder) {
+    if (bad_path(folder)) return;
     // explorer.exe from the Windows folder itself, never from the search path.
     wchar_t windows[MAX_PATH + 1] = {};
     const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH + 1);

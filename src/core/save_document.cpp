@@ -57,15 +57,22 @@ std::optional<ValueLine> value_line(std::string_view content) {
 }
 
 SectionMap parse_sections(std::string_view text) {
+    using Keys = std::map<std::string, std::string>;
     SectionMap sections;
-    std::map<std::string, std::string>* current = nullptr;
+    Keys* current = nullptr;
+    // Keys usually come in ascending number order, which is mostly ascending byte order
+    // too: inserting just after the previous key skips the tree search in most cases.
+    Keys::iterator hint;
     for_each_piece(text, [&](const Piece& piece) {
         if (const auto name = section_name(piece.content)) {
             current = &sections[std::string(*name)];
+            hint = current->end();
         } else if (current) {
             if (const auto line = value_line(piece.content)) {
                 // The last of several equal keys wins.
-                current->insert_or_assign(std::string(line->key), std::string(line->value));
+                const auto it = current->insert_or_assign(hint, std::string(line->key),
+                                                          std::string(line->value));
+                hint = std::next(it);
             }
         }
     });

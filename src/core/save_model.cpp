@@ -98,7 +98,9 @@ Result<CharacterRecord> read_character(const SaveDocument& doc, std::size_t inde
 
 std::string character_name(std::size_t index) {
     if (index < roster_names.size()) return std::string(roster_names[index]);
-    return "#" + std::to_string(index);
+    std::string name = "#";  // appended, not "#" + text: GCC 12 warns falsely on that form
+    name += std::to_string(index);
+    return name;
 }
 
 Roster build_roster(const SaveDocument& doc) {

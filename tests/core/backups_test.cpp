@@ -311,11 +311,21 @@ TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
         EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
         fs::remove(root / "backup" / "source.txt");
     }
+    {  // a NUL in source.txt is refused rather than cut short to the folder before it
+        const std::string recorded = path_text(saves) + std::string(1, '\0') + "/elsewhere";
+        write_bytes(root / "backup" / "source.txt", recorded);
+        const Result<RestoreResult> restored = restore_backup(root / "backup", backups, saves);
+        ASSERT_FALSE(restored.ok());
+        expect_os_message(restored.error(), "Cannot read " + recorded + ": ", EINVAL);
+        EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
+        fs::remove(root / "backup" / "source.txt");
+        EXPECT_EQ(list_backups(backups).size(), 2u);  // each before-restore attempt stays
+    }
     {  // the backup cannot be listed: the bare reason, after the before-restore backup
         const Result<RestoreResult> restored = restore_backup(root / "nothing", backups, saves);
         ASSERT_FALSE(restored.ok());
         expect_os_message(restored.error(), "", ENOENT);
-        EXPECT_EQ(list_backups(backups).size(), 2u);
+        EXPECT_EQ(list_backups(backups).size(), 3u);
         EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
     }
     {  // the copy cannot replace the save: the save stays whole and no temporary file remains
@@ -330,7 +340,7 @@ TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
             "Restoring " + path_text(root / "backup" / "Save1.ini") + " failed: ", EIO);
         EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
         EXPECT_EQ(names_in(saves), std::set<std::string>{"Save1.ini"});
-        EXPECT_EQ(list_backups(backups).size(), 3u);
+        EXPECT_EQ(list_backups(backups).size(), 4u);
     }
 }
 

@@ -381,6 +381,7 @@ Generated generate(std::mt19937& rng) {
 }
 
 TEST(SaveDocumentProperty, RenderReturnsTheInputAndChangingOneNumberChangesOnlyItsLines) {
+    int changed = 0;
     for (unsigned seed = 1; seed <= 300; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
@@ -413,7 +414,9 @@ TEST(SaveDocumentProperty, RenderReturnsTheInputAndChangingOneNumberChangesOnlyI
                 expected += line.bytes;
         }
         ASSERT_EQ(render(doc), expected);
+        ++changed;
     }
+    EXPECT_GT(changed, 200);  // most documents really had a number changed
 }
 
 }  // namespace

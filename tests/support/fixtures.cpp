@@ -145,7 +145,8 @@ TempDir::~TempDir() {
 
 std::filesystem::path TempDir::write(const std::filesystem::path& name,
                                      std::string_view bytes) const {
-    const auto full = path_ / name;
+    if (name.is_absolute()) ADD_FAILURE() << "TempDir::write wants a relative name: " << name;
+    const auto full = path_ / name.relative_path();
     std::filesystem::create_directories(full.parent_path());
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -84,7 +84,8 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
-    // Writes `bytes` to path()/name (parent folders made as needed); returns the full path.
+    // Writes `bytes` to path()/name (name relative; parent folders made as needed) and
+    // returns the full path. Writing again replaces the file.
     std::filesystem::path write(const std::filesystem::path& name, std::string_view bytes) const;
 
   private:
