@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -156,29 +157,6 @@ void expect_message(const std::string& got, const Expect& expect) {
 }
 
 Expect backup_message(FileOp op, std::optional<FileOp> owner, bool after_close,
-                      const fs::path& source_folder);
-
-// Where the failed call of a backup lies: the copies flush and close what they copied, the
-// source.txt write opens, writes, flushes and closes, and the folder flushes at the end
-// (after a close) change nothing that was made.
-Expect backup_step(const std::vector<FaultPlan::Call>& calls, std::size_t first,
-                   const fs::path& source_folder) {
-    const FileOp op = calls.back().op;
-    std::optional<FileOp> owner;
-    bool after_close = false;
-    for (std::size_t i = first; i + 1 < calls.size(); ++i) {
-        if (calls[i].op == FileOp::copy || calls[i].op == FileOp::open) {
-            owner = calls[i].op;
-            after_close = false;
-        }
-        if (calls[i].op == FileOp::close) after_close = true;
-    }
-    Expect expect = backup_message(op, owner, after_close, source_folder);
-    expect.in_backup = true;
-    return expect;
-}
-
-Expect backup_message(FileOp op, std::optional<FileOp> owner, bool after_close,
                       const fs::path& source_folder) {
     switch (op) {
         case FileOp::create_directory:
@@ -205,6 +183,26 @@ Expect backup_message(FileOp op, std::optional<FileOp> owner, bool after_close,
             ADD_FAILURE() << "unexpected operation " << static_cast<int>(op) << " in a backup";
             return harmless();
     }
+}
+
+// Where the failed call of a backup lies: the copies flush and close what they copied, the
+// source.txt write opens, writes, flushes and closes, and the folder flushes at the end
+// (after a close) change nothing that was made.
+Expect backup_step(const std::vector<FaultPlan::Call>& calls, std::size_t first,
+                   const fs::path& source_folder) {
+    const FileOp op = calls.back().op;
+    std::optional<FileOp> owner;
+    bool after_close = false;
+    for (std::size_t i = first; i + 1 < calls.size(); ++i) {
+        if (calls[i].op == FileOp::copy || calls[i].op == FileOp::open) {
+            owner = calls[i].op;
+            after_close = false;
+        }
+        if (calls[i].op == FileOp::close) after_close = true;
+    }
+    Expect expect = backup_message(op, owner, after_close, source_folder);
+    expect.in_backup = true;
+    return expect;
 }
 
 // ---- the write: load, apply, "before-write" backup, safe write -------------------------
@@ -388,6 +386,7 @@ TEST_P(WriteFaults, EveryFailureLeavesTheFolderAsItWas) {
                 break;
         }
     }
+    std::printf("%zu file operations, each failed in turn\n", n - 1);
     EXPECT_LE(n, walk_limit) << "the walk never reached a run without a fault";
     EXPECT_GT(n, 10u) << "too few file operations were seen: is the fault hook in place?";
 }
@@ -515,6 +514,7 @@ TEST(RestoreFaults, EveryFailureKeepsEachSaveWholeAndItsOldBytesBackedUp) {
                 << "files were replaced without a complete before-restore backup";
         }
     }
+    std::printf("%zu file operations, each failed in turn\n", n - 1);
     EXPECT_LE(n, walk_limit) << "the walk never reached a run without a fault";
     EXPECT_GT(n, 10u) << "too few file operations were seen: is the fault hook in place?";
 }
