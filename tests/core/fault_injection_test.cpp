@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,10 @@ struct WriteCase {
     bool allow_overwrite;
     bool stale_temp;  // a temporary file from an earlier failed write is there
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const WriteCase write_cases[] = {
     {"overwrite the source", "Save1.ini", true, false},
