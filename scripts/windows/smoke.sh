@@ -14,6 +14,8 @@ if [ -d "$repo/examples/saves" ]; then
     cp -R "$repo/examples/saves/." "$smoke/saves/"
 fi
 
+# Run from the smoke folder, so a file the program writes by mistake stays there.
+cd "$smoke"
 wine "$out/quillmere.exe" --dir "$(winepath -w "$smoke/saves")" \
     --backups "$(winepath -w "$smoke/backups")" </dev/null >"$smoke/quillmere.log" 2>&1 &
 pid=$!
