@@ -24,3 +24,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Test programs run under Wine, with a prefix and home inside the build tree.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     "${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine-run.sh")
+
+# The Windows builds of the libraries Debian's packages give the Linux build.
+set(CMAKE_PROJECT_Quillmere_INCLUDE "${CMAKE_CURRENT_LIST_DIR}/windows-libraries.cmake")

@@ -50,17 +50,18 @@ flock /tmp/apt.lock apt-get "${apt_options[@]}" update -q >"$work/update.log" 2>
 }
 
 for package in "$@"; do
-    rm -rf "$dest/$package" "$dest/$package.download"
-    mkdir -p "$dest/$package.download"
+    download=$work/download-$package
+    rm -rf "$dest/$package"
+    mkdir -p "$download"
     (
-        cd "$dest/$package.download"
+        cd "$download"
         flock /tmp/apt.lock apt-get "${apt_options[@]}" source --download-only -q "$package" \
             >"$work/source-$package.log" 2>&1 || {
             cat "$work/source-$package.log" >&2
             echo "apt-get source $package failed" >&2
             exit 1
         }
-        dpkg-source --no-check -x ./*.dsc "$dest/$package" >/dev/null
+        dpkg-source --no-check -x ./*.dsc "$work/unpacked-$package" >/dev/null
     )
-    rm -rf "$dest/$package.download"
+    mv "$work/unpacked-$package" "$dest/$package"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows libraries quillmere.exe and its tests link with, as static libraries
-# installed into ROOT/prefix: GLFW 3.3.8 and Dear ImGui 1.86 from Debian's source packages
-# (the versions of the Linux build), GoogleTest from /usr/src/googletest.
+# installed into ROOT/prefix: GLFW 3.3.8, Dear ImGui 1.86 and stb_image from Debian's source
+# packages (the versions of the Linux build), GoogleTest from /usr/src/googletest.
 # A finished prefix is kept: a second run with the same recipe returns at once.
 #   third-party.sh ROOT
 set -euo pipefail
@@ -13,8 +13,8 @@ prefix=$root/prefix
 toolchain=$repo/cmake/mingw-w64.cmake
 jobs=${QUILLMERE_JOBS:-$(nproc)}
 
-# The recipe: this script, the toolchain and the ImGui project. A change rebuilds all.
-recipe=$(cat "$0" "$toolchain" "$repo/cmake/imgui/CMakeLists.txt" | sha256sum | cut -c1-16)
+# The recipe: this script, the toolchain and our CMake projects. A change rebuilds all.
+recipe=$(cat "$0" "$toolchain" "$repo"/cmake/{imgui,stb}/CMakeLists.txt | sha256sum | cut -c1-16)
 stamp=$prefix/.built-$recipe
 if [ -f "$stamp" ]; then
     exit 0
@@ -30,14 +30,17 @@ expect_version() {  # source folder, upstream version
     esac
 }
 
-if [ ! -f "$root/src/.fetched" ]; then
-    echo "Fetching Debian source packages glfw3 and imgui"
+packages="glfw3 imgui libstb"
+if [ "$(cat "$root/src/.fetched" 2>/dev/null)" != "$packages" ]; then
+    echo "Fetching Debian source packages: $packages"
     rm -rf "$root/src"
-    "$here/fetch-sources.sh" "$root/src" glfw3 imgui
-    touch "$root/src/.fetched"
+    # shellcheck disable=SC2086 # one word per package
+    "$here/fetch-sources.sh" "$root/src" $packages
+    echo "$packages" >"$root/src/.fetched"
 fi
 expect_version "$root/src/glfw3" 3.3.8
 expect_version "$root/src/imgui" 1.86
+expect_version "$root/src/libstb" 0.0~git20220908
 
 configure_build_install() {  # name, source folder, cmake options...
     local name=$1 source=$2
@@ -58,6 +61,7 @@ configure_build_install() {  # name, source folder, cmake options...
 configure_build_install glfw "$root/src/glfw3" \
     -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
 configure_build_install imgui "$repo/cmake/imgui" -DIMGUI_SOURCE_DIR="$root/src/imgui"
+configure_build_install stb "$repo/cmake/stb" -DSTB_SOURCE_DIR="$root/src/libstb"
 configure_build_install googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
 
 rm -rf "$root/build"
