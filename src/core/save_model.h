@@ -50,7 +50,7 @@ struct CharacterRecord {
 
 struct RosterRow {
     std::string name;
-    std::string class_name;
+    std::string class_name;  // UTF-8, converted from the stored Latin-1 bytes
     std::int64_t level = 0;
     std::int64_t exp = 0;
     std::array<std::int64_t, stat_count> stats{};  // display order

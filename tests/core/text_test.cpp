@@ -20,7 +20,7 @@ TEST(Text, Utf8LossyReplacesInvalidSequences) {
               "a\xEF\xBF\xBD"
               "b");
     EXPECT_EQ(utf8_lossy("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");  // overlong
-    EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));                   // surrogate
+    EXPECT_FALSE(is_valid_utf8("\xED\xA0\x80"));                    // surrogate
     EXPECT_TRUE(is_valid_utf8("caf\xC3\xA9"));
 }
 

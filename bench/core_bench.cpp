@@ -1,0 +1,184 @@
+// Throughput of the save-file core on the demo saves and on two generated ~3 MB saves,
+// against memcpy of the same bytes as the physical floor. Every figure is in bytes of the
+// save file per second, so the rows compare directly.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/change_set.h"
+#include "core/save_document.h"
+#include "core/save_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Input {
+    std::string name;
+    fs::path path;
+    std::string bytes;
+};
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A demo save grown to about 3 MB by a section of a few long lines (typical of big blobs).
+std::string with_long_lines(std::string text) {
+    text += "[Journal]\r\n";
+    const std::string blob(16000, 'A');
+    for (int key = 0; text.size() < 3'000'000; ++key)
+        text += std::to_string(key) + "=\"" + blob + "\"\r\n";
+    return text;
+}
+
+// A demo save grown to about 3 MB by very many short lines (the worst case per byte).
+std::string with_short_lines(std::string text) {
+    text += "[Log]\r\n";
+    for (int key = 0; text.size() < 3'000'000; ++key)
+        text += std::to_string(key) + "=\"0A0B0C0D0E0F\"\r\n";
+    return text;
+}
+
+qm::ChangeSet whole_team_edit(std::size_t characters) {
+    qm::ChangeSet changes;
+    changes.gold = qm::AmountEdit{qm::AmountEdit::Mode::add, 1000};
+    for (std::size_t i = 0; i < characters; ++i) {
+        auto& edit = changes.character_edits[i];
+        edit.stat_edits = {{"HP", "+10"}, {"STR", "+5"}, {"MAG", "99"}, {"LCK", "-1"}};
+        edit.level = qm::AmountEdit{qm::AmountEdit::Mode::add, 1};
+        edit.exp = qm::AmountEdit{qm::AmountEdit::Mode::set, 0};
+    }
+    changes.item_additions.push_back({"Bench Item", 400, 5});
+    return changes;
+}
+
+qm::SaveDocument must_parse(const Input& input) {
+    auto doc = qm::parse_save_document(input.path, input.bytes);
+    if (!doc) {
+        std::fprintf(stderr, "%s: %s\n", input.name.c_str(), doc.error().c_str());
+        std::exit(1);
+    }
+    return std::move(doc).value();
+}
+
+void set_bytes(benchmark::State& state, const Input& input) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(input.bytes.size()));
+}
+
+void bm_memcpy(benchmark::State& state, const Input* input) {
+    std::string target(input->bytes.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(target.data(), input->bytes.data(), input->bytes.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    set_bytes(state, *input);
+}
+
+void bm_load(benchmark::State& state, const Input* input) {
+    for (auto _ : state) {
+        auto doc = qm::load_save_document(input->path);
+        benchmark::DoNotOptimize(doc.ok());
+    }
+    set_bytes(state, *input);
+}
+
+void bm_parse(benchmark::State& state, const Input* input) {
+    for (auto _ : state) {
+        auto doc = qm::parse_save_document(input->path, input->bytes);
+        benchmark::DoNotOptimize(doc.ok());
+    }
+    set_bytes(state, *input);
+}
+
+void bm_build_roster(benchmark::State& state, const Input* input) {
+    const qm::SaveDocument doc = must_parse(*input);
+    for (auto _ : state) {
+        auto roster = qm::build_roster(doc);
+        benchmark::DoNotOptimize(roster.rows.data());
+    }
+    set_bytes(state, *input);
+}
+
+void bm_apply(benchmark::State& state, const Input* input) {
+    qm::SaveDocument doc = must_parse(*input);
+    const auto changes = whole_team_edit(qm::count_keys(doc, "Characters"));
+    for (auto _ : state) {
+        doc.overrides.clear();  // a fresh document each round, without copying the text
+        auto lines = qm::apply_change_set(changes, doc);
+        benchmark::DoNotOptimize(lines.ok());
+    }
+    set_bytes(state, *input);
+}
+
+void bm_render(benchmark::State& state, const Input* input) {
+    qm::SaveDocument doc = must_parse(*input);
+    const auto lines =
+        qm::apply_change_set(whole_team_edit(qm::count_keys(doc, "Characters")), doc);
+    if (!lines.ok()) state.SkipWithError(lines.error().c_str());
+    for (auto _ : state) {
+        auto out = qm::render(doc);
+        benchmark::DoNotOptimize(out.data());
+    }
+    set_bytes(state, *input);
+}
+
+// What one write does before the disk: load, apply the whole-team edit, render.
+void bm_write_path(benchmark::State& state, const Input* input) {
+    const auto changes = whole_team_edit(31);
+    for (auto _ : state) {
+        auto doc = qm::load_save_document(input->path);
+        auto lines = qm::apply_change_set(changes, *doc);
+        auto out = qm::render(*doc);
+        benchmark::DoNotOptimize(out.data());
+    }
+    set_bytes(state, *input);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+    const fs::path demo = fs::path(QUILLMERE_SOURCE_DIR) / "examples" / "saves";
+    const fs::path scratch =
+        fs::temp_directory_path() / ("quillmere-bench-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    std::vector<Input> inputs;
+    for (const char* name : {"Save1.ini", "Save2.ini", "battlesave.ini"})
+        inputs.push_back({name, demo / name, read_all(demo / name)});
+    const std::string base = read_all(demo / "Save1.ini");
+    for (auto [name, text] : {std::pair{"3MB-long-lines", with_long_lines(base)},
+                              std::pair{"3MB-short-lines", with_short_lines(base)}}) {
+        const fs::path path = scratch / (std::string(name) + ".ini");
+        std::ofstream(path, std::ios::binary) << text;
+        inputs.push_back({name, path, text});
+    }
+
+    using Fn = void (*)(benchmark::State&, const Input*);
+    const std::pair<const char*, Fn> cases[] = {{"memcpy", bm_memcpy},
+                                                {"load", bm_load},
+                                                {"parse", bm_parse},
+                                                {"build_roster", bm_build_roster},
+                                                {"apply_whole_team", bm_apply},
+                                                {"render", bm_render},
+                                                {"load_apply_render", bm_write_path}};
+    for (const Input& input : inputs)
+        for (const auto& [what, fn] : cases)
+            benchmark::RegisterBenchmark((std::string(what) + "/" + input.name).c_str(), fn,
+                                         &input);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(scratch);
+    return 0;
+}

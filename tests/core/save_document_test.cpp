@@ -1,0 +1,423 @@
+#include "core/save_document.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "core/platform.h"
+#include "core/value_blob.h"
+#include "support/fixtures.h"
+
+namespace qm {
+namespace {
+
+using test::parsed;
+using test::save_text;
+using test::Section;
+using test::value_line;
+
+// The three sections every save needs, then `extra` appended as it is.
+std::string minimal_save(std::string_view extra = "") {
+    return "[Characters]\n[Storage]\n[Game Data]\n" + std::string(extra);
+}
+
+TEST(SaveDocument, ClassifiesLinesAsValueLinesOnlyWhenExactlyKeyEqualsQuotedValue) {
+    struct Case {
+        std::string line;
+        std::optional<std::pair<std::string, std::string>> value;  // key, value text
+    };
+    const std::vector<Case> cases = {
+        {"0=\"AB\"", std::pair{"0", "AB"}},
+        {"007=\"\"", std::pair{"007", ""}},
+        {"3=\"a\"b\"", std::pair{"3", "a\"b"}},  // inner quotes are part of the value
+        {"4=\"x=y\"", std::pair{"4", "x=y"}},    // split at the first "="
+        {"5=\"v\"\r\r", std::pair{"5", "v"}},    // every trailing CR goes
+        {"6=\"\xE9\xFF\"", std::pair{"6", "\xE9\xFF"}},
+        {"0 =\"AB\"", std::nullopt},
+        {"0= \"AB\"", std::nullopt},
+        {"0=\"AB\" ", std::nullopt},
+        {" 0=\"AB\"", std::nullopt},
+        {"0a=\"AB\"", std::nullopt},
+        {"=\"AB\"", std::nullopt},
+        {"0=AB", std::nullopt},
+        {"0=\"", std::nullopt},
+        {"0=\"AB", std::nullopt},
+        {"\xD9=\"AB\"", std::nullopt},  // Arabic-Indic digits are not ASCII digits
+        {"; 0=\"AB\"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SaveDocument doc = parsed(minimal_save("[S]\n" + c.line + "\n"));
+        const auto& keys = doc.sections.at("S");
+        if (c.value) {
+            ASSERT_EQ(keys.size(), 1u);
+            EXPECT_EQ(keys.begin()->first, c.value->first);
+            EXPECT_EQ(keys.begin()->second, c.value->second);
+        } else {
+            EXPECT_TRUE(keys.empty());
+        }
+    }
+}
+
+TEST(SaveDocument, ClassifiesSectionLines) {
+    struct Case {
+        std::string line;
+        std::optional<std::string> name;
+    };
+    const std::vector<Case> cases = {
+        {"[Game Data]", "Game Data"},
+        {"[ spaced ]", " spaced "},
+        {"[]", ""},
+        {"[a]b]", "a]b"},
+        {"[x]\r\r", "x"},
+        {" [x]", std::nullopt},
+        {"[x] ", std::nullopt},
+        {"[x] ; note", std::nullopt},
+        {"[", std::nullopt},
+        {"]", std::nullopt},
+        {"\xEF\xBB\xBF[x]", std::nullopt},  // a byte-order mark in front
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const SaveDocument doc = parsed(minimal_save(c.line + "\n1=\"v\"\n"));
+        if (c.name) {
+            ASSERT_EQ(doc.sections.count(*c.name), 1u);
+            EXPECT_EQ(parsed_value(doc, *c.name, "1"), "v");
+        } else {
+            // Not a section line: the value belongs to the section before it.
+            EXPECT_EQ(parsed_value(doc, "Game Data", "1"), "v");
+        }
+    }
+}
+
+TEST(SaveDocument, MergesRepeatedSectionsAndKeepsTheLastOfRepeatedKeys) {
+    const SaveDocument doc = parsed(
+        "0=\"before any section\"\n"
+        "[Storage]\n1=\"first\"\n2=\"two\"\n1=\"second\"\n"
+        "[Characters]\n0=\"c\"\n"
+        "[Storage]\n3=\"three\"\n"
+        "[Game Data]\n10=\"ten\"\n2=\"two\"\n");
+    EXPECT_EQ(doc.sections.at("Storage").size(), 3u);
+    EXPECT_EQ(parsed_value(doc, "Storage", "1"), "second");
+    EXPECT_EQ(parsed_value(doc, "Storage", "3"), "three");
+    EXPECT_EQ(count_keys(doc, "Storage"), 3u);
+    EXPECT_EQ(count_keys(doc, "Nowhere"), 0u);
+    // Keys sort byte-wise: "10" before "2".
+    EXPECT_EQ(doc.sections.at("Game Data").begin()->first, "10");
+    // The line before the first section belongs to no section.
+    EXPECT_EQ(parsed_value(doc, "Characters", "0"), "c");
+    EXPECT_FALSE(parsed_value(doc, "Storage", "0"));
+    EXPECT_FALSE(parsed_value(doc, "Game Data", "0"));
+}
+
+TEST(SaveDocument, SplitsLinesAtLineFeedsOnly) {
+    // A lone CR does not end a line; one CR before an LF does.
+    const SaveDocument doc = parsed(minimal_save("1=\"a\rb\"\r\n2=\"c\"\r\r\n3=\"last\""));
+    EXPECT_EQ(parsed_value(doc, "Game Data", "1"), "a\rb");
+    EXPECT_EQ(parsed_value(doc, "Game Data", "2"), "c");
+    EXPECT_EQ(parsed_value(doc, "Game Data", "3"), "last");
+}
+
+TEST(SaveDocument, RefusesAFileWithoutTheThreeSectionsInOrderCharactersStorageGameData) {
+    const struct {
+        std::string text;
+        std::string missing;
+    } cases[] = {
+        {"", "Characters"},
+        {"[Game Data]\n[Storage]\n", "Characters"},
+        {"[Characters]\n", "Storage"},
+        {"[Characters]\r\n[Storage]\r\n", "Game Data"},
+        {"[Characters]\n [Storage]\n[Game Data]\n", "Storage"},
+        {"\xEF\xBB\xBF[Characters]\n[Storage]\n[Game Data]\n", "Characters"},
+        {"[characters]\n[Storage]\n[Game Data]\n", "Characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto doc = parse_save_document("x.ini", c.text);
+        ASSERT_FALSE(doc.ok());
+        EXPECT_EQ(doc.error(), "Not a valid Dark Deity save (missing [" + c.missing + "] section)");
+    }
+    EXPECT_TRUE(parse_save_document("x.ini", "[Game Data]\n[Storage]\n[Characters]").ok());
+}
+
+TEST(SaveDocument, LookupPrefersTheOverrideWhileParsedValueKeepsTheFileValue) {
+    SaveDocument doc = parsed(minimal_save("0=\"OLD\"\n"));
+    EXPECT_EQ(*lookup_value(doc, "Game Data", "0"), "OLD");
+    set_override(doc, "Game Data", "0", "NEW");
+    EXPECT_EQ(*lookup_value(doc, "Game Data", "0"), "NEW");
+    EXPECT_EQ(parsed_value(doc, "Game Data", "0"), "OLD");
+    set_override(doc, "Game Data", "0", "NEWER");
+    EXPECT_EQ(*lookup_value(doc, "Game Data", "0"), "NEWER");
+    EXPECT_EQ(doc.overrides.size(), 1u);
+
+    const auto missing = lookup_value(doc, "Characters", "7");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "missing [Characters] 7");
+    EXPECT_EQ(lookup_value(doc, "No Such", "1").error(), "missing [No Such] 1");
+    EXPECT_FALSE(parsed_value(doc, "Characters", "7").has_value());
+}
+
+TEST(SaveDocument, RendersUntouchedBytesIdentically) {
+    const std::string cases[] = {
+        minimal_save(),
+        minimal_save("1=\"AB\"\r\n2=\"CD\"\r\n"),
+        minimal_save("1=\"AB\"\r\r\n\r\n\n"),
+        minimal_save("1=\"AB\""),  // no final line end
+        "\xEF\xBB\xBF; byte-order mark\r\n" + minimal_save("; comment \xE9\xFF\xC3\x28\n"),
+        minimal_save("\r"),
+        minimal_save(std::string("\0\x80\x81\xFE\xFF\n", 6)),
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(render(parsed(text)), text);
+    }
+}
+
+TEST(SaveDocument, RebuildsOverriddenLinesKeepingEachLinesOwnTerminator) {
+    const struct { std::string eol; } cases[] = {{"\n"}, {"\r\n"}, {"\r\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.eol));
+        const std::string text =
+            save_text({{"Characters", {value_line("0", "AA"), value_line("1", "BB")}},
+                       {"Storage", {}},
+                       {"Game Data", {"; note", value_line("0", "cc")}}},
+                      c.eol);
+        SaveDocument doc = parsed(text);
+        set_override(doc, "Characters", "1", "NEW");
+        const std::string expected =
+            save_text({{"Characters", {value_line("0", "AA"), value_line("1", "NEW")}},
+                       {"Storage", {}},
+                       {"Game Data", {"; note", value_line("0", "cc")}}},
+                      c.eol);
+        EXPECT_EQ(render(doc), expected);
+    }
+}
+
+TEST(SaveDocument, RebuildsALastLineWithoutTerminatorWithoutAddingOne) {
+    SaveDocument doc = parsed(minimal_save("0=\"OLD\""));
+    set_override(doc, "Game Data", "0", "NEW");
+    EXPECT_EQ(render(doc), minimal_save("0=\"NEW\""));
+}
+
+TEST(SaveDocument, RebuildsEveryLineOfTheKeyInEveryOccurrenceOfTheSection) {
+    SaveDocument doc = parsed(
+        "1=\"top\"\n"
+        "[Storage]\r\n1=\"a\"\r\n2=\"keep\"\r\n1=\"b\"\n"
+        "[Characters]\n1=\"other section\"\n"
+        "[Storage]\n01=\"other key text\"\n1=\"c\"\n"
+        "[Game Data]\n");
+    set_override(doc, "Storage", "1", "X");
+    EXPECT_EQ(render(doc),
+              "1=\"top\"\n"
+              "[Storage]\r\n1=\"X\"\r\n2=\"keep\"\r\n1=\"X\"\n"
+              "[Characters]\n1=\"other section\"\n"
+              "[Storage]\n01=\"other key text\"\n1=\"X\"\n"
+              "[Game Data]\n");
+}
+
+TEST(SaveDocument, NeverRebuildsOtherLinesOrLinesBeforeTheFirstSection) {
+    const std::string text =
+        "0=\"top\"\n"
+        "[Characters]\n[Storage]\n[Game Data]\n"
+        "0 = \"spaced\"\n0=\"quoted\" \n0=unquoted\n";
+    SaveDocument doc = parsed(text);
+    set_override(doc, "Game Data", "0", "NEW");
+    set_override(doc, "", "0", "NEW");
+    // No value line carries (Game Data, 0): nothing is rebuilt, and the safe write's
+    // read-back check is the one that notices the override went nowhere.
+    EXPECT_EQ(render(doc), text);
+}
+
+TEST(SaveDocument, RendersAnOverrideUnderTheEmptySectionName) {
+    SaveDocument doc = parsed(minimal_save("[]\n5=\"old\"\n"));
+    set_override(doc, "", "5", "new");
+    EXPECT_EQ(render(doc), minimal_save("[]\n5=\"new\"\n"));
+}
+
+TEST(SaveDocument, LoadsAFileAndKeepsThePathAsPassed) {
+    test::TempDir dir;
+    const std::string text = test::save_text(test::SaveSpec{});
+    const auto path = dir.write("Save1.ini", text);
+    const auto doc = load_save_document(path);
+    ASSERT_TRUE(doc.ok()) << doc.error();
+    EXPECT_EQ(doc->source_path, path);
+    EXPECT_EQ(doc->text, text);
+    EXPECT_TRUE(doc->overrides.empty());
+    EXPECT_EQ(count_keys(*doc, "Characters"), 3u);
+}
+
+TEST(SaveDocument, ReportsAnUnreadableFileWithItsPathAndTheSystemReason) {
+    test::TempDir dir;
+    const auto missing = dir.path() / "Save9.ini";
+    const auto doc = load_save_document(missing);
+    ASSERT_FALSE(doc.ok());
+    // 2 is "no such file" on both POSIX and Windows.
+    EXPECT_EQ(doc.error(), "Cannot read " + path_text(missing) + ": " + platform::error_reason(2));
+
+    const auto folder = load_save_document(dir.path());
+    ASSERT_FALSE(folder.ok());
+    EXPECT_TRUE(folder.error().starts_with("Cannot read " + path_text(dir.path()) + ": "))
+        << folder.error();
+    EXPECT_TRUE(folder.error().ends_with(")")) << folder.error();
+
+    const auto invalid = dir.write("backup.ini", "[Characters]\n");
+    EXPECT_EQ(load_save_document(invalid).error(),
+              "Not a valid Dark Deity save (missing [Storage] section)");
+}
+
+#ifndef _WIN32
+TEST(SaveDocument, PathTextReplacesBytesThatAreNotUtf8) {
+    EXPECT_EQ(path_text("/tmp/caf\xC3\xA9/Save1.ini"), "/tmp/caf\xC3\xA9/Save1.ini");
+    EXPECT_EQ(path_text("/tmp/\xFF.ini"), "/tmp/\xEF\xBF\xBD.ini");
+}
+#endif
+
+TEST(SaveDocument, RecognisesSaveFileNames) {
+    const struct {
+        const char* name;
+        bool save;
+    } cases[] = {
+        {"Save3.ini", true},         {"SAVE12.INI", true},
+        {"save0.ini", true},         {"battlesave.ini", true},
+        {"BattleSave.INI", true},    {"save.ini", false},
+        {"save3.ini.bak", false},    {"save3a.ini", false},
+        {"backup.ini", false},       {"Save 3.ini", false},
+        {"xsave3.ini", false},       {"save3.ini ", false},
+        {"battlesave1.ini", false},  {"", false},
+        {"save\xD9\xA3.ini", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_save_file_name(c.name), c.save) << c.name;
+}
+
+// Generated documents: sections (some repeated), value lines holding record streams,
+// other lines with stray bytes, mixed line endings, sometimes no final line end.
+struct GeneratedLine {
+    std::string bytes;                   // with its terminator
+    std::optional<std::string> section;  // the section a value line sits in
+    std::optional<std::string> key;      // set for value lines
+    std::string prefix;                  // for value lines: the bytes up to the value text
+    std::string terminator;
+};
+
+struct Generated {
+    std::vector<GeneratedLine> lines;
+    std::string text() const {
+        std::string t;
+        for (const auto& l : lines) t += l.bytes;
+        return t;
+    }
+};
+
+Generated generate(std::mt19937& rng) {
+    const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::string names[] = {"Characters", "Storage", "Game Data", "Extra", "", "Sp ace\xE9"};
+    const std::string eols[] = {"\n", "\r\n", "\r\r\n"};
+    Generated g;
+    std::optional<std::string> section;
+    const auto add = [&](std::string content, std::optional<std::string> key = std::nullopt,
+                         std::string prefix = "") {
+        const std::string eol = eols[pick(3)];
+        g.lines.push_back({content + eol, key ? section : std::nullopt, key, prefix, eol});
+    };
+    const auto other_line = [&] {
+        // Starts with a byte that can begin neither a section line nor a value line.
+        const char starts[] = {';', ' ', 'k', '\t', '\x80', '\xFF', '#'};
+        std::string s(1, starts[pick(7)]);
+        for (int n = pick(30); n > 0; --n) {
+            char c = static_cast<char>(rng() & 0xFF);
+            if (c == '\n') c = '\r';
+            s += c;
+        }
+        return s;
+    };
+    const auto value = [&] {
+        test::Records r;
+        for (int n = 1 + pick(6); n > 0; --n) {
+            if (pick(3) == 0)
+                r.text(std::string(static_cast<std::size_t>(pick(5)), '\xE9'));
+            else
+                r.number(static_cast<double>(pick(1000)) / 4);
+        }
+        std::string hex = r.hex();
+        if (pick(2) == 0)
+            for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return hex;
+    };
+    for (const char* required : {"Characters", "Storage", "Game Data"}) {
+        for (int n = pick(3); n > 0; --n) {
+            if (pick(4) == 0) {
+                add(other_line());
+            } else {
+                const std::string key = std::to_string(pick(5));
+                add(key + "=\"" + value() + "\"", section ? std::optional(key) : std::nullopt,
+                    key + "=\"");
+            }
+        }
+        section = names[pick(6)];
+        add("[" + *section + "]");
+        section = required;
+        add("[" + *section + "]");
+    }
+    for (int n = 5 + pick(25); n > 0; --n) {
+        const int kind = pick(10);
+        if (kind == 0) {
+            section = names[pick(6)];
+            add("[" + *section + "]");
+        } else if (kind <= 2) {
+            add(other_line());
+        } else if (kind == 3) {
+            add("");
+        } else {
+            const std::string key = std::to_string(pick(8));
+            add(key + "=\"" + value() + "\"", key, key + "=\"");
+        }
+    }
+    if (pick(3) == 0) {  // no final line end
+        GeneratedLine& last = g.lines.back();
+        last.bytes.resize(last.bytes.size() - last.terminator.size());
+        last.terminator.clear();
+    }
+    return g;
+}
+
+TEST(SaveDocumentProperty, RenderReturnsTheInputAndChangingOneNumberChangesOnlyItsLines) {
+    int changed = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        const Generated g = generate(rng);
+        const std::string text = g.text();
+        SaveDocument doc = parsed(text);
+        ASSERT_EQ(render(doc), text);
+
+        std::vector<const GeneratedLine*> candidates;
+        for (const auto& line : g.lines)
+            if (line.key) candidates.push_back(&line);
+        if (candidates.empty()) continue;
+        const GeneratedLine& target = *candidates[rng() % candidates.size()];
+
+        auto bytes = read_blob(doc, *target.section, *target.key);
+        ASSERT_TRUE(bytes.ok()) << bytes.error();
+        const auto entries = parse_records(*bytes);
+        const auto number = std::find_if(entries.begin(), entries.end(), [](const auto& e) {
+            return e.kind == RecordEntry::Kind::number;
+        });
+        if (number == entries.end()) continue;
+        write_number(*bytes, *number, number->number + 1000.5);
+        store_blob(doc, *target.section, *target.key, *bytes);
+
+        std::string expected;
+        for (const auto& line : g.lines) {
+            if (line.key && line.section == target.section && line.key == target.key)
+                expected += line.prefix + encode_hex(*bytes) + "\"" + line.terminator;
+            else
+                expected += line.bytes;
+        }
+        ASSERT_EQ(render(doc), expected);
+        ++changed;
+    }
+    EXPECT_GT(changed, 200);  // most documents really had a number changed
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,166 @@
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <system_error>
+
+namespace qm::test {
+namespace {
+
+void put_le(Bytes& out, std::uint64_t value, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+}  // namespace
+
+Bytes record_header() {
+    return {0x48, 0x44, 0x52, 0x01, 0x00, 0x00, 0x00, 0x02, 0xFE, 0x7F, 0x00, 0x09};
+}
+
+Records& Records::number(double value) {
+    put_le(body_, 0, 4);
+    put_le(body_, std::bit_cast<std::uint64_t>(value), 8);
+    return *this;
+}
+
+Records& Records::text(std::string_view latin1) {
+    put_le(body_, 1, 4);
+    put_le(body_, latin1.size(), 4);
+    body_.insert(body_.end(), latin1.begin(), latin1.end());
+    return *this;
+}
+
+Records& Records::repeat(double value, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) number(value);
+    return *this;
+}
+
+Records& Records::raw(const Bytes& bytes) {
+    body_.insert(body_.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+Bytes Records::bytes() const {
+    Bytes out = record_header();
+    out.insert(out.end(), body_.begin(), body_.end());
+    return out;
+}
+
+std::string Records::hex() const {
+    return encode_hex(bytes());
+}
+
+Records character_records(const CharacterSpec& spec) {
+    Records records;
+    records.text("id").number(7).text("stats");
+    for (const double stat : spec.stats) records.number(stat);
+    records.text("info").number(spec.level).number(spec.info_middle).number(spec.exp);
+    if (spec.class_name)
+        records.text(*spec.class_name);
+    else
+        records.number(0);
+    records.text("skills").number(2).number(11);
+    return records;
+}
+
+std::string value_line(std::string_view key, std::string_view value) {
+    std::string line(key);
+    line += "=\"";
+    line += value;
+    line += '"';
+    return line;
+}
+
+std::string save_text(const std::vector<Section>& sections, std::string_view eol) {
+    std::string text;
+    for (const Section& section : sections) {
+        text += "[" + section.name + "]";
+        text += eol;
+        for (const std::string& line : section.lines) {
+            text += line;
+            text += eol;
+        }
+    }
+    return text;
+}
+
+std::vector<Section> save_sections(const SaveSpec& spec) {
+    Section game{"Game Data", {value_line("0", Records().number(3).number(spec.gold).hex())}};
+    Section characters{"Characters", {}};
+    for (std::size_t i = 0; i < spec.characters.size(); ++i)
+        characters.lines.push_back(
+            value_line(std::to_string(i), character_records(spec.characters[i]).hex()));
+    Section storage{"Storage", {value_line("1", spec.storage.hex())}};
+    return {game, characters, storage};
+}
+
+std::string save_text(const SaveSpec& spec) {
+    return save_text(save_sections(spec), spec.eol);
+}
+
+SaveDocument parsed(std::string text) {
+    auto doc = parse_save_document("mem.ini", std::move(text));
+    if (!doc) {
+        ADD_FAILURE() << "fixture save refused: " << doc.error();
+        return SaveDocument{};
+    }
+    return std::move(doc).value();
+}
+
+TempDir::TempDir() {
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        const auto name = "quillmere-test-" + std::to_string(random()) + "-" +
+                          std::to_string(counter.fetch_add(1));
+        // create_directory is false when the name is taken: try another.
+        if (std::filesystem::create_directory(base / name)) {
+            path_ = base / name;
+            return;
+        }
+    }
+}
+
+TempDir::~TempDir() {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    // Tests may leave read-only entries behind; make them removable first (never through
+    // a link, which could point outside the folder).
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (auto it = fs::recursive_directory_iterator(path_, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+        if (!it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path TempDir::write(const std::filesystem::path& name,
+                                     std::string_view bytes) const {
+    if (name.is_absolute()) ADD_FAILURE() << "TempDir::write wants a relative name: " << name;
+    const auto full = path_ / name.relative_path();
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) ADD_FAILURE() << "cannot write " << full;
+    return full;
+}
+
+std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ADD_FAILURE() << "cannot read " << path;
+        return {};
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace qm::test
