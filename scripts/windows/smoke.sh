@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Opens quillmere.exe under Wine on a copy of the demo saves, waits for its window, takes a
 # screenshot into BUILD_TREE/smoke/ and closes the window the way a user would (Alt+F4).
+# Wine has no Segoe UI: DejaVu Sans stands in for it as C:\Windows\Fonts\segoeui.ttf during
+# the run, so the font the program loads on Windows is loaded here too (… and → show).
 # Needs a running X server and the Wine environment of wine-env.sh.
 #   smoke.sh BUILD_TREE
 set -euo pipefail
@@ -12,6 +14,13 @@ rm -rf "$smoke"
 mkdir -p "$smoke/saves"
 if [ -d "$repo/examples/saves" ]; then
     cp -R "$repo/examples/saves/." "$smoke/saves/"
+fi
+
+stand_in_font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+segoe=$WINEPREFIX/drive_c/windows/Fonts/segoeui.ttf
+if [ -f "$stand_in_font" ] && [ ! -e "$segoe" ]; then
+    cp "$stand_in_font" "$segoe"
+    trap 'rm -f "$segoe"' EXIT
 fi
 
 # Run from the smoke folder, so a file the program writes by mistake stays there.
