@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qm {
@@ -23,5 +24,20 @@ std::optional<std::string> newest_save(const std::filesystem::path& folder,
 std::vector<std::string> free_save_names(const std::filesystem::path& folder, std::size_t count);
 // Folder equality: same components byte for byte, "\" and "/" alike, letter case counting.
 bool same_folder(const std::string& a, const std::string& b);
+
+#ifndef _WIN32
+// The Linux search in pieces, with their inputs as parameters (tests use fake Steam trees).
+// The "path" values of a libraryfolders.vdf (also the older number -> path form).
+std::vector<std::filesystem::path> library_folder_paths(std::string_view vdf_text);
+// ~/.steam/steam, ~/.local/share/Steam, the Flatpak root, then the libraries their
+// libraryfolders.vdf lists; only folders that exist, each once (canonical paths compared).
+std::vector<std::filesystem::path> steam_libraries(const std::filesystem::path& home);
+// compatdata/<app id>/pfx/.../AppData/Local/Dark_Deity: first library, lowest app id.
+std::optional<std::filesystem::path> proton_save_folder(
+    const std::vector<std::filesystem::path>& libraries);
+// steamapps/common/Dark Deity of the first library where it holds Items.csv.
+std::optional<std::filesystem::path> find_game_folder_in(
+    const std::vector<std::filesystem::path>& libraries);
+#endif
 
 }  // namespace qm

@@ -1,12 +1,170 @@
+// Linux and other POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/platform.h"
 
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
 namespace qm::platform {
+namespace {
+
+std::function<int(FileOp)>& fault_hook() {
+    static std::function<int(FileOp)> hook;
+    return hook;
+}
+
+int injected(FileOp op) {
+    const auto& hook = fault_hook();
+    return hook ? hook(op) : 0;
+}
+
+// The system would stop reading a path at a NUL character and act on a shorter one.
+int bad_path(const std::filesystem::path& path) {
+    return path.native().find('\0') == std::filesystem::path::string_type::npos ? 0 : EINVAL;
+}
+
+// The hook first, then the paths.
+int refused(FileOp op, const std::filesystem::path& path, const std::filesystem::path& other = {}) {
+    if (const int code = injected(op)) return code;
+    if (const int code = bad_path(path)) return code;
+    return bad_path(other);
+}
+
+// Closes a descriptor once, whatever happens on the way out.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now and reports the result.
+    int close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+  private:
+    int fd_;
+};
+
+Status failure(int code) {
+    return fail(error_reason(code));
+}
+
+// Writes every byte, repeating interrupted writes; a write that accepts nothing fails.
+int write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// A new file at the path. Whatever was there (a stale file, a link) is unlinked first rather
+// than truncated, so the bytes never land in a file that another name shares.
+Result<int> create_fresh(const std::filesystem::path& path, mode_t mode, bool replace) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+    int fd = ::open(path.c_str(), flags, mode);
+    if (fd < 0 && errno == EEXIST && replace) {
+        if (::unlink(path.c_str()) != 0) return Failure{error_reason(errno)};
+        fd = ::open(path.c_str(), flags, mode);
+    }
+    if (fd < 0) return Failure{error_reason(errno)};
+    return fd;
+}
+
+// Flushes (when asked) and closes a file that was just written.
+Status finish_file(Fd& fd, bool flush_to_disk) {
+    if (flush_to_disk) {
+        if (const int code = injected(FileOp::flush)) return failure(code);
+        if (::fsync(fd.get()) != 0) return failure(errno);
+    }
+    if (const int code = injected(FileOp::close)) return failure(code);
+    if (const int code = fd.close()) return failure(code);
+    return success();
+}
+
+bool is_directory_at(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int make_directories(const std::filesystem::path& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) return 0;
+    const int code = errno;
+    if (code == EEXIST) return is_directory_at(path) ? 0 : EEXIST;
+    const std::filesystem::path parent = path.parent_path();
+    if (code != ENOENT || parent.empty() || parent == path) return code;
+    if (const int parent_code = make_directories(parent)) return parent_code;
+    if (::mkdir(path.c_str(), 0777) == 0) return 0;
+    if (errno == EEXIST && is_directory_at(path)) return 0;
+    return errno;
+}
+
+std::int64_t to_nanoseconds(const struct timespec& t) {
+    constexpr std::int64_t per_second = 1'000'000'000;
+    if (t.tv_sec > INT64_MAX / per_second - 1) return INT64_MAX;
+    if (t.tv_sec < INT64_MIN / per_second + 1) return INT64_MIN;
+    return static_cast<std::int64_t>(t.tv_sec) * per_second + t.tv_nsec;
+}
+
+bool all_digits(const std::string& name) {
+    if (name.empty()) return false;
+    for (const char c : name) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+// The first executable called `name` in the search path, ignoring empty (current folder)
+// entries.
+std::optional<std::string> find_in_search_path(const std::string& name) {
+    const char* env = std::getenv("PATH");
+    const std::string search = env ? env : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= search.size()) {
+        std::size_t end = search.find(':', start);
+        if (end == std::string::npos) end = search.size();
+        const std::string dir = search.substr(start, end - start);
+        if (!dir.empty() && dir.front() == '/') {
+            const std::string candidate = dir + "/" + name;
+            if (::access(candidate.c_str(), X_OK) == 0 && !is_directory_at(candidate)) {
+                return candidate;
+            }
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void set_fault_hook(std::function<int(FileOp)> hook) {
+    fault_hook() = std::move(hook);
+}
 
 std::string error_reason(int code) {
     std::string text = std::strerror(code);
@@ -18,23 +176,227 @@ std::string error_reason(int code) {
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(error_reason(errno));
+    if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return fail(error_reason(errno));
+    if (const int code = injected(FileOp::read)) return fail(error_reason(code));
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int code = errno;
-            ::close(fd);
-            return fail(error_reason(code));
+            return fail(error_reason(errno));
         }
         if (n == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
     return bytes;
+}
+
+Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk) {
+    if (const int code = refused(FileOp::open, path)) return failure(code);
+    Result<int> opened = create_fresh(path, 0666, true);
+    if (!opened) return fail(opened.error());
+    Fd fd(*opened);
+    if (const int code = injected(FileOp::write)) return failure(code);
+    if (const int code = write_all(fd.get(), bytes.data(), bytes.size())) return failure(code);
+    return finish_file(fd, flush_to_disk);
+}
+
+Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to, CopyMode mode,
+                 bool flush_to_disk) {
+    if (const int code = refused(FileOp::copy, from, to)) return failure(code);
+    Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0) return failure(errno);
+    struct stat st {};
+    if (::fstat(source.get(), &st) != 0) return failure(errno);
+    if (S_ISDIR(st.st_mode)) return failure(EISDIR);
+    Result<int> opened = create_fresh(to, st.st_mode & 0777, mode == CopyMode::replace);
+    if (!opened) return fail(opened.error());
+    Fd target(*opened);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(source.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failure(errno);
+        }
+        if (n == 0) break;
+        if (const int code = write_all(target.get(), buffer, static_cast<std::size_t>(n))) {
+            return failure(code);
+        }
+    }
+    return finish_file(target, flush_to_disk);
+}
+
+Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int code = refused(FileOp::rename, from, to)) return failure(code);
+    if (::rename(from.c_str(), to.c_str()) != 0) return failure(errno);
+    return success();
+}
+
+Result<bool> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int code = refused(FileOp::rename, from, to)) return fail(error_reason(code));
+#if defined(__linux__) && defined(SYS_renameat2)
+    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) ==
+        0) {
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) {
+        return fail(error_reason(errno));
+    }
+#endif
+    // Without renameat2: a hard link never replaces anything, and dropping the old name
+    // afterwards completes the move. A left-over old name is harmless: write_file unlinks
+    // before it creates.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST) return false;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) {
+        return fail(error_reason(errno));
+    }
+    // File systems without hard links (FAT): check as late as possible, then rename.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) return fail(error_reason(errno));
+    return true;
+}
+
+Status create_directories(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::create_directory, path)) return failure(code);
+    if (path.empty()) return success();
+    if (const int code = make_directories(path)) return failure(code);
+    return success();
+}
+
+Result<bool> create_directory(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::create_directory, path)) return fail(error_reason(code));
+    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    if (errno == EEXIST) return false;
+    return fail(error_reason(errno));
+}
+
+Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::list, path)) return fail(error_reason(code));
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return fail(error_reason(errno));
+    std::vector<std::filesystem::path> names;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;  // the end, or an entry that cannot be read
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names.emplace_back(std::string(name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+Result<FileInfo> metadata(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::metadata, path)) return fail(error_reason(code));
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail(error_reason(errno));
+    return FileInfo{S_ISDIR(st.st_mode), to_nanoseconds(st.st_mtim)};
+}
+
+Status remove_file(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::remove, path)) return failure(code);
+    if (::unlink(path.c_str()) != 0) return failure(errno);
+    return success();
+}
+
+Status flush_directory(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::flush, path)) return failure(code);
+    Fd fd(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0) return failure(errno);
+    if (::fsync(fd.get()) != 0) return failure(errno);
+    return success();
+}
+
+Result<std::filesystem::path> canonical(const std::filesystem::path& path) {
+    if (const int code = bad_path(path)) return fail(error_reason(code));
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return fail(error_reason(errno));
+    std::filesystem::path result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+std::optional<std::filesystem::path> environment_path(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::filesystem::path(value);
+}
+
+std::optional<std::tm> local_time(std::time_t when) {
+    std::tm result{};
+    if (::localtime_r(&when, &result) == nullptr) return std::nullopt;
+    return result;
+}
+
+std::optional<std::vector<std::string>> process_texts_in(const std::filesystem::path& proc_root) {
+    Result<std::vector<std::filesystem::path>> entries = list_directory(proc_root);
+    if (!entries) return std::nullopt;
+    std::vector<std::string> texts;
+    for (const std::filesystem::path& entry : *entries) {
+        if (!all_digits(entry.native())) continue;
+        // comm holds the name (at most 15 bytes); cmdline the whole command, which under
+        // Wine or Proton names the Windows program with its full path.
+        for (const char* file : {"comm", "cmdline"}) {
+            Result<std::string> text = read_file(proc_root / entry / file);
+            if (!text || text->empty()) continue;
+            for (char& c : *text) {
+                if (c == '\0' || c == '\n') c = ' ';
+            }
+            texts.push_back(std::move(*text));
+        }
+    }
+    return texts;
+}
+
+std::optional<std::vector<std::string>> process_texts() {
+    return process_texts_in("/proc");
+}
+
+void open_in_file_browser(const std::filesystem::path& folder) {
+    if (bad_path(folder)) return;
+    const std::optional<std::string> program = find_in_search_path("xdg-open");
+    if (!program) return;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    if (error) absolute = folder;
+    // Everything the children need is prepared here: after fork only async-signal-safe
+    // calls are allowed.
+    std::string argument = absolute.native();
+    char name[] = "xdg-open";
+    char* argv[] = {name, argument.data(), nullptr};
+    const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    // Two forks: the middle child exits at once and is reaped here, so the browser is
+    // adopted by init and never becomes our zombie, and nothing waits for it.
+    const pid_t middle = ::fork();
+    if (middle == 0) {
+        if (::fork() == 0) {
+            ::setsid();
+            if (null_fd >= 0) {
+                ::dup2(null_fd, 0);
+                ::dup2(null_fd, 1);
+                ::dup2(null_fd, 2);
+            }
+            ::execv(program->c_str(), argv);
+            ::_exit(127);
+        }
+        ::_exit(0);
+    }
+    if (null_fd >= 0) ::close(null_fd);
+    if (middle > 0) {
+        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
 }
 
 }  // namespace qm::platform

@@ -1,0 +1,187 @@
+#include "core/backups.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+
+#include "core/platform.h"
+#include "core/save_document.h"
+#include "core/text.h"
+
+namespace qm {
+namespace {
+
+using Native = std::filesystem::path::string_type;
+
+// The text after the last dot of the name, when that dot is not the first character.
+std::optional<Native> extension_of(const std::filesystem::path& name) {
+    const Native& text = name.native();
+    const std::size_t dot = text.rfind(static_cast<Native::value_type>('.'));
+    if (dot == Native::npos || dot == 0) return std::nullopt;
+    return text.substr(dot + 1);
+}
+
+bool equals_ascii(const Native& text, std::string_view ascii, bool ignore_case) {
+    if (text.size() != ascii.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = text[i];
+        if (ignore_case && c >= 'A' && c <= 'Z') c = static_cast<Native::value_type>(c - 'A' + 'a');
+        if (c != static_cast<Native::value_type>(ascii[i])) return false;
+    }
+    return true;
+}
+
+// What a backup takes: ".ini" in any letter case.
+bool is_ini_any_case(const std::filesystem::path& name) {
+    const std::optional<Native> ext = extension_of(name);
+    return ext && equals_ascii(*ext, "ini", true);
+}
+
+// What counting and restoring take: ".ini" in lower case only.
+bool is_lower_ini(const std::filesystem::path& name) {
+    const std::optional<Native> ext = extension_of(name);
+    return ext && equals_ascii(*ext, "ini", false);
+}
+
+void append_padded(std::string& out, long long value, int width) {
+    char digits[24];
+    const bool negative = value < 0;
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                                  : static_cast<unsigned long long>(value);
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, magnitude);
+    (void)ec;  // 24 characters always hold a 64-bit number
+    const int length = static_cast<int>(end - digits);
+    if (negative) out += '-';
+    for (int i = length; i < width; ++i) out += '0';
+    out.append(digits, end);
+}
+
+std::filesystem::path path_from_utf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+// A copy in the target folder, complete on disk before it replaces the file of that name:
+// a failed restore never leaves a half-copied save behind.
+Status restore_one(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::filesystem::path temp = to;
+    temp.replace_filename(to.filename().native() + std::filesystem::path(".tmp").native());
+    if (Status copied = platform::copy_file(from, temp, platform::CopyMode::replace, true);
+        !copied) {
+        (void)platform::remove_file(temp);
+        return copied;
+    }
+    if (Status renamed = platform::rename_replace(temp, to); !renamed) {
+        (void)platform::remove_file(temp);
+        return renamed;
+    }
+    return success();
+}
+
+}  // namespace
+
+std::string backup_timestamp(std::time_t when) {
+    const std::optional<std::tm> local = platform::local_time(when);
+    std::string out;
+    if (!local) {
+        // Not representable as a date: the raw second count still orders and separates.
+        append_padded(out, static_cast<long long>(when), 1);
+        return out;
+    }
+    append_padded(out, static_cast<long long>(local->tm_year) + 1900, 4);
+    append_padded(out, local->tm_mon + 1, 2);
+    append_padded(out, local->tm_mday, 2);
+    out += '_';
+    append_padded(out, local->tm_hour, 2);
+    append_padded(out, local->tm_min, 2);
+    append_padded(out, local->tm_sec, 2);
+    return out;
+}
+
+Result<std::filesystem::path> create_backup(const std::filesystem::path& source_folder,
+                                            const std::filesystem::path& backup_folder,
+                                            const std::string& label) {
+    const std::string base = backup_timestamp(std::time(nullptr)) + "_" + label;
+    if (Status made = platform::create_directories(backup_folder); !made) {
+        return fail("Cannot create backup folder: " + made.error());
+    }
+    // The backup is created exclusively, so two backups started together never share one.
+    std::filesystem::path backup;
+    for (std::uint64_t counter = 1;; ++counter) {
+        const std::string name = counter == 1 ? base : base + "_" + std::to_string(counter);
+        backup = backup_folder / path_from_utf8(name);
+        if (platform::exists(backup)) continue;
+        Result<bool> created = platform::create_directory(backup);
+        if (!created) return fail("Cannot create backup folder: " + created.error());
+        if (*created) break;
+    }
+
+    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(source_folder);
+    if (!entries) return fail("Cannot read " + path_text(source_folder) + ": " + entries.error());
+    for (const std::filesystem::path& name : *entries) {
+        if (!is_ini_any_case(name)) continue;
+        const std::filesystem::path from = source_folder / name;
+        // A subfolder is never copied, whatever its name.
+        const Result<platform::FileInfo> info = platform::metadata(from);
+        if (info && info->is_directory) continue;
+        if (Status copied =
+                platform::copy_file(from, backup / name, platform::CopyMode::new_file, true);
+            !copied) {
+            return fail("Backing up " + path_text(from) + " failed: " + copied.error());
+        }
+    }
+    if (Status written =
+            platform::write_file(backup / "source.txt", path_text(source_folder), true);
+        !written) {
+        return fail(written.error());
+    }
+    (void)platform::flush_directory(backup);
+    (void)platform::flush_directory(backup_folder);
+    return backup;
+}
+
+std::vector<std::filesystem::path> list_backups(const std::filesystem::path& backup_folder) {
+    std::vector<std::filesystem::path> backups;
+    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(backup_folder);
+    if (!entries) return backups;
+    for (const std::filesystem::path& name : *entries) {
+        std::filesystem::path path = backup_folder / name;
+        const Result<platform::FileInfo> info = platform::metadata(path);
+        if (info && info->is_directory) backups.push_back(std::move(path));
+    }
+    std::sort(backups.begin(), backups.end());
+    std::reverse(backups.begin(), backups.end());
+    return backups;
+}
+
+std::size_t count_backup_saves(const std::filesystem::path& backup) {
+    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(backup);
+    if (!entries) return 0;
+    return static_cast<std::size_t>(std::count_if(entries->begin(), entries->end(), is_lower_ini));
+}
+
+Result<RestoreResult> restore_backup(const std::filesystem::path& backup,
+                                     const std::filesystem::path& backup_folder,
+                                     const std::filesystem::path& fallback_folder) {
+    std::filesystem::path target = fallback_folder;
+    if (Result<std::string> recorded = platform::read_file(backup / "source.txt");
+        recorded && is_valid_utf8(*recorded)) {
+        target = path_from_utf8(trim_white_space(*recorded));
+    }
+
+    Result<std::filesystem::path> before = create_backup(target, backup_folder, "before-restore");
+    if (!before) return fail(before.error());
+
+    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(backup);
+    if (!entries) return fail(entries.error());
+    for (const std::filesystem::path& name : *entries) {
+        if (!is_lower_ini(name)) continue;
+        const std::filesystem::path from = backup / name;
+        if (Status restored = restore_one(from, target / name); !restored) {
+            return fail("Restoring " + path_text(from) + " failed: " + restored.error());
+        }
+    }
+    (void)platform::flush_directory(target);
+    return RestoreResult{target, *before};
+}
+
+}  // namespace qm

@@ -1,0 +1,368 @@
+// Windows: wide-character calls throughout, paths as their wstring.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+// windows.h first: tlhelp32.h depends on it.
+#include <tlhelp32.h>
+
+#include <climits>
+
+#include "core/platform.h"
+
+namespace qm::platform {
+namespace {
+
+std::function<int(FileOp)>& fault_hook() {
+    static std::function<int(FileOp)> hook;
+    return hook;
+}
+
+int injected(FileOp op) {
+    const auto& hook = fault_hook();
+    return hook ? hook(op) : 0;
+}
+
+// The system would stop reading a path at a NUL character and act on a shorter one.
+int bad_path(const std::filesystem::path& path) {
+    return path.native().find(L'\0') == std::filesystem::path::string_type::npos
+               ? 0
+               : ERROR_INVALID_NAME;
+}
+
+// The hook first, then the paths.
+int refused(FileOp op, const std::filesystem::path& path, const std::filesystem::path& other = {}) {
+    if (const int code = injected(op)) return code;
+    if (const int code = bad_path(path)) return code;
+    return bad_path(other);
+}
+
+int last_error() {
+    return static_cast<int>(::GetLastError());
+}
+
+Status failure(int code) {
+    return fail(error_reason(code));
+}
+
+std::string to_utf8(const wchar_t* text, int length) {
+    if (length == 0) return {};
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) return {};
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+std::string to_utf8(const std::wstring& text) {
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) return {};
+    return to_utf8(text.c_str(), static_cast<int>(text.size()));
+}
+
+// Closes a handle once, whatever happens on the way out.
+class Handle {
+  public:
+    explicit Handle(HANDLE handle) : handle_(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() {
+        if (valid()) ::CloseHandle(handle_);
+    }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    HANDLE get() const { return handle_; }
+    // Closes now and reports the result.
+    int close() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return ::CloseHandle(handle) ? 0 : last_error();
+    }
+
+  private:
+    HANDLE handle_;
+};
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Writes every byte; a write that accepts nothing fails.
+int write_all(HANDLE file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!::WriteFile(file, data, chunk, &written, nullptr)) return last_error();
+        if (written == 0) return ERROR_WRITE_FAULT;
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+Status finish_file(Handle& file, bool flush_to_disk) {
+    if (flush_to_disk) {
+        if (const int code = injected(FileOp::flush)) return failure(code);
+        if (!::FlushFileBuffers(file.get())) return failure(last_error());
+    }
+    if (const int code = injected(FileOp::close)) return failure(code);
+    if (const int code = file.close()) return failure(code);
+    return success();
+}
+
+bool is_directory_at(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int make_directories(const std::filesystem::path& path) {
+    if (::CreateDirectoryW(path.c_str(), nullptr)) return 0;
+    const int code = last_error();
+    if (code == ERROR_ALREADY_EXISTS) return is_directory_at(path) ? 0 : code;
+    const std::filesystem::path parent = path.parent_path();
+    if (code != ERROR_PATH_NOT_FOUND || parent.empty() || parent == path) return code;
+    if (const int parent_code = make_directories(parent)) return parent_code;
+    if (::CreateDirectoryW(path.c_str(), nullptr)) return 0;
+    const int again = last_error();
+    return again == ERROR_ALREADY_EXISTS && is_directory_at(path) ? 0 : again;
+}
+
+std::int64_t unix_nanoseconds(const FILETIME& time) {
+    // FILETIME counts 100 ns steps since 1601-01-01.
+    const std::int64_t ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    constexpr std::int64_t epoch_ticks = 116444736000000000;
+    const std::int64_t since_1970 = ticks - epoch_ticks;
+    if (since_1970 > INT64_MAX / 100) return INT64_MAX;
+    if (since_1970 < INT64_MIN / 100) return INT64_MIN;
+    return since_1970 * 100;
+}
+
+}  // namespace
+
+void set_fault_hook(std::function<int(FileOp)> hook) {
+    fault_hook() = std::move(hook);
+}
+
+std::string error_reason(int code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = length > 0 && buffer != nullptr ? to_utf8(buffer, static_cast<int>(length))
+                                                       : std::string("Unknown error");
+    if (buffer != nullptr) ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
+                             text.back() == '\t')) {
+        text.pop_back();
+    }
+    return text + " (os error " + std::to_string(code) + ")";
+}
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
+    Handle file(::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return fail(error_reason(last_error()));
+    if (const int code = injected(FileOp::read)) return fail(error_reason(code));
+    std::string bytes;
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+            return fail(error_reason(last_error()));
+        }
+        if (got == 0) break;
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk) {
+    if (const int code = refused(FileOp::open, path)) return failure(code);
+    Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return failure(last_error());
+    if (const int code = injected(FileOp::write)) return failure(code);
+    if (const int code = write_all(file.get(), bytes.data(), bytes.size())) return failure(code);
+    return finish_file(file, flush_to_disk);
+}
+
+Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to, CopyMode mode,
+                 bool flush_to_disk) {
+    if (const int code = refused(FileOp::copy, from, to)) return failure(code);
+    if (is_directory_at(from)) return failure(ERROR_DIRECTORY);
+    if (!::CopyFileW(from.c_str(), to.c_str(), mode == CopyMode::new_file)) {
+        return failure(last_error());
+    }
+    if (!flush_to_disk) return success();
+    if (const int code = injected(FileOp::flush)) return failure(code);
+    Handle file(::CreateFileW(to.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        // A read-only copy cannot be opened for writing; its bytes are complete all the same.
+        const int code = last_error();
+        return code == ERROR_ACCESS_DENIED ? success() : failure(code);
+    }
+    if (!::FlushFileBuffers(file.get())) return failure(last_error());
+    return success();
+}
+
+Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int code = refused(FileOp::rename, from, to)) return failure(code);
+    if (!::MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return failure(last_error());
+    }
+    return success();
+}
+
+Result<bool> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int code = refused(FileOp::rename, from, to)) return fail(error_reason(code));
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    const int code = last_error();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return false;
+    return fail(error_reason(code));
+}
+
+Status create_directories(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::create_directory, path)) return failure(code);
+    if (path.empty()) return success();
+    if (const int code = make_directories(path)) return failure(code);
+    return success();
+}
+
+Result<bool> create_directory(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::create_directory, path)) return fail(error_reason(code));
+    if (::CreateDirectoryW(path.c_str(), nullptr)) return true;
+    const int code = last_error();
+    if (code == ERROR_ALREADY_EXISTS) return false;
+    return fail(error_reason(code));
+}
+
+Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::list, path)) return fail(error_reason(code));
+    const std::filesystem::path pattern =
+        (path.empty() ? std::filesystem::path(L".") : path) / L"*";
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    std::vector<std::filesystem::path> names;
+    if (search == INVALID_HANDLE_VALUE) {
+        const int code = last_error();
+        if (code == ERROR_FILE_NOT_FOUND) return names;  // an empty drive root
+        return fail(error_reason(code));
+    }
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.emplace_back(name);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+Result<FileInfo> metadata(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::metadata, path)) return fail(error_reason(code));
+    // Opening with no access right follows links and ignores other programs' sharing modes.
+    Handle file(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return fail(error_reason(last_error()));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.get(), &info)) return fail(error_reason(last_error()));
+    return FileInfo{(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                    unix_nanoseconds(info.ftLastWriteTime)};
+}
+
+Status remove_file(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::remove, path)) return failure(code);
+    if (!::DeleteFileW(path.c_str())) return failure(last_error());
+    return success();
+}
+
+Status flush_directory(const std::filesystem::path& path) {
+    // Renames are made with MOVEFILE_WRITE_THROUGH; folders have nothing more to flush.
+    if (const int code = refused(FileOp::flush, path)) return failure(code);
+    return success();
+}
+
+Result<std::filesystem::path> canonical(const std::filesystem::path& path) {
+    if (const int code = bad_path(path)) return fail(error_reason(code));
+    const DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return fail(error_reason(last_error()));
+    std::wstring full(size, L'\0');
+    const DWORD length = ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return fail(error_reason(last_error()));
+    full.resize(length);
+    if (!is_directory_at(full) && ::GetFileAttributesW(full.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        return fail(error_reason(last_error()));
+    }
+    return std::filesystem::path(full);
+}
+
+std::optional<std::filesystem::path> environment_path(const char* name) {
+    std::wstring wide_name;
+    for (const char* c = name; *c != '\0'; ++c) wide_name += static_cast<wchar_t>(*c);
+    ::SetLastError(0);
+    DWORD size = ::GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+    if (size == 0) {
+        if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::filesystem::path();
+    }
+    for (;;) {
+        std::wstring value(size, L'\0');
+        const DWORD length = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), size);
+        if (length == 0) return std::nullopt;
+        if (length < size) {
+            value.resize(length);
+            return std::filesystem::path(value);
+        }
+        size = length;  // it grew meanwhile
+    }
+}
+
+std::optional<std::tm> local_time(std::time_t when) {
+    std::tm result{};
+    if (::localtime_s(&result, &when) != 0) return std::nullopt;
+    return result;
+}
+
+std::optional<std::vector<std::string>> process_texts() {
+    Handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.valid()) return std::nullopt;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    if (!::Process32FirstW(snapshot.get(), &entry)) return std::nullopt;
+    std::vector<std::string> texts;
+    do {
+        texts.push_back(to_utf8(std::wstring(entry.szExeFile)));
+    } while (::Process32NextW(snapshot.get(), &entry));
+    return texts;
+}
+
+void open_in_file_browser(const std::filesystem::path& folder) {
+    if (bad_path(folder)) return;
+    // explorer.exe from the Windows folder itself, never from the search path.
+    wchar_t windows[MAX_PATH + 1] = {};
+    const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH + 1);
+    if (length == 0 || length > MAX_PATH) return;
+    const std::wstring explorer = std::wstring(windows, length) + L"\\explorer.exe";
+
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+    if (error) absolute = folder;
+    std::wstring target = absolute.make_preferred().native();
+    // A trailing backslash would escape the closing quote.
+    while (target.size() > 3 && target.back() == L'\\') target.pop_back();
+    if (!target.empty() && target.back() == L'\\') target += L'.';
+
+    std::wstring command = L"\"" + explorer + L"\" \"" + target + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (::CreateProcessW(explorer.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                         nullptr, &startup, &process)) {
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+}
+
+}  // namespace qm::platform

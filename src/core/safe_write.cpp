@@ -1,0 +1,80 @@
+#include "core/safe_write.h"
+
+#include "core/platform.h"
+
+namespace qm {
+namespace {
+
+std::string ascii_upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// Every override must be in the file read back; values compare after upper-casing the
+// file's text, since overrides are written as upper-case hexadecimal.
+bool overrides_match(const SaveDocument& written, const SaveDocument& read_back) {
+    for (const auto& [where, value] : written.overrides) {
+        const std::optional<std::string> found = parsed_value(read_back, where.first, where.second);
+        if (!found || ascii_upper(*found) != value) return false;
+    }
+    return true;
+}
+
+// A name the temporary file can be built from: not empty, not ".", not "..".
+bool has_file_name(const std::filesystem::path& target) {
+    const std::filesystem::path name = target.filename();
+    return !name.empty() && name != "." && name != "..";
+}
+
+Status discard_temp(const std::filesystem::path& temp, std::string message) {
+    (void)platform::remove_file(temp);  // a temporary file that stays is harmless
+    return fail(std::move(message));
+}
+
+}  // namespace
+
+std::filesystem::path temp_path_for(const std::filesystem::path& target) {
+    std::filesystem::path temp = target;
+    temp.replace_filename(target.filename().native() + std::filesystem::path(".tmp").native());
+    return temp;
+}
+
+Status safe_write(const SaveDocument& doc, const std::filesystem::path& target,
+                  bool allow_overwrite, SafeWriteOptions options) {
+    const std::string exists_message = path_text(target) + " already exists";
+    if (!allow_overwrite && platform::exists(target)) return fail(exists_message);
+    if (!has_file_name(target)) return fail("bad file name");
+
+    const std::filesystem::path temp = temp_path_for(target);
+    const std::string bytes = render(doc);
+    if (Status written = platform::write_file(temp, bytes, options.flush); !written) {
+        return fail("Writing temp file failed: " + written.error());
+    }
+
+    Result<SaveDocument> read_back = load_save_document(temp);
+    if (!read_back) return discard_temp(temp, "Read-back check failed: " + read_back.error());
+    if (!overrides_match(doc, *read_back)) {
+        return discard_temp(temp, "Read-back check did not match; nothing written.");
+    }
+
+    if (allow_overwrite) {
+        if (Status renamed = platform::rename_replace(temp, target); !renamed) {
+            return discard_temp(temp, "Renaming temp file failed: " + renamed.error());
+        }
+    } else {
+        // A file that appeared since the first check is never replaced.
+        Result<bool> renamed = platform::rename_no_replace(temp, target);
+        if (!renamed) return discard_temp(temp, "Renaming temp file failed: " + renamed.error());
+        if (!*renamed) return discard_temp(temp, exists_message);
+    }
+    if (options.flush) {
+        // The rename has happened; a folder that cannot be flushed does not undo it.
+        const std::filesystem::path folder = target.parent_path();
+        (void)platform::flush_directory(folder.empty() ? std::filesystem::path(".") : folder);
+    }
+    return success();
+}
+
+}  // namespace qm

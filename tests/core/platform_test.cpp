@@ -1,0 +1,84 @@
+#include "core/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "disk_fixtures.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+namespace qm {
+namespace {
+
+using namespace qm::testing;
+
+#ifndef _WIN32
+
+TEST(Platform, ErrorReasonIsTheSystemTextAndTheCode) {
+    EXPECT_EQ(platform::error_reason(ENOENT), "No such file or directory (os error 2)");
+    EXPECT_EQ(platform::error_reason(ENOSPC), "No space left on device (os error 28)");
+}
+
+TEST(Platform, WriteFileNeverWritesThroughALink) {
+    TempFolder folder;
+    write_bytes(folder / "Save1.ini", "the real save");
+    fs::create_symlink(folder / "Save1.ini", folder / "soft.tmp");
+    fs::create_hard_link(folder / "Save1.ini", folder / "hard.tmp");
+
+    for (const char* name : {"soft.tmp", "hard.tmp"}) {
+        ASSERT_TRUE(platform::write_file(folder / name, "new bytes", false).ok()) << name;
+        EXPECT_EQ(read_bytes(folder / name), "new bytes");
+        EXPECT_FALSE(fs::is_symlink(folder / name));
+    }
+    EXPECT_EQ(read_bytes(folder / "Save1.ini"), "the real save");
+}
+
+TEST(Platform, NoReplaceRenameAndNewFileCopyLeaveAnExistingFile) {
+    TempFolder folder;
+    write_bytes(folder / "a", "a");
+    write_bytes(folder / "b", "b");
+    const Result<bool> renamed = platform::rename_no_replace(folder / "a", folder / "b");
+    ASSERT_TRUE(renamed.ok()) << renamed.error();
+    EXPECT_FALSE(*renamed);
+    const Status copied =
+        platform::copy_file(folder / "a", folder / "b", platform::CopyMode::new_file, true);
+    expect_os_message(copied.ok() ? "" : copied.error(), "", EEXIST);
+    EXPECT_EQ(read_bytes(folder / "a"), "a");
+    EXPECT_EQ(read_bytes(folder / "b"), "b");
+
+    ASSERT_TRUE(platform::rename_no_replace(folder / "a", folder / "c").value());
+    EXPECT_FALSE(fs::exists(folder / "a"));
+    EXPECT_EQ(read_bytes(folder / "c"), "a");
+}
+
+TEST(Platform, FileBrowserStartsWithTheFolderAndLeavesNoChild) {
+    TempFolder folder;
+    const fs::path marker = folder / "opened.txt";
+    write_bytes(folder / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() +
+                                                 ".part'\nmv '" + marker.string() + ".part' '" +
+                                                 marker.string() + "'\n");
+    fs::permissions(folder / "bin" / "xdg-open", fs::perms::owner_all);
+    const fs::path target = folder / "My Backups";
+    {
+        EnvVar path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
+        platform::open_in_file_browser(target);
+    }
+
+    // Nothing of ours is left to reap: the browser was handed to init.
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    for (int i = 0; i < 500 && !fs::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(read_bytes(marker), target.string());
+}
+
+#endif
+
+}  // namespace
+}  // namespace qm
