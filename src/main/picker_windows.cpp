@@ -26,9 +26,10 @@ struct ComPtr {
     T* operator->() const { return p; }
 };
 
-// COM is set up once for the user-interface thread and kept for the program's life.
+// COM is set up once for each thread that shows a dialog (the user-interface thread) and
+// kept for the thread's life.
 HRESULT ensure_com() {
-    static const HRESULT result =
+    thread_local const HRESULT result =
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     // S_FALSE: already set up; RPC_E_CHANGED_MODE: set up by someone else, usable too.
     return result == RPC_E_CHANGED_MODE ? S_OK : result;
