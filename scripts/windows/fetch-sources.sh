@@ -21,7 +21,7 @@ one_line_twin() {
 }
 # deb822 sources: the same stanzas, with the type set to deb-src.
 deb822_twin() {
-    sed -E 's/^Types:.*/Types: deb-src/' "$1"
+    sed -E 's/^Types:.*/Types: deb-src/I' "$1"
 }
 
 : >"$work/sources.list"
