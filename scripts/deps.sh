@@ -13,7 +13,7 @@ package_group() {
                     libbenchmark-dev libfmt-dev ;;
         gui) echo libimgui-dev libglfw3-dev libgl-dev libstb-dev libfontconfig-dev libgtk-3-dev \
                   fonts-dejavu-core ;;
-        smoke) echo xvfb xauth xdotool libgl1-mesa-dri x11-apps imagemagick ;;
+        smoke) echo xvfb xauth xdotool libgl1-mesa-dri x11-apps imagemagick python3 ;;
         fuzz) echo clang libclang-rt-14-dev ;;
         windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev xvfb xauth xdotool ;;
         *) echo "unknown package group $1" >&2; return 1 ;;

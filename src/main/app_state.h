@@ -25,6 +25,7 @@ struct PendingWrite {
     std::vector<std::string> change_lines;
     std::string message;
     bool allow_overwrite = true;
+    std::filesystem::path source;  // the source file the question and its lines are about
 };
 
 // A restore waiting for "Restore" / "Cancel": the backup's full path.

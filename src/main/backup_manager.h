@@ -1,6 +1,9 @@
 #pragma once
 // "Back up now", "Manage backups…", the "Manage backups" window and restores.
+#include <cstddef>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "main/app_state.h"
 
@@ -11,5 +14,13 @@ void open_backup_manager(AppState& state);  // show_backups = true, no selection
 void show_backup_manager(AppState& state);  // the window, while show_backups is true
 // Carries out a confirmed restore (game-running check, restore, status, refresh).
 void restore_confirmed(AppState& state, const std::filesystem::path& backup);
+
+// "Restore selected": a restore request for the selected row when it exists in `rows`
+// rows (replacing any pending confirmation); nothing otherwise.
+void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows);
+// "Open folder": creates the backup folder (a failure is ignored), then shows it.
+void open_backup_folder(AppState& state);
+// "{name}   ({count} files)"
+std::string backup_row_text(const std::filesystem::path& backup, std::size_t count);
 
 }  // namespace qm

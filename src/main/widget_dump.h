@@ -1,0 +1,12 @@
+#pragma once
+// Test-only: when the environment variable QUILLMERE_WIDGET_DUMP is set (to anything), every
+// widget's rectangle in window coordinates goes to stderr whenever it changes, as
+//   widget<TAB>{window}<TAB>{label}<TAB>{x0} {y0} {x1} {y1}
+// so a script driving the real window can click widgets by label. Without the variable
+// nothing is installed and nothing is printed.
+namespace qm {
+
+// Checks the variable once per run; later calls do nothing.
+void install_widget_dump_if_requested();
+
+}  // namespace qm

@@ -1,0 +1,25 @@
+#pragma once
+// ImGui widgets as the panels use them, each reported to the item probe.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::ui {
+
+bool button(const char* label);
+bool small_button(const char* label);
+bool radio(const char* label, bool active);
+bool selectable(const char* label, bool selected);
+// A single-line field; width in ImGui units (0: the default). Returns "edited this frame".
+bool text_field(const char* id, std::string& text, float width);
+// A drop-down without caption over `items`; the chosen entry is written to `value`.
+bool text_combo(const char* id, std::string& value, const std::vector<std::string>& items,
+                float width);
+void text(std::string_view text);
+void colored_text(std::string_view text, float r, float g, float b);
+void heading(std::string_view text);
+// The width a button with this label takes.
+float button_width(const char* label);
+
+}  // namespace qm::ui

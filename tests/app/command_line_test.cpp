@@ -1,0 +1,69 @@
+// Start-up options, the default folders, and the embedded icon.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "main/command_line.h"
+#include "main/window_icon.h"
+
+namespace qm {
+namespace {
+
+StartupOptions parse(std::vector<std::string> args, std::map<std::string, std::string> env) {
+    args.insert(args.begin(), "quillmere");
+    return parse_command_line(
+        args,
+        [env](const char* name) -> std::optional<std::string> {
+            const auto found = env.find(name);
+            if (found == env.end()) return std::nullopt;
+            return found->second;
+        },
+        [] { return std::filesystem::path("DEFAULT"); });
+}
+
+TEST(CommandLine, FirstExactOptionWithAValueWins) {
+    const std::map<std::string, std::string> env{{"USERPROFILE", "/profile"}};
+    struct Case {
+        std::vector<std::string> args;
+        const char* save_folder;
+        const char* backup_dir;
+    };
+    const Case cases[] = {
+        {{}, "DEFAULT", "/profile/QuillmereBackups"},
+        {{"--dir", " /saves "}, " /saves ", "/profile/QuillmereBackups"},
+        {{"--dir"}, "DEFAULT", "/profile/QuillmereBackups"},
+        {{"--dir", "/a", "--dir", "/b"}, "/a", "/profile/QuillmereBackups"},
+        {{"--backups", "/b", "--dir", "/a"}, "/a", "/b"},
+        {{"--dir", "/a", "--backups"}, "/a", "/profile/QuillmereBackups"},
+        {{"--DIR", "/a", "--dir=/b", "--backups=/c"}, "DEFAULT", "/profile/QuillmereBackups"},
+        {{"--dir", "--backups", "/b"}, "--backups", "/b"},
+    };
+    for (const Case& c : cases) {
+        const StartupOptions options = parse(c.args, env);
+        EXPECT_EQ(options.save_folder, c.save_folder) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(options.backup_dir, c.backup_dir) << ::testing::PrintToString(c.args);
+        EXPECT_FALSE(options.print_save_folder);
+    }
+}
+
+TEST(CommandLine, BackupFolderDefaults) {
+    EXPECT_EQ(parse({}, {{"USERPROFILE", "/p"}, {"HOME", "/h"}}).backup_dir, "/p/QuillmereBackups");
+#ifndef _WIN32
+    EXPECT_EQ(parse({}, {{"HOME", "/h"}}).backup_dir, "/h/QuillmereBackups");
+#endif
+    EXPECT_EQ(parse({}, {}).backup_dir, "QuillmereBackups");
+    EXPECT_TRUE(parse({"--print-save-folder"}, {}).print_save_folder);
+}
+
+TEST(WindowIcon, DecodesTo180By180Rgba) {
+    const auto icon = decode_window_icon();
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->width, 180);
+    EXPECT_EQ(icon->height, 180);
+    ASSERT_EQ(icon->rgba.size(), 180u * 180u * 4u);
+    EXPECT_EQ(icon->rgba[3], 0);                          // a transparent corner
+    EXPECT_EQ(icon->rgba[(90 * 180 + 90) * 4 + 3], 255);  // an opaque centre
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,110 @@
+// refresh_save_lists: the save list, the preselected save and the new-file name proposals.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app_fixtures.h"
+#include "main/save_lists.h"
+
+namespace qm::test {
+namespace {
+
+const auto base_time = std::filesystem::file_time_type::clock::now();
+
+void set_age(const std::filesystem::path& file, int seconds_ago) {
+    std::filesystem::last_write_time(file, base_time - std::chrono::seconds(seconds_ago));
+}
+
+TEST(SaveLists, ListsSavesInByteOrderAndProposesFreeNames) {
+    TempDir dir;
+    for (const char* name : {"Save1.ini", "SAVE2.INI", "battlesave.ini", "Save.ini",
+                             "save3.ini.bak", "readme.txt", "Save4.ini"}) {
+        dir.write(name, "x");
+    }
+    AppState state;
+    state.folder_text = " " + path_text(dir.path()) + " ";
+    refresh_save_lists(state);
+    EXPECT_EQ(state.save_files,
+              (std::vector<std::string>{"SAVE2.INI", "Save1.ini", "Save4.ini", "battlesave.ini"}));
+    EXPECT_EQ(state.name_suggestions,
+              (std::vector<std::string>{"Save2.ini", "Save3.ini", "Save5.ini", "Save6.ini",
+                                        "Save7.ini", "Save8.ini"}));
+    EXPECT_EQ(state.new_file_name, "Save2.ini");
+}
+
+TEST(SaveLists, SelectionStaysWhenListedElseTheNewestSave) {
+    TempDir dir;
+    set_age(dir.write("Save1.ini", "x"), 300);
+    set_age(dir.write("Save2.ini", "x"), 100);
+    set_age(dir.write("Save3.ini", "x"), 200);
+    AppState state;
+    state.folder_text = path_text(dir.path());
+
+    state.selected_save = "Save3.ini";
+    refresh_save_lists(state);
+    EXPECT_EQ(state.selected_save, "Save3.ini");
+
+    state.selected_save = "save3.ini";  // the match is exact
+    refresh_save_lists(state);
+    EXPECT_EQ(state.selected_save, "Save2.ini");
+
+    set_age(dir.path() / "Save1.ini", 100);  // a tie goes to the later name
+    state.selected_save = "Save7.ini";
+    refresh_save_lists(state);
+    EXPECT_EQ(state.selected_save, "Save2.ini");
+}
+
+TEST(SaveLists, NewFileNameIsReplacedOnlyWhenEmptyOrTaken) {
+    TempDir dir;
+    for (const char* name : {"Save1.ini", "Save2.ini", "Save4.ini"}) dir.write(name, "x");
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    for (const Case& c : {Case{"", "Save3.ini"}, Case{"Save2.ini", "Save3.ini"},
+                          Case{"Mine.ini", "Mine.ini"}, Case{"save2.ini", "save2.ini"}}) {
+        AppState state;
+        state.folder_text = path_text(dir.path());
+        state.new_file_name = c.before;
+        refresh_save_lists(state);
+        EXPECT_EQ(state.new_file_name, c.after) << c.before;
+    }
+}
+
+TEST(SaveLists, FullOrMissingFolders) {
+    TempDir dir;
+    for (int n = 1; n <= 99; ++n) dir.write("Save" + std::to_string(n) + ".ini", "x");
+    AppState state;
+    state.folder_text = path_text(dir.path());
+    state.new_file_name = "Save5.ini";
+    refresh_save_lists(state);
+    EXPECT_EQ(state.save_files.size(), 99u);
+    EXPECT_TRUE(state.name_suggestions.empty());
+    EXPECT_EQ(state.new_file_name, "");
+
+    state.folder_text = path_text(dir.path() / "missing");
+    refresh_save_lists(state);
+    EXPECT_TRUE(state.save_files.empty());
+    EXPECT_EQ(state.selected_save, "");
+    EXPECT_EQ(state.name_suggestions.size(), 6u);
+    EXPECT_EQ(state.new_file_name, "Save1.ini");
+}
+
+TEST(InitialState, ListsTheFolderButLoadsNothing) {
+    TempDir dir;
+    dir.write("Save1.ini", save_with(2));
+    const AppState state = started_state(dir.path());
+    EXPECT_EQ(state.folder_text, path_text(dir.path()));
+    EXPECT_EQ(state.save_files, std::vector<std::string>{"Save1.ini"});
+    EXPECT_EQ(state.selected_save, "Save1.ini");
+    EXPECT_EQ(state.new_file_name, "Save2.ini");
+    EXPECT_EQ(state.backup_dir, dir.path() / "backups");
+    EXPECT_EQ(state.status, "Pick a save file, then press Load.");
+    EXPECT_FALSE(state.loaded);
+    EXPECT_TRUE(state.roster_rows.empty());
+    EXPECT_EQ(state.quantity_input, "1");
+    EXPECT_TRUE(state.save_as_new);
+}
+
+}  // namespace
+}  // namespace qm::test
