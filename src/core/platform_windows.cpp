@@ -264,6 +264,14 @@ Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem:
 
 Result<FileInfo> metadata(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::metadata, path)) return fail(error_reason(code));
+    // The attributes come without opening the file (the backup manager asks for every
+    // backup on every frame). A link (reparse point) is followed by opening it instead.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return FileInfo{(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                        unix_nanoseconds(data.ftLastWriteTime)};
+    }
     // Opening with no access right follows links and ignores other programs' sharing modes.
     Handle file(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
