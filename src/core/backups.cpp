@@ -126,12 +126,16 @@ Result<std::filesystem::path> create_backup(const std::filesystem::path& source_
         if (Status copied =
                 platform::copy_file(from, backup / name, platform::CopyMode::new_file, true);
             !copied) {
+            // A copy cut off or not flushed must not pass for a true copy of the save.
+            (void)platform::remove_file(backup / name);
             return fail("Backing up " + path_text(from) + " failed: " + copied.error());
         }
     }
     if (Status written =
             platform::write_file(backup / "source.txt", path_text(source_folder), true);
         !written) {
+        // A cut-off source.txt could name another folder, and a restore would go there.
+        (void)platform::remove_file(backup / "source.txt");
         return fail(written.error());
     }
     (void)platform::flush_directory(backup);

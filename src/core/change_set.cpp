@@ -124,7 +124,8 @@ Status apply_items(const std::vector<ItemAddition>& additions, SaveDocument& doc
                    std::vector<std::string>& lines) {
     auto bytes = read_blob(doc, "Storage", "1");
     if (!bytes) return fail(bytes.error());
-    const auto entries = parse_records(*bytes);
+    // Slots are among the first entries only; the rest of a long list is never read.
+    const auto entries = parse_records(*bytes, storage_slot_limit);
     const auto free_slots = empty_slots(entries);
     std::size_t next_free = 0;
     for (const ItemAddition& addition : additions) {

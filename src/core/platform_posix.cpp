@@ -181,6 +181,12 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     if (fd.get() < 0) return fail(error_reason(errno));
     if (const int code = injected(FileOp::read)) return fail(error_reason(code));
     std::string bytes;
+    // One allocation of the right size: growing a string of tens of megabytes step by step
+    // copies it over and over.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(st.st_size));
+    }
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

@@ -5,19 +5,22 @@
 namespace qm {
 namespace {
 
-std::string ascii_upper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
+char ascii_upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Every override must be in the file read back; values compare after upper-casing the
-// file's text, since overrides are written as upper-case hexadecimal.
+// file's text, since overrides are written as upper-case hexadecimal. Compared in place:
+// values can be tens of megabytes.
 bool overrides_match(const SaveDocument& written, const SaveDocument& read_back) {
     for (const auto& [where, value] : written.overrides) {
-        const std::optional<std::string> found = parsed_value(read_back, where.first, where.second);
-        if (!found || ascii_upper(*found) != value) return false;
+        const auto section = read_back.sections.find(where.first);
+        if (section == read_back.sections.end()) return false;
+        const auto found = section->second.find(where.second);
+        if (found == section->second.end() || found->second.size() != value.size()) return false;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (ascii_upper(found->second[i]) != value[i]) return false;
+        }
     }
     return true;
 }

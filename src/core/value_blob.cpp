@@ -28,6 +28,20 @@ std::uint64_t read_le(const Bytes& bytes, std::size_t at, std::size_t size) {
     return value;
 }
 
+// The length of the entry that starts at `pos`, or 0 when none does: fewer than 4 bytes
+// left, a tag other than 0 and 1, or an entry that would run past the end.
+std::size_t entry_size(const Bytes& bytes, std::size_t pos) {
+    // `remaining` is computed only once pos <= size is known, so nothing wraps around.
+    if (pos > bytes.size() || bytes.size() - pos < 4) return 0;
+    const std::size_t remaining = bytes.size() - pos;
+    const std::uint64_t tag = read_le(bytes, pos, 4);
+    if (tag == 0) return remaining < 12 ? 0 : 12;
+    if (tag != 1 || remaining < 8) return 0;
+    // Compared in 64 bits: a length near 2^32 cannot overflow.
+    const std::uint64_t length = read_le(bytes, pos + 4, 4);
+    return remaining - 8 < length ? 0 : 8 + static_cast<std::size_t>(length);
+}
+
 }  // namespace
 
 Result<Bytes> decode_hex(std::string_view text) {
@@ -53,9 +67,16 @@ std::string encode_hex(const Bytes& bytes) {
 }
 
 Result<Bytes> read_blob(const SaveDocument& doc, std::string_view section, std::string_view key) {
-    const auto value = lookup_value(doc, section, key);
-    if (!value) return fail(value.error());
-    return decode_hex(*value);
+    // The value is decoded where it lies (override first, then the file's) rather than
+    // copied: values can be tens of megabytes.
+    const auto over = doc.overrides.find({std::string(section), std::string(key)});
+    if (over != doc.overrides.end()) return decode_hex(over->second);
+    const auto sec = doc.sections.find(std::string(section));
+    if (sec != doc.sections.end()) {
+        const auto it = sec->second.find(std::string(key));
+        if (it != sec->second.end()) return decode_hex(it->second);
+    }
+    return fail(lookup_value(doc, section, key).error());
 }
 
 void store_blob(SaveDocument& doc, std::string_view section, std::string_view key,
@@ -64,32 +85,29 @@ void store_blob(SaveDocument& doc, std::string_view section, std::string_view ke
 }
 
 std::vector<RecordEntry> parse_records(const Bytes& bytes) {
+    return parse_records(bytes, std::numeric_limits<std::size_t>::max());
+}
+
+std::vector<RecordEntry> parse_records(const Bytes& bytes, std::size_t max_entries) {
+    // Counted first, so a list of millions of entries is allocated once.
+    std::size_t count = 0;
+    for (std::size_t pos = record_header_size, size;
+         count < max_entries && (size = entry_size(bytes, pos)) > 0; pos += size)
+        ++count;
     std::vector<RecordEntry> entries;
-    std::size_t pos = record_header_size;
-    // `remaining` is computed only once pos <= size is known, so nothing wraps around.
-    while (pos <= bytes.size() && bytes.size() - pos >= 4) {
-        const std::size_t remaining = bytes.size() - pos;
-        const std::uint64_t tag = read_le(bytes, pos, 4);
-        RecordEntry entry;
+    entries.reserve(count);
+    for (std::size_t pos = record_header_size, size;
+         entries.size() < count && (size = entry_size(bytes, pos)) > 0; pos += size) {
+        RecordEntry& entry = entries.emplace_back();
         entry.offset = pos;
-        if (tag == 1) {
-            if (remaining < 8) break;
-            const std::uint64_t length = read_le(bytes, pos + 4, 4);
-            // Compared in 64 bits: a length near 2^32 cannot overflow.
-            if (remaining - 8 < length) break;
+        if (read_le(bytes, pos, 4) == 1) {
             entry.kind = RecordEntry::Kind::text;
             const auto* first = reinterpret_cast<const char*>(bytes.data() + pos + 8);
-            entry.text.assign(first, static_cast<std::size_t>(length));
-            pos += 8 + static_cast<std::size_t>(length);
-        } else if (tag == 0) {
-            if (remaining < 12) break;
+            entry.text.assign(first, size - 8);
+        } else {
             entry.kind = RecordEntry::Kind::number;
             entry.number = std::bit_cast<double>(read_le(bytes, pos + 4, 8));
-            pos += 12;
-        } else {
-            break;
         }
-        entries.push_back(std::move(entry));
     }
     return entries;
 }

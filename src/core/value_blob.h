@@ -30,6 +30,8 @@ Result<Bytes> read_blob(const SaveDocument& doc, std::string_view section, std::
 void store_blob(SaveDocument& doc, std::string_view section, std::string_view key,
                 const Bytes& bytes);
 std::vector<RecordEntry> parse_records(const Bytes& bytes);  // never fails
+// The same, ending after the first `max_entries` entries.
+std::vector<RecordEntry> parse_records(const Bytes& bytes, std::size_t max_entries);
 void write_number(Bytes& bytes, const RecordEntry& entry, double value);
 
 }  // namespace qm
