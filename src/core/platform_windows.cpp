@@ -9,7 +9,9 @@
 // windows.h first: tlhelp32.h depends on it.
 #include <tlhelp32.h>
 
+#include <chrono>
 #include <climits>
+#include <ctime>
 
 #include "core/platform.h"
 
@@ -262,6 +264,14 @@ Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem:
 
 Result<FileInfo> metadata(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::metadata, path)) return fail(error_reason(code));
+    // The attributes come without opening the file (the backup manager asks for every
+    // backup on every frame). A link (reparse point) is followed by opening it instead.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+        (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return FileInfo{(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                        unix_nanoseconds(data.ftLastWriteTime)};
+    }
     // Opening with no access right follows links and ignores other programs' sharing modes.
     Handle file(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
@@ -321,7 +331,28 @@ std::optional<std::filesystem::path> environment_path(const char* name) {
 
 std::optional<std::tm> local_time(std::time_t when) {
     std::tm result{};
-    if (::localtime_s(&result, &when) != 0) return std::nullopt;
+    if (::localtime_s(&result, &when) == 0) return result;
+    // The C runtime stops at 1970 and 3000. Beyond, within the years 1 to 9999, the time
+    // takes the zone's standard offset (no daylight saving) on the Gregorian calendar.
+    constexpr std::time_t first = -62135596800;  // 0001-01-01 00:00:00 UTC
+    constexpr std::time_t last = 253402214400;   // 9999-12-31 00:00:00 UTC
+    if (when < first || when > last) return std::nullopt;
+    ::_tzset();
+    const long west = _timezone;  // seconds west of UTC
+    using namespace std::chrono;
+    const sys_seconds local{seconds{when - west}};
+    const sys_days day = floor<days>(local);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> clock{local - day};
+    result.tm_year = static_cast<int>(date.year()) - 1900;
+    result.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    result.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    result.tm_hour = static_cast<int>(clock.hours().count());
+    result.tm_min = static_cast<int>(clock.minutes().count());
+    result.tm_sec = static_cast<int>(clock.seconds().count());
+    result.tm_wday = static_cast<int>(weekday{day}.c_encoding());
+    result.tm_yday = static_cast<int>((day - sys_days{date.year() / January / 1}).count());
+    result.tm_isdst = 0;
     return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "main/load_flow.h"
+
 namespace qm {
 namespace {
 
@@ -16,12 +18,12 @@ std::optional<std::string> option_value(const std::vector<std::string>& args,
 
 std::filesystem::path default_backup_dir(const EnvLookup& env) {
     if (const auto profile = env("USERPROFILE")) {
-        return std::filesystem::path(*profile) / "QuillmereBackups";
+        return path_from_text(*profile) / "QuillmereBackups";
     }
 #ifndef _WIN32
     // USERPROFILE is a Windows variable; the home folder is its counterpart here.
     if (const auto home = env("HOME"); home && !home->empty()) {
-        return std::filesystem::path(*home) / "QuillmereBackups";
+        return path_from_text(*home) / "QuillmereBackups";
     }
 #endif
     return "QuillmereBackups";
@@ -33,9 +35,10 @@ StartupOptions parse_command_line(const std::vector<std::string>& args, const En
                                   const std::function<std::filesystem::path()>& default_folder) {
     StartupOptions options;
     const auto dir = option_value(args, "--dir");
-    options.save_folder = dir ? std::filesystem::path(*dir) : default_folder();
+    // Texts are UTF-8; on Windows a path made from narrow text would read the ANSI code page.
+    options.save_folder = dir ? path_from_text(*dir) : default_folder();
     const auto backups = option_value(args, "--backups");
-    options.backup_dir = backups ? std::filesystem::path(*backups) : default_backup_dir(env);
+    options.backup_dir = backups ? path_from_text(*backups) : default_backup_dir(env);
     options.print_save_folder = !args.empty() && std::find(args.begin() + 1, args.end(),
                                                            "--print-save-folder") != args.end();
     return options;

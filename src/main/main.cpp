@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/locations.h"
+#include "core/platform.h"
 #include "core/save_document.h"
+#include "main/args.h"
 #include "main/command_line.h"
 #include "main/dropped_files.h"
 #include "main/fonts.h"
@@ -58,8 +60,14 @@ void count_events(GLFWwindow* window) {
     });
 }
 
+// The value as UTF-8 text. Windows keeps the environment in UTF-16; the C runtime's copy
+// is in the ANSI code page and loses the letters outside it.
 std::optional<std::string> environment_variable(const char* name) {
+#ifdef _WIN32
+    if (const auto value = qm::platform::environment_path(name)) return qm::path_text(*value);
+#else
     if (const char* value = std::getenv(name)) return std::string(value);
+#endif
     return std::nullopt;
 }
 
@@ -205,7 +213,7 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv, argv + argc);
+    const std::vector<std::string> args = qm::program_arguments(argc, argv);
     const qm::StartupOptions options = qm::parse_command_line(
         args, environment_variable, [] { return qm::default_save_folder(); });
     if (options.print_save_folder) {

@@ -26,10 +26,18 @@ TEST(SaveLists, ListsSavesInByteOrderAndProposesFreeNames) {
     refresh_save_lists(state);
     EXPECT_EQ(state.save_files,
               (std::vector<std::string>{"SAVE2.INI", "Save1.ini", "Save4.ini", "battlesave.ini"}));
+#ifdef _WIN32
+    // Windows names ignore letter case: SAVE2.INI takes Save2.ini.
+    EXPECT_EQ(state.name_suggestions,
+              (std::vector<std::string>{"Save3.ini", "Save5.ini", "Save6.ini", "Save7.ini",
+                                        "Save8.ini", "Save9.ini"}));
+    EXPECT_EQ(state.new_file_name, "Save3.ini");
+#else
     EXPECT_EQ(state.name_suggestions,
               (std::vector<std::string>{"Save2.ini", "Save3.ini", "Save5.ini", "Save6.ini",
                                         "Save7.ini", "Save8.ini"}));
     EXPECT_EQ(state.new_file_name, "Save2.ini");
+#endif
 }
 
 TEST(SaveLists, SelectionStaysWhenListedElseTheNewestSave) {

@@ -24,6 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// ImGui's log ends lines with "\r\n" on Windows; the expectations use "\n".
+std::string with_unix_line_ends(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
 // Text that `draw` puts on screen, captured by ImGui's logging inside a window of its own
 // (logging ends at the End() of a top-level window, so whole frames cannot be captured).
 template <class Draw>
@@ -34,7 +40,7 @@ std::string rendered_text(Draw draw) {
     ImGui::Begin("##capture");
     ImGui::LogToBuffer();
     draw();
-    std::string text = GImGui->LogBuffer.c_str();
+    std::string text = with_unix_line_ends(GImGui->LogBuffer.c_str());
     ImGui::LogFinish();
     ImGui::End();
     ImGui::Render();
@@ -49,7 +55,7 @@ std::string window_text(Draw draw) {
     ImGui::LogToClipboard();
     draw();
     ImGui::LogFinish();  // in case the window was not drawn
-    std::string text = ImGui::GetClipboardText();
+    std::string text = with_unix_line_ends(ImGui::GetClipboardText());
     ImGui::Render();
     return text;
 }

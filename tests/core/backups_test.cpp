@@ -106,9 +106,14 @@ TEST(ListBackups, NewestFirstFoldersOnly) {
         fs::create_directories(root / "backups" / name);
     }
     write_bytes(root / "backups" / "20990101_000000_manual", "a file, not a backup");
+#ifdef _WIN32
+    // Neither libstdc++ nor Wine makes folder links there: a plain folder takes its place.
+    fs::create_directories(root / "backups" / "20300101_000000_manual");
+#else
     fs::create_directories(root / "elsewhere" / "20300101_000000_manual");
     fs::create_directory_symlink(root / "elsewhere" / "20300101_000000_manual",
                                  root / "backups" / "20300101_000000_manual");
+#endif
 
     std::vector<std::string> names;
     for (const fs::path& backup : list_backups(root / "backups")) {

@@ -1,0 +1,49 @@
+// Windows: the UI font is the system's Segoe UI (segoeui.ttf in the Windows fonts folder).
+#include <windows.h>
+
+#include <imgui.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/platform.h"
+#include "main/fonts.h"
+
+namespace qm {
+namespace {
+
+// Latin-1, Latin Extended-A, general punctuation (… – “”) and arrows (→).
+const ImWchar glyph_ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x206F, 0x2190, 0x21FF, 0};
+
+std::filesystem::path segoe_ui_path() {
+    wchar_t windows_dir[MAX_PATH];
+    const UINT length = GetWindowsDirectoryW(windows_dir, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return {};
+    return std::filesystem::path(std::wstring(windows_dir, length)) / L"Fonts" / L"segoeui.ttf";
+}
+
+}  // namespace
+
+void load_fonts(float pixel_size) {
+    ImGuiIO& io = ImGui::GetIO();
+    const std::filesystem::path path = segoe_ui_path();
+    if (!path.empty()) {
+        auto bytes = platform::read_file(path);
+        if (bytes && !bytes->empty()) {
+            // The atlas owns and frees the copy.
+            void* data = ImGui::MemAlloc(bytes->size());
+            std::memcpy(data, bytes->data(), bytes->size());
+            ImFontConfig config;
+            std::strncpy(config.Name, "segoe", sizeof config.Name - 1);
+            if (io.Fonts->AddFontFromMemoryTTF(data, static_cast<int>(bytes->size()), pixel_size,
+                                               &config, glyph_ranges)) {
+                return;
+            }
+        }
+    }
+    // A missing or unreadable font is not an error: ImGui's own font draws everything.
+    io.Fonts->AddFontDefault();
+}
+
+}  // namespace qm
