@@ -13,10 +13,6 @@
 namespace qm {
 namespace {
 
-// Basic Latin and Latin-1, Latin Extended-A, General Punctuation (– …), Arrows (→).
-const ImWchar glyph_ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x206F, 0x2190, 0x21FF, 0};
-// The heading font only draws the word "Edit": Basic Latin keeps its part of the atlas small.
-const ImWchar heading_glyph_ranges[] = {0x0020, 0x007E, 0};
 // Characters the program's own texts use beyond ASCII: → × … –.
 const FcChar32 needed_chars[] = {0x2192, 0x00D7, 0x2026, 0x2013};
 
@@ -109,7 +105,7 @@ void load_fonts(float pixel_size) {
         if (void* data = read_face(*face, size)) {
             ImFontConfig config;
             config.FontNo = face->index;
-            atlas->AddFontFromMemoryTTF(data, size, pixel_size, &config, glyph_ranges);
+            atlas->AddFontFromMemoryTTF(data, size, pixel_size, &config, ui_glyph_ranges);
             config.FontDataOwnedByAtlas = false;  // the heading shares the body's bytes
             atlas->AddFontFromMemoryTTF(data, size, pixel_size * heading_font_factor, &config,
                                         heading_glyph_ranges);

@@ -14,7 +14,6 @@ namespace qm {
 namespace {
 
 // Latin-1, Latin Extended-A, general punctuation (… – “”) and arrows (→).
-const ImWchar glyph_ranges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2000, 0x206F, 0x2190, 0x21FF, 0};
 
 std::filesystem::path segoe_ui_path() {
     wchar_t windows_dir[MAX_PATH];
@@ -36,14 +35,19 @@ void load_fonts(float pixel_size) {
             std::memcpy(data, bytes->data(), bytes->size());
             ImFontConfig config;
             std::strncpy(config.Name, "segoe", sizeof config.Name - 1);
-            if (io.Fonts->AddFontFromMemoryTTF(data, static_cast<int>(bytes->size()), pixel_size,
-                                               &config, glyph_ranges)) {
+            const int size = static_cast<int>(bytes->size());
+            if (io.Fonts->AddFontFromMemoryTTF(data, size, pixel_size, &config, ui_glyph_ranges)) {
+                config.FontDataOwnedByAtlas = false;  // the heading shares the body's bytes
+                io.Fonts->AddFontFromMemoryTTF(data, size, pixel_size * heading_font_factor,
+                                               &config, heading_glyph_ranges);
                 return;
             }
         }
     }
     // A missing or unreadable font is not an error: ImGui's own font draws everything.
-    io.Fonts->AddFontDefault();
+    ImFontConfig config;
+    config.SizePixels = pixel_size;
+    io.Fonts->AddFontDefault(&config);
 }
 
 }  // namespace qm
