@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/fault_hook.h"
 #include "core/platform.h"
 
 #ifndef RENAME_NOREPLACE
@@ -21,16 +22,6 @@
 namespace qm::platform {
 namespace {
 
-std::function<int(FileOp)>& fault_hook() {
-    static std::function<int(FileOp)> hook;
-    return hook;
-}
-
-int injected(FileOp op) {
-    const auto& hook = fault_hook();
-    return hook ? hook(op) : 0;
-}
-
 // The system would stop reading a path at a NUL character and act on a shorter one.
 int bad_path(const std::filesystem::path& path) {
     return path.native().find('\0') == std::filesystem::path::string_type::npos ? 0 : EINVAL;
@@ -38,7 +29,7 @@ int bad_path(const std::filesystem::path& path) {
 
 // The hook first, then the paths.
 int refused(FileOp op, const std::filesystem::path& path, const std::filesystem::path& other = {}) {
-    if (const int code = injected(op)) return code;
+    if (const int code = injected_fault(op)) return code;
     if (const int code = bad_path(path)) return code;
     return bad_path(other);
 }
@@ -99,10 +90,10 @@ Result<int> create_fresh(const std::filesystem::path& path, mode_t mode, bool re
 // Flushes (when asked) and closes a file that was just written.
 Status finish_file(Fd& fd, bool flush_to_disk) {
     if (flush_to_disk) {
-        if (const int code = injected(FileOp::flush)) return failure(code);
+        if (const int code = injected_fault(FileOp::flush)) return failure(code);
         if (::fsync(fd.get()) != 0) return failure(errno);
     }
-    if (const int code = injected(FileOp::close)) return failure(code);
+    if (const int code = injected_fault(FileOp::close)) return failure(code);
     if (const int code = fd.close()) return failure(code);
     return success();
 }
@@ -162,10 +153,6 @@ std::optional<std::string> find_in_search_path(const std::string& name) {
 
 }  // namespace
 
-void set_fault_hook(std::function<int(FileOp)> hook) {
-    fault_hook() = std::move(hook);
-}
-
 std::string error_reason(int code) {
     std::string text = std::strerror(code);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
@@ -179,7 +166,7 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return fail(error_reason(errno));
-    if (const int code = injected(FileOp::read)) return fail(error_reason(code));
+    if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
     std::string bytes;
     // One allocation of the right size: growing a string of tens of megabytes step by step
     // copies it over and over.
@@ -205,7 +192,7 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes, boo
     Result<int> opened = create_fresh(path, 0666, true);
     if (!opened) return fail(opened.error());
     Fd fd(*opened);
-    if (const int code = injected(FileOp::write)) return failure(code);
+    if (const int code = injected_fault(FileOp::write)) return failure(code);
     if (const int code = write_all(fd.get(), bytes.data(), bytes.size())) return failure(code);
     return finish_file(fd, flush_to_disk);
 }

@@ -13,20 +13,11 @@
 #include <climits>
 #include <ctime>
 
+#include "core/fault_hook.h"
 #include "core/platform.h"
 
 namespace qm::platform {
 namespace {
-
-std::function<int(FileOp)>& fault_hook() {
-    static std::function<int(FileOp)> hook;
-    return hook;
-}
-
-int injected(FileOp op) {
-    const auto& hook = fault_hook();
-    return hook ? hook(op) : 0;
-}
 
 // The system would stop reading a path at a NUL character and act on a shorter one.
 int bad_path(const std::filesystem::path& path) {
@@ -37,7 +28,7 @@ int bad_path(const std::filesystem::path& path) {
 
 // The hook first, then the paths.
 int refused(FileOp op, const std::filesystem::path& path, const std::filesystem::path& other = {}) {
-    if (const int code = injected(op)) return code;
+    if (const int code = injected_fault(op)) return code;
     if (const int code = bad_path(path)) return code;
     return bad_path(other);
 }
@@ -103,10 +94,10 @@ int write_all(HANDLE file, const char* data, std::size_t size) {
 
 Status finish_file(Handle& file, bool flush_to_disk) {
     if (flush_to_disk) {
-        if (const int code = injected(FileOp::flush)) return failure(code);
+        if (const int code = injected_fault(FileOp::flush)) return failure(code);
         if (!::FlushFileBuffers(file.get())) return failure(last_error());
     }
-    if (const int code = injected(FileOp::close)) return failure(code);
+    if (const int code = injected_fault(FileOp::close)) return failure(code);
     if (const int code = file.close()) return failure(code);
     return success();
 }
@@ -141,10 +132,6 @@ std::int64_t unix_nanoseconds(const FILETIME& time) {
 
 }  // namespace
 
-void set_fault_hook(std::function<int(FileOp)> hook) {
-    fault_hook() = std::move(hook);
-}
-
 std::string error_reason(int code) {
     wchar_t* buffer = nullptr;
     const DWORD length = ::FormatMessageW(
@@ -165,7 +152,7 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     Handle file(::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return fail(error_reason(last_error()));
-    if (const int code = injected(FileOp::read)) return fail(error_reason(code));
+    if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
     std::string bytes;
     char buffer[1 << 16];
     for (;;) {
@@ -184,7 +171,7 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes, boo
     Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return failure(last_error());
-    if (const int code = injected(FileOp::write)) return failure(code);
+    if (const int code = injected_fault(FileOp::write)) return failure(code);
     if (const int code = write_all(file.get(), bytes.data(), bytes.size())) return failure(code);
     return finish_file(file, flush_to_disk);
 }
@@ -197,7 +184,7 @@ Status copy_file(const std::filesystem::path& from, const std::filesystem::path&
         return failure(last_error());
     }
     if (!flush_to_disk) return success();
-    if (const int code = injected(FileOp::flush)) return failure(code);
+    if (const int code = injected_fault(FileOp::flush)) return failure(code);
     Handle file(::CreateFileW(to.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {

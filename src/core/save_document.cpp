@@ -102,23 +102,7 @@ const std::string* find_override(const std::vector<KeyOverride>& keys, std::stri
 std::string utf16_lossy(const std::wstring& wide) {
     std::string out;
     out.reserve(wide.size());
-    const auto put = [&](char32_t c) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    };
+    const auto put = [&](char32_t c) { append_utf8(out, c); };
     for (std::size_t i = 0; i < wide.size(); ++i) {
         const char32_t u = static_cast<char16_t>(wide[i]);
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size()) {
