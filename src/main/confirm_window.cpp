@@ -1,6 +1,6 @@
 // The "Confirm" and "Restore backup" windows: centred, fixed, answered only by their buttons.
 // (Not named *_windows.cpp: that suffix marks the Windows side of a platform pair.)
-#include "main/confirm_windows.h"
+#include "main/confirm_window.h"
 
 #include <imgui.h>
 

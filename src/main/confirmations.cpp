@@ -4,7 +4,7 @@
 
 #include "core/save_document.h"
 #include "main/backup_manager.h"
-#include "main/confirm_windows.h"
+#include "main/confirm_window.h"
 #include "main/write_panel.h"
 
 namespace qm {

@@ -8,7 +8,7 @@
 
 #include "main/backup_manager.h"
 #include "main/change_form.h"
-#include "main/confirm_windows.h"
+#include "main/confirm_window.h"
 #include "main/frame_actions.h"
 #include "main/items_panel.h"
 #include "main/message_window.h"

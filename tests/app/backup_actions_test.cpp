@@ -5,7 +5,7 @@
 
 #include "core/backups.h"
 #include "main/backup_manager.h"
-#include "main/confirm_windows.h"
+#include "main/confirm_window.h"
 #include "save_folder_fixture.h"
 
 namespace qm::test {

@@ -13,7 +13,7 @@
 #include "core/backups.h"
 #include "headless_ui.h"
 #include "main/backup_manager.h"
-#include "main/confirm_windows.h"
+#include "main/confirm_window.h"
 #include "main/frame.h"
 #include "main/items_panel.h"
 #include "main/load_flow.h"

@@ -8,7 +8,7 @@
 #include "core/change_set.h"
 #include "main/backup_manager.h"
 #include "main/change_form.h"
-#include "main/confirm_windows.h"
+#include "main/confirm_window.h"
 #include "main/write_panel.h"
 #include "save_folder_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "core/save_document.h"
 #include "main/backup_manager.h"
 #include "main/change_form.h"
-#include "main/confirm_windows.h"
+#include "main/confirm_window.h"
 #include "main/items_panel.h"
 #include "main/load_flow.h"
 #include "main/save_lists.h"
