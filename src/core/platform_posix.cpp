@@ -11,9 +11,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
-#include "core/fault_hook.h"
 #include "core/platform.h"
+#include "core/platform_common.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -155,11 +156,7 @@ std::optional<std::string> find_in_search_path(const std::string& name) {
 
 std::string error_reason(int code) {
     std::string text = std::strerror(code);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
-                             text.back() == '\t')) {
-        text.pop_back();
-    }
-    return text + " (os error " + std::to_string(code) + ")";
+    return reason_text(std::move(text), code);
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {

@@ -12,9 +12,10 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <utility>
 
-#include "core/fault_hook.h"
 #include "core/platform.h"
+#include "core/platform_common.h"
 
 namespace qm::platform {
 namespace {
@@ -140,11 +141,7 @@ std::string error_reason(int code) {
     std::string text = length > 0 && buffer != nullptr ? to_utf8(buffer, static_cast<int>(length))
                                                        : std::string("Unknown error");
     if (buffer != nullptr) ::LocalFree(buffer);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' ||
-                             text.back() == '\t')) {
-        text.pop_back();
-    }
-    return text + " (os error " + std::to_string(code) + ")";
+    return reason_text(std::move(text), code);
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {

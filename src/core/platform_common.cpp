@@ -1,0 +1,34 @@
+// What both platform sides share: the test hook that can make a file operation fail, and
+// the shape of {reason}.
+#include "core/platform_common.h"
+
+#include <utility>
+
+namespace qm::platform {
+namespace {
+
+std::function<int(FileOp)>& fault_hook() {
+    static std::function<int(FileOp)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void set_fault_hook(std::function<int(FileOp)> hook) {
+    fault_hook() = std::move(hook);
+}
+
+int injected_fault(FileOp op) {
+    const auto& hook = fault_hook();
+    return hook ? hook(op) : 0;
+}
+
+std::string reason_text(std::string system_text, int code) {
+    while (!system_text.empty() && (system_text.back() == ' ' || system_text.back() == '\n' ||
+                                    system_text.back() == '\r' || system_text.back() == '\t')) {
+        system_text.pop_back();
+    }
+    return system_text + " (os error " + std::to_string(code) + ")";
+}
+
+}  // namespace qm::platform
