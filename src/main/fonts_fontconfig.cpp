@@ -105,6 +105,9 @@ void load_fonts(float pixel_size) {
         if (void* data = read_face(*face, size)) {
             ImFontConfig config;
             config.FontNo = face->index;
+            // Glyphs on whole pixels: a third of the rasterising at start-up, and crisp text.
+            config.OversampleH = 1;
+            config.PixelSnapH = true;
             atlas->AddFontFromMemoryTTF(data, size, pixel_size, &config, ui_glyph_ranges);
             config.FontDataOwnedByAtlas = false;  // the heading shares the body's bytes
             atlas->AddFontFromMemoryTTF(data, size, pixel_size * heading_font_factor, &config,

@@ -35,6 +35,9 @@ void load_fonts(float pixel_size) {
             std::memcpy(data, bytes->data(), bytes->size());
             ImFontConfig config;
             std::strncpy(config.Name, "segoe", sizeof config.Name - 1);
+            // Glyphs on whole pixels: a third of the rasterising at start-up, and crisp text.
+            config.OversampleH = 1;
+            config.PixelSnapH = true;
             const int size = static_cast<int>(bytes->size());
             if (io.Fonts->AddFontFromMemoryTTF(data, size, pixel_size, &config, ui_glyph_ranges)) {
                 config.FontDataOwnedByAtlas = false;  // the heading shares the body's bytes
