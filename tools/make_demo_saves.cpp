@@ -76,8 +76,8 @@ struct SaveSpec {
     int level_high;
 };
 
-std::string character_value(Dice& dice, int index, const SaveSpec& spec) {
-    const int level = dice.roll(spec.level_low, spec.level_high);
+std::string character_value(Dice& dice, int index, const SaveSpec& shape) {
+    const int level = dice.roll(shape.level_low, shape.level_high);
     Stream s(2);
     s.text("unit").number(index).number(1);  // index, recruited
     s.text("stats");
@@ -103,28 +103,28 @@ std::string storage_value(Dice& dice) {
     return s.hex();
 }
 
-std::string save_text(const SaveSpec& spec) {
-    Dice dice(spec.seed);
+std::string save_text(const SaveSpec& shape) {
+    Dice dice(shape.seed);
     std::string out;
     const auto line = [&](std::string_view text) {
         out += text;
-        out += spec.eol;
+        out += shape.eol;
     };
     const auto value = [&](int key, const std::string& hex) {
         line(std::to_string(key) + "=\"" + hex + "\"");
     };
 
     line("[Game Data]");
-    value(0, Stream(1).number(spec.chapter).number(spec.gold).text("Normal").number(1).hex());
+    value(0, Stream(1).number(shape.chapter).number(shape.gold).text("Normal").number(1).hex());
     value(1, Stream(1)
                  .text("chapter")
-                 .number(spec.chapter)
+                 .number(shape.chapter)
                  .text("turns")
                  .number(dice.roll(200, 900))
                  .hex());
     value(2, Stream(1).text("playtime").number(dice.roll(20000, 90000)).hex());
     line("[Characters]");
-    for (int index = 0; index <= 30; ++index) value(index, character_value(dice, index, spec));
+    for (int index = 0; index <= 30; ++index) value(index, character_value(dice, index, shape));
     line("[Storage]");
     value(0, Stream(3).text("convoy").number(540).hex());
     value(1, storage_value(dice));
@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
     };
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    for (const SaveSpec& spec : saves) {
-        const auto path = folder / spec.file_name;
-        const std::string text = save_text(spec);
+    for (const SaveSpec& shape : saves) {
+        const auto path = folder / shape.file_name;
+        const std::string text = save_text(shape);
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(text.data(), static_cast<std::streamsize>(text.size()));
         file.close();

@@ -21,10 +21,10 @@ AppState started_state(const std::filesystem::path& folder, std::shared_ptr<Fake
 }
 
 std::string save_with(std::size_t count, double gold) {
-    SaveSpec spec;
-    spec.gold = gold;
-    spec.characters.assign(count, CharacterSpec{});
-    return save_text(spec);
+    SaveSpec shape;
+    shape.gold = gold;
+    shape.characters.assign(count, CharacterSpec{});
+    return save_text(shape);
 }
 
 }  // namespace qm::test

@@ -25,13 +25,13 @@ const double nan = std::nan("");
 constexpr auto i64_max = std::numeric_limits<std::int64_t>::max();
 constexpr auto i64_min = std::numeric_limits<std::int64_t>::min();
 
-// Applies `changes` to a fresh document of `spec`; the document is kept for inspection.
+// Applies `changes` to a fresh document of `shape`; the document is kept for inspection.
 struct Applied {
     SaveDocument doc;
     Result<Lines> lines = Lines{};
 };
-Applied apply(const SaveSpec& spec, const ChangeSet& changes) {
-    Applied a{test::parsed(test::save_text(spec))};
+Applied apply(const SaveSpec& shape, const ChangeSet& changes) {
+    Applied a{test::parsed(test::save_text(shape))};
     a.lines = apply_change_set(changes, a.doc);
     return a;
 }
@@ -163,11 +163,11 @@ TEST(ChangeSet, SetsOrAddsGoldWithinZeroToNineMillion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.current) + " " + std::to_string(c.amount));
-        SaveSpec spec;
-        spec.gold = c.current;
+        SaveSpec shape;
+        shape.gold = c.current;
         ChangeSet changes;
         changes.gold = AmountEdit{c.mode, c.amount};
-        Applied a = apply(spec, changes);
+        Applied a = apply(shape, changes);
         ASSERT_TRUE(a.lines.ok()) << a.lines.error();
         EXPECT_EQ(*a.lines, c.line.empty() ? Lines{} : Lines{c.line});
         const auto gold = read_gold(a.doc);
@@ -290,12 +290,12 @@ TEST(ChangeSet, AppliesOneStatEditWithClampAndReportsTheChange) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stat) + " " + c.input + " on " + std::to_string(c.current));
-        SaveSpec spec;
+        SaveSpec shape;
         const std::size_t data = *stat_data_index(c.stat);
-        spec.characters[0].stats[data] = c.current;
+        shape.characters[0].stats[data] = c.current;
         CharacterEdit edit;
         edit.stat_edits.push_back({c.stat, c.input});
-        Applied a = apply(spec, character_change(0, edit));
+        Applied a = apply(shape, character_change(0, edit));
         ASSERT_TRUE(a.lines.ok()) << a.lines.error();
         const std::string& change = c.change;
         EXPECT_EQ(*a.lines, change.empty() ? Lines{} : Lines{"Irving (Knight): " + change});
@@ -305,9 +305,9 @@ TEST(ChangeSet, AppliesOneStatEditWithClampAndReportsTheChange) {
         // No other value of the character moved.
         for (std::size_t i = 0; i < stat_count; ++i)
             if (i != data) {
-                EXPECT_EQ(record->stats[i].value, spec.characters[0].stats[i]) << i;
+                EXPECT_EQ(record->stats[i].value, shape.characters[0].stats[i]) << i;
             }
-        EXPECT_EQ(record->level.value, spec.characters[0].level);
+        EXPECT_EQ(record->level.value, shape.characters[0].level);
         EXPECT_EQ(a.doc.overrides.empty(), change.empty());
     }
 }
@@ -381,28 +381,28 @@ TEST(ChangeSet, SetsOrAddsLevelAndExpWithinTheirBounds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change + " from " + std::to_string(c.current));
-        SaveSpec spec;
-        (c.level ? spec.characters[0].level : spec.characters[0].exp) = c.current;
+        SaveSpec shape;
+        (c.level ? shape.characters[0].level : shape.characters[0].exp) = c.current;
         CharacterEdit edit;
         (c.level ? edit.level : edit.exp) = c.edit;
-        Applied a = apply(spec, character_change(0, edit));
+        Applied a = apply(shape, character_change(0, edit));
         ASSERT_TRUE(a.lines.ok()) << a.lines.error();
         EXPECT_EQ(*a.lines, c.change.empty() ? Lines{} : Lines{"Irving (Knight): " + c.change});
         const auto record = read_character(a.doc, 0);
         ASSERT_TRUE(record.ok());
         EXPECT_TRUE(same_bits((c.level ? record->level : record->exp).value, c.stored));
-        EXPECT_EQ(record->info_middle.value, spec.characters[0].info_middle);
+        EXPECT_EQ(record->info_middle.value, shape.characters[0].info_middle);
     }
 }
 
 TEST(ChangeSet, WritesCharacterLinesInIndexOrderWithStatsThenLevelThenExp) {
-    SaveSpec spec;
-    spec.characters.resize(32);
-    spec.characters[0].class_name = "";
-    spec.characters[0].stats[1] = 10;  // STR
-    spec.characters[0].level = 5;
-    spec.characters[2].class_name = "Palad\xEDn";
-    spec.characters[31].class_name.reset();
+    SaveSpec shape;
+    shape.characters.resize(32);
+    shape.characters[0].class_name = "";
+    shape.characters[0].stats[1] = 10;  // STR
+    shape.characters[0].level = 5;
+    shape.characters[2].class_name = "Palad\xEDn";
+    shape.characters[31].class_name.reset();
     ChangeSet changes;
     CharacterEdit edit;
     edit.stat_edits = {{"LCK", "+1"}, {"STR", "15"}, {"STR", "+1"}};
@@ -411,7 +411,7 @@ TEST(ChangeSet, WritesCharacterLinesInIndexOrderWithStatsThenLevelThenExp) {
     for (const std::size_t i : {31u, 2u, 0u}) changes.character_edits[i] = edit;
     changes.gold = AmountEdit{Mode::add, 1};
     changes.item_additions.push_back({"Iron Sword", 321, 2});
-    Applied a = apply(spec, changes);
+    Applied a = apply(shape, changes);
     ASSERT_TRUE(a.lines.ok()) << a.lines.error();
     const std::string rest =
         "LCK 6\xE2\x86\x92"
@@ -428,13 +428,13 @@ TEST(ChangeSet, WritesCharacterLinesInIndexOrderWithStatsThenLevelThenExp) {
 }
 
 TEST(ChangeSet, ReportsOnlyTheCharactersThatChange) {
-    SaveSpec spec;
-    spec.characters.resize(4);
-    spec.characters[1].stats[1] = 40;
-    spec.characters[3].stats[1] = 40;
+    SaveSpec shape;
+    shape.characters.resize(4);
+    shape.characters[1].stats[1] = 40;
+    shape.characters[3].stats[1] = 40;
     ChangeSet changes;
     for (std::size_t i = 0; i < 4; ++i) changes.character_edits[i].stat_edits = {{"STR", "40"}};
-    Applied a = apply(spec, changes);
+    Applied a = apply(shape, changes);
     ASSERT_TRUE(a.lines.ok()) << a.lines.error();
     EXPECT_EQ(*a.lines, (Lines{"Irving (Knight): STR 10\xE2\x86\x92"
                                "40",
@@ -471,8 +471,8 @@ TEST(ChangeSet, AbortsOnAnUnknownStatAnInvalidValueOrAMissingCharacter) {
         EXPECT_EQ(a.lines.error(), c.error);
     }
     // A failing gold read aborts before anything else.
-    SaveSpec spec;
-    auto sections = test::save_sections(spec);
+    SaveSpec shape;
+    auto sections = test::save_sections(shape);
     sections[0].lines = {test::value_line("0", Records().number(1).hex())};
     SaveDocument doc = test::parsed(test::save_text(sections));
     ChangeSet changes = character_change(0, {});
@@ -481,9 +481,9 @@ TEST(ChangeSet, AbortsOnAnUnknownStatAnInvalidValueOrAMissingCharacter) {
 }
 
 TEST(ChangeSet, RendersOnlyTheChangedLinesDifferently) {
-    SaveSpec spec;
-    spec.characters.resize(3);
-    auto sections = test::save_sections(spec);
+    SaveSpec shape;
+    shape.characters.resize(3);
+    auto sections = test::save_sections(shape);
     for (auto& line : sections[1].lines)  // lower-case hex stays lower case where untouched
         for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     sections[2].lines.push_back("; storage note \xE9");
@@ -522,12 +522,12 @@ TEST(ChangeSet, RendersOnlyTheChangedLinesDifferently) {
 }
 
 TEST(ChangeSet, FillsTheLowestEmptySlotsInOrderOfAddition) {
-    SaveSpec spec;
-    spec.storage =
+    SaveSpec shape;
+    shape.storage =
         Records().number(320).repeat(0, 3).text("").number(-0.0).number(330).repeat(0, 600);
     ChangeSet changes;
     changes.item_additions = {{"Potion", 400, 3}, {"Elixir", 401, 2}};
-    Applied a = apply(spec, changes);
+    Applied a = apply(shape, changes);
     ASSERT_TRUE(a.lines.ok()) << a.lines.error();
     EXPECT_EQ(*a.lines,
               (Lines{"Add 3 \xC3\x97 Potion (id 400)", "Add 2 \xC3\x97 Elixir (id 401)"}));
@@ -542,21 +542,21 @@ TEST(ChangeSet, FillsTheLowestEmptySlotsInOrderOfAddition) {
 
 TEST(ChangeSet, RefusesAdditionsBeyondTheEmptySlots) {
     // Four empty slots below 500; the ones after entry 499 never count.
-    SaveSpec spec;
-    spec.storage = Records().repeat(0, 4).repeat(320, 496).repeat(0, 50);
+    SaveSpec shape;
+    shape.storage = Records().repeat(0, 4).repeat(320, 496).repeat(0, 50);
     ChangeSet changes;
     changes.item_additions = {{"Potion", 400, 3}, {"Elixir", 401, 2}};
-    const Applied a = apply(spec, changes);
+    const Applied a = apply(shape, changes);
     ASSERT_FALSE(a.lines.ok());
     EXPECT_EQ(a.lines.error(), "Storage is full, not enough empty slots");
 
     changes.item_additions = {{"Potion", 400, 4}};
-    EXPECT_TRUE(apply(spec, changes).lines.ok());
+    EXPECT_TRUE(apply(shape, changes).lines.ok());
     changes.item_additions = {{"Huge", 400, std::numeric_limits<std::uint64_t>::max()}};
-    EXPECT_EQ(apply(spec, changes).lines.error(), "Storage is full, not enough empty slots");
-    spec.storage = Records();
+    EXPECT_EQ(apply(shape, changes).lines.error(), "Storage is full, not enough empty slots");
+    shape.storage = Records();
     changes.item_additions = {{"Potion", 400, 1}};
-    EXPECT_EQ(apply(spec, changes).lines.error(), "Storage is full, not enough empty slots");
+    EXPECT_EQ(apply(shape, changes).lines.error(), "Storage is full, not enough empty slots");
 
     auto sections = test::save_sections(SaveSpec{});
     sections[2].lines.clear();

@@ -244,10 +244,10 @@ struct WriteFixture {
     std::string expected;  // the target's bytes after a successful write
 
     explicit WriteFixture(const WriteCase& c) {
-        test::SaveSpec spec;
-        source = dir.write("saves/Save1.ini", test::save_text(spec));
-        spec.gold = 42;
-        dir.write("saves/Save2.ini", test::save_text(spec));
+        test::SaveSpec shape;
+        source = dir.write("saves/Save1.ini", test::save_text(shape));
+        shape.gold = 42;
+        dir.write("saves/Save2.ini", test::save_text(shape));
         dir.write("saves/SAVE3.INI", "[Characters]\n");
         dir.write("saves/notes.txt", "not a save");
         target = folder / c.target;
@@ -416,15 +416,15 @@ struct RestoreFixture {
     Snapshot backup_before;
 
     RestoreFixture() {
-        test::SaveSpec spec;
-        dir.write("saves/Save1.ini", test::save_text(spec));
-        spec.gold = 42;
-        dir.write("saves/Save2.ini", test::save_text(spec));
+        test::SaveSpec shape;
+        dir.write("saves/Save1.ini", test::save_text(shape));
+        shape.gold = 42;
+        dir.write("saves/Save2.ini", test::save_text(shape));
         dir.write("saves/notes.txt", "not a save");
-        spec.gold = 7;
-        dir.write(restored.lexically_relative(dir.path()) / "Save1.ini", test::save_text(spec));
-        spec.gold = 8;
-        dir.write(restored.lexically_relative(dir.path()) / "Save3.ini", test::save_text(spec));
+        shape.gold = 7;
+        dir.write(restored.lexically_relative(dir.path()) / "Save1.ini", test::save_text(shape));
+        shape.gold = 8;
+        dir.write(restored.lexically_relative(dir.path()) / "Save3.ini", test::save_text(shape));
         dir.write(restored.lexically_relative(dir.path()) / "SAVE4.INI", "not restored");
         dir.write(restored.lexically_relative(dir.path()) / "source.txt", path_text(folder));
         before = snapshot(folder);

@@ -157,16 +157,16 @@ TEST(HostileValues, UnusualNumbersLoadShowEditAndWriteSoundly) {
     for (const HostileNumber& h : hostile_numbers) {
         SCOPED_TRACE(h.name);
         test::TempDir dir;
-        SaveSpec spec;
-        spec.gold = h.value;
-        for (CharacterSpec& c : spec.characters) {
+        SaveSpec shape;
+        shape.gold = h.value;
+        for (CharacterSpec& c : shape.characters) {
             c.stats.fill(h.value);
             c.level = h.value;
             c.exp = h.value;
             c.info_middle = h.value;
         }
-        spec.storage = Records().repeat(h.value, 3).repeat(0, 2);
-        const auto source = dir.write("Save1.ini", test::save_text(spec));
+        shape.storage = Records().repeat(h.value, 3).repeat(0, 2);
+        const auto source = dir.write("Save1.ini", test::save_text(shape));
 
         auto doc = load_save_document(source);
         ASSERT_TRUE(doc.ok()) << doc.error();

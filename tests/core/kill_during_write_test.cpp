@@ -40,9 +40,9 @@ unsigned long env_number(const char* name, unsigned long fallback) {
 }
 
 std::string big_save(double slot_value) {
-    test::SaveSpec spec;
-    spec.storage = test::Records().repeat(slot_value, storage_entries);
-    return test::save_text(spec);
+    test::SaveSpec shape;
+    shape.storage = test::Records().repeat(slot_value, storage_entries);
+    return test::save_text(shape);
 }
 
 // The writer, started with its stdout on a pipe and its stderr in a file.

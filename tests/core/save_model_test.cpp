@@ -73,9 +73,9 @@ TEST(SaveModel, ConvertsAnyBinary64ToInt64) {
 }
 
 TEST(SaveModel, ReadsGoldFromTheSecondEntryOfGameDataZero) {
-    SaveSpec spec;
-    spec.gold = 12500;
-    const SaveDocument doc = test::parsed(test::save_text(spec));
+    SaveSpec shape;
+    shape.gold = 12500;
+    const SaveDocument doc = test::parsed(test::save_text(shape));
     const auto gold = read_gold(doc);
     ASSERT_TRUE(gold.ok()) << gold.error();
     EXPECT_EQ(gold->value, 12500);
@@ -104,18 +104,18 @@ TEST(SaveModel, ReportsUnreadableGold) {
 }
 
 TEST(SaveModel, ReadsACharacterWithTheOffsetOfEveryValue) {
-    CharacterSpec spec;
-    spec.stats = {31, 12.75, -3.5, 4, 5, 6, 7, 8, 9};
-    spec.level = 12;
-    spec.info_middle = 77;
-    spec.exp = 55;
-    spec.class_name = "Paladin";
+    CharacterSpec shape;
+    shape.stats = {31, 12.75, -3.5, 4, 5, 6, 7, 8, 9};
+    shape.level = 12;
+    shape.info_middle = 77;
+    shape.exp = 55;
+    shape.class_name = "Paladin";
     const SaveDocument doc =
-        with_characters({value_line("0", test::character_records(spec).hex())});
+        with_characters({value_line("0", test::character_records(shape).hex())});
     const auto record = read_character(doc, 0);
     ASSERT_TRUE(record.ok()) << record.error();
     EXPECT_EQ(record->class_name, "Paladin");
-    EXPECT_EQ(record->bytes, test::character_records(spec).bytes());
+    EXPECT_EQ(record->bytes, test::character_records(shape).bytes());
 
     // Each offset points at the entry that holds the value.
     const auto entries = parse_records(record->bytes);
@@ -125,8 +125,8 @@ TEST(SaveModel, ReadsACharacterWithTheOffsetOfEveryValue) {
         return std::nan("");
     };
     for (std::size_t i = 0; i < stat_count; ++i) {
-        EXPECT_EQ(record->stats[i].value, spec.stats[i]) << i;
-        EXPECT_EQ(at(record->stats[i]), spec.stats[i]) << i;
+        EXPECT_EQ(record->stats[i].value, shape.stats[i]) << i;
+        EXPECT_EQ(at(record->stats[i]), shape.stats[i]) << i;
     }
     EXPECT_EQ(at(record->level), 12);
     EXPECT_EQ(at(record->info_middle), 77);
@@ -248,11 +248,11 @@ TEST(SaveModel, NamesCharactersByIndex) {
 }
 
 TEST(SaveModel, BuildsOneRowPerCharacterInDisplayOrder) {
-    SaveSpec spec;
-    spec.gold = 2.5;
-    spec.characters.resize(31);
-    for (std::size_t i = 0; i < spec.characters.size(); ++i) {
-        auto& c = spec.characters[i];
+    SaveSpec shape;
+    shape.gold = 2.5;
+    shape.characters.resize(31);
+    for (std::size_t i = 0; i < shape.characters.size(); ++i) {
+        auto& c = shape.characters[i];
         // Data order HP STR SPD DEF DEX MAG FOR MAS LCK, each value naming its column.
         c.stats = {100, 200, 300, 400, 500, 600, 700, 800, 900};
         c.stats[0] += static_cast<double>(i);
@@ -260,9 +260,9 @@ TEST(SaveModel, BuildsOneRowPerCharacterInDisplayOrder) {
         c.exp = 99.9;
         c.class_name = i == 2 ? "Palad\xEDn" : "Knight";
     }
-    spec.characters[4].stats[1] = -3.5;
-    spec.characters[5].class_name.reset();
-    const Roster roster = build_roster(test::parsed(test::save_text(spec)));
+    shape.characters[4].stats[1] = -3.5;
+    shape.characters[5].class_name.reset();
+    const Roster roster = build_roster(test::parsed(test::save_text(shape)));
     EXPECT_FALSE(roster.failure);
     EXPECT_EQ(roster.gold, 2.5);
     ASSERT_EQ(roster.rows.size(), 31u);

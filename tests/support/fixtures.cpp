@@ -57,13 +57,13 @@ std::string Records::hex() const {
     return encode_hex(bytes());
 }
 
-Records character_records(const CharacterSpec& spec) {
+Records character_records(const CharacterSpec& shape) {
     Records records;
     records.text("id").number(7).text("stats");
-    for (const double stat : spec.stats) records.number(stat);
-    records.text("info").number(spec.level).number(spec.info_middle).number(spec.exp);
-    if (spec.class_name)
-        records.text(*spec.class_name);
+    for (const double stat : shape.stats) records.number(stat);
+    records.text("info").number(shape.level).number(shape.info_middle).number(shape.exp);
+    if (shape.class_name)
+        records.text(*shape.class_name);
     else
         records.number(0);
     records.text("skills").number(2).number(11);
@@ -91,18 +91,18 @@ std::string save_text(const std::vector<Section>& sections, std::string_view eol
     return text;
 }
 
-std::vector<Section> save_sections(const SaveSpec& spec) {
-    Section game{"Game Data", {value_line("0", Records().number(3).number(spec.gold).hex())}};
+std::vector<Section> save_sections(const SaveSpec& shape) {
+    Section game{"Game Data", {value_line("0", Records().number(3).number(shape.gold).hex())}};
     Section characters{"Characters", {}};
-    for (std::size_t i = 0; i < spec.characters.size(); ++i)
+    for (std::size_t i = 0; i < shape.characters.size(); ++i)
         characters.lines.push_back(
-            value_line(std::to_string(i), character_records(spec.characters[i]).hex()));
-    Section storage{"Storage", {value_line("1", spec.storage.hex())}};
+            value_line(std::to_string(i), character_records(shape.characters[i]).hex()));
+    Section storage{"Storage", {value_line("1", shape.storage.hex())}};
     return {game, characters, storage};
 }
 
-std::string save_text(const SaveSpec& spec) {
-    return save_text(save_sections(spec), spec.eol);
+std::string save_text(const SaveSpec& shape) {
+    return save_text(save_sections(shape), shape.eol);
 }
 
 SaveDocument parsed(std::string text) {

@@ -3,9 +3,9 @@
 // temporary folder that removes itself, and reading a file's bytes.
 //
 //   Bytes gold = Records().number(3).number(12500).bytes();
-//   SaveSpec spec;                       // 3 characters, 12500 gold, 520 empty slots
-//   spec.characters[1].stats[1] = 15;    // STR of character 1 (data order)
-//   std::string text = save_text(spec);  // CR LF line endings by default
+//   SaveSpec shape;                       // 3 characters, 12500 gold, 520 empty slots
+//   shape.characters[1].stats[1] = 15;    // STR of character 1 (data order)
+//   std::string text = save_text(shape);  // CR LF line endings by default
 //   TempDir dir;
 //   auto path = dir.write("Save1.ini", text);
 #include <array>
@@ -50,7 +50,7 @@ struct CharacterSpec {
     double exp = 42;
     std::optional<std::string> class_name = std::string("Knight");  // Latin-1 bytes
 };
-Records character_records(const CharacterSpec& spec);
+Records character_records(const CharacterSpec& shape);
 
 // A key="value" line (no terminator).
 std::string value_line(std::string_view key, std::string_view value);
@@ -69,8 +69,8 @@ struct SaveSpec {
     Records storage = Records().repeat(0, 520);
     std::string eol = "\r\n";
 };
-std::vector<Section> save_sections(const SaveSpec& spec);  // to adjust before save_text
-std::string save_text(const SaveSpec& spec);
+std::vector<Section> save_sections(const SaveSpec& shape);  // to adjust before save_text
+std::string save_text(const SaveSpec& shape);
 
 // parse_save_document on `text` (path "mem.ini"); records a test failure if it is refused.
 SaveDocument parsed(std::string text);
