@@ -81,6 +81,15 @@ class Deadline {
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// Loads a large save under the "load" deadline; nothing when the load fails.
+std::optional<SaveDocument> load_within_a_second(const std::filesystem::path& source) {
+    Deadline deadline("load", 1);
+    auto loaded = load_save_document(source);
+    EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.error());
+    if (!loaded) return std::nullopt;
+    return std::move(loaded).value();
+}
+
 // The whole file, read quickly (files here reach 60 MB).
 std::string file_bytes(const std::filesystem::path& path) {
     auto bytes = platform::read_file(path);
@@ -395,13 +404,8 @@ TEST(HostileValues, HundredThousandCharactersStayQuick) {
     test::TempDir dir;
     const auto source = dir.write("Save1.ini", text);
 
-    std::optional<SaveDocument> doc;
-    {
-        Deadline deadline("load", 1);
-        auto loaded = load_save_document(source);
-        ASSERT_TRUE(loaded.ok());
-        doc = std::move(loaded).value();
-    }
+    const std::optional<SaveDocument> doc = load_within_a_second(source);
+    ASSERT_TRUE(doc);
     {
         Deadline deadline("roster", 1);
         const Roster roster = build_roster(*doc);
@@ -442,13 +446,8 @@ TEST(HostileValues, FiftyMegabyteValueLinesStayQuick) {
     const auto source = dir.write("Save1.ini", test::save_text(sections));
     ASSERT_GT(std::filesystem::file_size(source), 50'000'000u);
 
-    std::optional<SaveDocument> doc;
-    {
-        Deadline deadline("load", 1);
-        auto loaded = load_save_document(source);
-        ASSERT_TRUE(loaded.ok());
-        doc = std::move(loaded).value();
-    }
+    const std::optional<SaveDocument> doc = load_within_a_second(source);
+    ASSERT_TRUE(doc);
     {
         Deadline deadline("roster", 1);
         const Roster roster = build_roster(*doc);
