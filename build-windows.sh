@@ -12,7 +12,7 @@ export QUILLMERE_JOBS=${QUILLMERE_JOBS:-$(nproc)}
 
 scripts/windows/third-party.sh "$out/third_party"
 
-echo "== Windows build (MinGW-w64)"
+echo "== Windows build (MinGW-w64), $QUILLMERE_JOBS jobs"
 cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$out/third_party/prefix" \
     -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$out" -DQUILLMERE_BENCH=OFF >"$out/configure.log" ||

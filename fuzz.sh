@@ -31,7 +31,7 @@ kill_runs=${FUZZ_KILL_RUNS:-200}
 out=build-fuzz
 echo "== building fuzz targets into $out"
 CC=clang CXX=clang++ cmake -S fuzz -B "$out" -G Ninja -DCMAKE_BUILD_TYPE= >/dev/null
-cmake --build "$out" -j "${FUZZ_BUILD_JOBS:-4}" --target "${targets[@]/#/fuzz_}"
+cmake --build "$out" -j "${FUZZ_BUILD_JOBS:-${QUILLMERE_JOBS:-4}}" --target "${targets[@]/#/fuzz_}"
 
 run_target() {  # target
     local t=$1 rc=0
@@ -75,6 +75,6 @@ done
 if [ "$kill_runs" -gt 0 ]; then
     echo "== kill during write, $kill_runs kills"
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build -j "${FUZZ_BUILD_JOBS:-4}" --target core_tests kill_writer
+    cmake --build build -j "${FUZZ_BUILD_JOBS:-${QUILLMERE_JOBS:-4}}" --target core_tests kill_writer
     QUILLMERE_KILL_RUNS=$kill_runs build/tests/core_tests --gtest_filter='KillDuringWrite.*'
 fi

@@ -1,11 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds a normal and a sanitizer tree, runs every test.
+# Installs what is missing, builds and runs every test: the normal tree, the sanitizer tree
+# (ASan + UBSan), then every step in scripts/test-steps/ (fuzz smoke, real windows under
+# Xvfb, the Windows build under Wine, ...).
+#
+#   ./test.sh           everything, as CI runs it
+#   ./test.sh --quick   the normal tree only: no sanitizers, no test steps (daily work)
+#
+# QUILLMERE_JOBS caps parallel jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")"
-source scripts/deps.sh
-ensure_packages build gui smoke fuzz windows
 
-jobs=$(nproc)
+quick=0
+case "${1:-}" in
+    --quick) quick=1 ;;
+    "") ;;
+    *) echo "usage: ./test.sh [--quick]" >&2; exit 2 ;;
+esac
+
+source scripts/deps.sh
+if [ $quick -eq 1 ]; then
+    ensure_packages build gui
+else
+    ensure_packages build gui smoke fuzz windows
+fi
+
+export QUILLMERE_JOBS=${QUILLMERE_JOBS:-$(nproc)}
+jobs=$QUILLMERE_JOBS
+started=$SECONDS
+step() { echo "== $* ($((SECONDS - started)) s so far)"; }
+
 build_tree() {  # dir, extra cmake args...
     local dir=$1
     shift
@@ -13,21 +36,26 @@ build_tree() {  # dir, extra cmake args...
     cmake --build "$dir" -j "$jobs"
 }
 
-echo "== normal build"
-build_tree build
-echo "== sanitizer build (ASan + UBSan)"
-build_tree build-asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF
-
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-echo "== tests (normal)"
+
+step "normal build"
+build_tree build
+step "tests (normal)"
 ctest --test-dir build --output-on-failure -j "$jobs"
-echo "== tests (sanitizers)"
+if [ $quick -eq 1 ]; then
+    echo "Quick tests passed (no sanitizers, no test steps: ./test.sh runs everything)."
+    exit 0
+fi
+
+step "sanitizer build (ASan + UBSan)"
+build_tree build-asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF
+step "tests (sanitizers)"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-for step in scripts/test-steps/*.sh; do
-    [ -e "$step" ] || continue
-    echo "== $(basename "$step" .sh)"
-    bash "$step"
+for script in scripts/test-steps/*.sh; do
+    [ -e "$script" ] || continue
+    step "$(basename "$script" .sh)"
+    bash "$script"
 done
-echo "All tests passed."
+echo "All tests passed in $((SECONDS - started)) s."

@@ -1,8 +1,14 @@
 // CPU time of one frame of the real frame function (layout and draw lists, no GPU) with the
-// 31-character demo save loaded, and of the same frame with every row selected.
+// 31-character demo save loaded, of the same frame with every row selected, and with the
+// backup manager open over a folder of many backups.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "main/backup_manager.h"
 #include "main/frame.h"
 #include "main/initial_state.h"
 #include "main/load_flow.h"
@@ -52,6 +58,34 @@ void BM_FrameWithRoster(benchmark::State& bench, bool select_all) {
 }
 BENCHMARK_CAPTURE(BM_FrameWithRoster, rows31, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrameWithRoster, rows31_selected, true)->Unit(benchmark::kMicrosecond);
+
+// A backup folder of `count` backups of three saves each, made once per size.
+std::filesystem::path backup_folder(int count) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("quillmere_frame_bench_" + std::to_string(count));
+    if (std::filesystem::exists(folder / "done")) return folder;
+    for (int i = 0; i < count; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "20240105_%06d_manual", i);
+        std::filesystem::create_directories(folder / name);
+        for (const char* file : {"Save1.ini", "Save2.ini", "battlesave.ini", "source.txt"}) {
+            std::ofstream(folder / name / file) << "x";
+        }
+    }
+    std::ofstream(folder / "done") << "";
+    return folder;
+}
+
+void BM_FrameWithBackupManager(benchmark::State& bench, int count) {
+    HeadlessImGui imgui;
+    qm::AppState state = loaded_demo();
+    state.backup_dir = backup_folder(count);
+    qm::open_backup_manager(state);
+    for (int i = 0; i < 3; ++i) frame(state);
+    for (auto _ : bench) frame(state);
+}
+BENCHMARK_CAPTURE(BM_FrameWithBackupManager, backups10, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameWithBackupManager, backups1000, 1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

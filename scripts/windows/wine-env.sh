@@ -15,6 +15,7 @@ wine_env() {
 # The server must not inherit our standard output: a caller waiting for that output to
 # end (CTest, a pipe) would wait for the server too.
 wine_start() {
+    echo "Starting Wine (the first start sets up its prefix and can take a minute)"
     wineserver -p </dev/null >/dev/null 2>&1 || true
     wine wineboot </dev/null >"$WINEPREFIX/../wineboot.log" 2>&1
 }

@@ -5,7 +5,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -255,8 +254,7 @@ TEST_F(WindowsInFrame, ManagerCloseButtonClosesIt) {
 }
 
 // The manager lists the folder on every frame it is drawn; with many backups only the rows
-// in view are counted. Prints the frame time for the record (not checked: timing under
-// sanitizers and a loaded machine varies tenfold).
+// in view are counted (the frame's cost is measured in bench/window/frame_bench.cpp).
 TEST_F(WindowsInFrame, ThousandBackupsDrawOnlyTheVisibleRows) {
     for (int i = 0; i < 1000; ++i) {
         char name[40];
@@ -279,19 +277,6 @@ TEST_F(WindowsInFrame, ThousandBackupsDrawOnlyTheVisibleRows) {
     for (ImGuiWindow* child : manager->DC.ChildWindows) list = child;
     ASSERT_TRUE(list);
     EXPECT_LE(list->Size.y, 220.0f);
-
-    std::vector<double> times;
-    for (int i = 0; i < 30; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        ui.frame(state);
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
-    }
-    std::sort(times.begin(), times.end());
-    std::printf("frame with 1000 backups listed: median %.2f ms, max %.2f ms\n", times[15],
-                times.back());
-    RecordProperty("frame_ms_median", std::to_string(times[15]));
 
     // A backup made by this program shows at once.
     back_up_now(state);

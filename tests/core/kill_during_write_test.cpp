@@ -1,6 +1,7 @@
 // A writer killed at any moment leaves the target whole: the kill_writer program writes two
-// large saves A and B over one target in turn, and is killed with SIGKILL after a random
-// delay; the target must then hold all of A or all of B, and the next write must succeed
+// large saves A and B over one target in turn, reporting each write that has landed, and is
+// killed with SIGKILL after a random delay; the target must then hold the last reported
+// save or the one being written after it, never a mix, and the next write must succeed
 // over whatever temporary file the killed writer left behind.
 //
 // QUILLMERE_KILL_RUNS sets the number of kills (20 by default; ./fuzz.sh asks for 200),
@@ -78,18 +79,21 @@ class Writer {
     Writer& operator=(const Writer&) = delete;
 
     bool started() const { return pid_ > 0; }
-    // Waits for the "R" that says both saves are loaded and the writes begin.
-    bool wait_ready() const {
+    // Waits for the next report ("R" once loaded, then "a" or "b" per landed write); 0 when
+    // none came within a minute, which only a hung writer takes.
+    char wait_report() const {
         pollfd fd{ready_fd_, POLLIN, 0};
         char c = 0;
-        return ::poll(&fd, 1, 60'000) == 1 && ::read(ready_fd_, &c, 1) == 1 && c == 'R';
+        return ::poll(&fd, 1, 60'000) == 1 && ::read(ready_fd_, &c, 1) == 1 ? c : 0;
     }
-    // SIGKILL, then the wait status.
-    int kill() {
+    // SIGKILL, then the wait status. `reports` gets every report not read yet.
+    int kill(std::string& reports) {
         ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(ready_fd_, buffer, sizeof buffer)) > 0;) reports.append(buffer, n);
         return status;
     }
 
@@ -127,19 +131,31 @@ TEST(KillDuringWrite, TargetIsAlwaysWholeAOrWholeB) {
     std::uniform_int_distribution<long> delay_us(0, 3 * write_time.count() + 1000);
     std::printf("one write: %ld us\n", static_cast<long>(write_time.count()));
 
-    unsigned long saw_a = 0, saw_b = 0, stale_temp = 0;
+    unsigned long saw_a = 0, saw_b = 0, stale_temp = 0, landed = 0;
     for (unsigned long run = 0; run < runs; ++run) {
         SCOPED_TRACE("kill " + std::to_string(run + 1) + ", seed " + std::to_string(seed));
         Writer writer(target, a_path, b_path, log);
         ASSERT_TRUE(writer.started());
-        ASSERT_TRUE(writer.wait_ready()) << test::read_bytes(log);
+        ASSERT_EQ(writer.wait_report(), 'R') << test::read_bytes(log);
+        // The first kill comes only after a write has landed: proof that the writer writes.
+        std::string reports;
+        if (run == 0) {
+            reports += writer.wait_report();
+            ASSERT_EQ(reports, "b") << test::read_bytes(log);
+        }
         std::this_thread::sleep_for(microseconds(delay_us(random)));
-        const int status = writer.kill();
+        const int status = writer.kill(reports);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the writer stopped on its own: " << test::read_bytes(log);
+        landed += reports.size();
 
+        // The target starts as A and the writer writes B first: the last landed write, or
+        // the one after it whose rename was done but not yet reported.
+        const bool last_was_b = !reports.empty() && reports.back() == 'b';
+        const std::string& last = last_was_b ? b : a;
+        const std::string& next = last_was_b ? a : b;
         const std::string now = test::read_bytes(target);
-        ASSERT_TRUE(now == a || now == b)
+        ASSERT_TRUE(now == last || now == next)
             << "the target holds " << now.size() << " bytes that are neither A nor B";
         (now == a ? saw_a : saw_b) += 1;
         if (std::filesystem::exists(temp)) ++stale_temp;
@@ -148,12 +164,10 @@ TEST(KillDuringWrite, TargetIsAlwaysWholeAOrWholeB) {
         ASSERT_EQ(test::read_bytes(target), a);
         ASSERT_FALSE(std::filesystem::exists(temp));
     }
-    std::printf("target held A %lu times, B %lu times; a stale temporary file %lu times\n", saw_a,
-                saw_b, stale_temp);
-    // The writer did write: with kills spread over three writes, B is all but certain.
-    if (runs >= 10) {
-        EXPECT_GT(saw_b, 0u);
-    }
+    std::printf("%lu writes landed; target held A %lu times, B %lu times; a stale temporary "
+                "file %lu times\n",
+                landed, saw_a, saw_b, stale_temp);
+    if (runs > 0) EXPECT_GT(landed, 0u);
 }
 
 }  // namespace

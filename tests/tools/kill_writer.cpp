@@ -6,10 +6,12 @@
 // The two saves must differ only in the value of [Storage] 1. Each write is a real one:
 // the document of one save with the other's value as an override, so it renders, writes
 // the temporary file, reads it back and checks the override, then renames. Prints "R" once
-// both saves are loaded, then never returns; exits non-zero on any failure.
+// both saves are loaded, then "b" or "a" after each write that has landed; never returns,
+// and exits non-zero on any failure.
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "core/safe_write.h"
 #include "core/save_document.h"
@@ -46,10 +48,12 @@ int main(int argc, char** argv) {
     std::fputs("R", stdout);
     std::fflush(stdout);
     for (;;) {
-        for (const qm::SaveDocument* doc : {&to_b, &to_a}) {
+        for (const auto& [doc, landed] : {std::pair{&to_b, "b"}, std::pair{&to_a, "a"}}) {
             if (qm::Status written = qm::safe_write(*doc, target, true); !written) {
                 return die(written.error());
             }
+            std::fputs(landed, stdout);
+            std::fflush(stdout);
         }
     }
 }
