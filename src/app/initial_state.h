@@ -6,7 +6,8 @@
 
 namespace qm {
 
-// Finds the game folder, reads its item catalogue, sets folder_text and fills the save lists.
+// Asks the environment for the game folder, reads its item catalogue, sets folder_text and
+// fills the save lists.
 AppState make_initial_state(const std::filesystem::path& save_folder,
                             const std::filesystem::path& backup_dir, Environment env);
 

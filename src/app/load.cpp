@@ -1,10 +1,13 @@
 #include "app/load.h"
 
 #include <string>
+#include <system_error>
 #include <utility>
 
+#include "app/advice.h"
 #include "app/save_lists.h"
 #include "core/change_set.h"
+#include "core/locations.h"
 #include "core/save_document.h"
 #include "core/save_model.h"
 #include "core/text.h"
@@ -16,12 +19,13 @@ constexpr const char* picker_title = "File picker";
 constexpr const char* picker_missing =
     "No file picker is available here. Type the folder into the Folder field instead.";
 
-// Asks the environment's picker; nothing when cancelled or when no picker could be shown
-// (then the message window says so).
-std::optional<std::filesystem::path> pick(AppState& state, PickerKind kind) {
+}  // namespace
+
+std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
+                                               const std::filesystem::path& start) {
     PickerAnswer answer;
     if (state.env.pick) {
-        answer = state.env.pick(kind, save_folder(state));
+        answer = state.env.pick(kind, start);
     } else {
         answer.unavailable = picker_missing;
     }
@@ -31,8 +35,6 @@ std::optional<std::filesystem::path> pick(AppState& state, PickerKind kind) {
     }
     return answer.path;
 }
-
-}  // namespace
 
 std::filesystem::path path_from_text(std::string_view utf8) {
     return std::filesystem::path(
@@ -48,14 +50,14 @@ std::filesystem::path source_path(const AppState& state) {
 }
 
 void browse_folder(AppState& state) {
-    const auto folder = pick(state, PickerKind::folder);
+    const auto folder = pick_path(state, PickerKind::folder, save_folder(state));
     if (!folder) return;
     state.folder_text = path_text(*folder);
     refresh_save_lists(state);
 }
 
 void open_other_file(AppState& state) {
-    const auto file = pick(state, PickerKind::save_file);
+    const auto file = pick_path(state, PickerKind::save_file, save_folder(state));
     if (file) open_save_path(state, *file);
 }
 
@@ -72,10 +74,13 @@ void load_selected_save(AppState& state) {
     if (!document) {
         state.loaded.reset();
         state.roster_rows.clear();
-        show_message(state, "Could not read save", document.error());
+        state.roster_current = true;
+        show_message(state, "Could not read save",
+                     with_missing_folder_advice(state, document.error()));
         return;
     }
     state.roster_rows.clear();
+    state.roster_current = true;
     Roster roster = build_roster(*document);
     state.roster_rows = std::move(roster.rows);
     if (roster.failure) {
@@ -89,6 +94,44 @@ void load_selected_save(AppState& state) {
     state.selected_indices.clear();
     state.preview_text.clear();
     state.loaded = std::move(*document);
+    state.loaded_gold = roster.gold;
+}
+
+bool source_is_loaded(const AppState& state) {
+    return state.loaded &&
+           same_folder(path_text(source_path(state)), path_text(state.loaded->source_path));
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (same_folder(path_text(a), path_text(b))) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+void reread_loaded(AppState& state) {
+    if (!state.loaded) return;
+    Result<SaveDocument> document = load_save_document(state.loaded->source_path);
+    std::string failure;
+    Roster roster;
+    if (document) {
+        roster = build_roster(*document);
+        if (roster.failure) {
+            failure = "#" + std::to_string(roster.failure->index) + ": " + roster.failure->message;
+        }
+    } else {
+        failure = document.error();
+    }
+    if (!failure.empty()) {
+        state.roster_current = false;
+        state.status += " Reading " + path_text(state.loaded->source_path.filename()) +
+                        " again failed, so the roster shows it as before: " + failure;
+        return;
+    }
+    if (roster.rows.size() != state.roster_rows.size()) state.selected_indices.clear();
+    state.roster_rows = std::move(roster.rows);
+    state.roster_current = true;
+    state.loaded = std::move(*document);
+    state.loaded_gold = roster.gold;
 }
 
 bool is_ini_path(const std::filesystem::path& path) {

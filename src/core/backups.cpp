@@ -163,14 +163,19 @@ std::size_t count_backup_saves(const std::filesystem::path& backup) {
     return static_cast<std::size_t>(std::count_if(entries->begin(), entries->end(), is_lower_ini));
 }
 
+std::filesystem::path restore_target(const std::filesystem::path& backup,
+                                     const std::filesystem::path& fallback_folder) {
+    if (Result<std::string> recorded = platform::read_file(backup / "source.txt");
+        recorded && is_valid_utf8(*recorded)) {
+        return path_from_utf8(trim_white_space(*recorded));
+    }
+    return fallback_folder;
+}
+
 Result<RestoreResult> restore_backup(const std::filesystem::path& backup,
                                      const std::filesystem::path& backup_folder,
                                      const std::filesystem::path& fallback_folder) {
-    std::filesystem::path target = fallback_folder;
-    if (Result<std::string> recorded = platform::read_file(backup / "source.txt");
-        recorded && is_valid_utf8(*recorded)) {
-        target = path_from_utf8(trim_white_space(*recorded));
-    }
+    const std::filesystem::path target = restore_target(backup, fallback_folder);
 
     Result<std::filesystem::path> before = create_backup(target, backup_folder, "before-restore");
     if (!before) return fail(before.error());

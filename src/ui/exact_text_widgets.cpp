@@ -7,14 +7,20 @@
 
 namespace qm {
 
-bool begin_combo_exact(const char* id, std::string_view face) {
+void combo_exact(const char* id, const std::string& value, std::string_view placeholder,
+                 const std::function<void()>& rows) {
     const bool open = ImGui::BeginCombo(id, nullptr, ImGuiComboFlags_CustomPreview);
     probe_item(id);
+    if (open) {
+        rows();
+        ImGui::EndCombo();
+    }
+    // The face goes after the list: drawn inside it, it would land in the list's own window.
     if (ImGui::BeginComboPreview()) {
+        const std::string_view face = value.empty() ? placeholder : std::string_view(value);
         ImGui::TextUnformatted(face.data(), face.data() + face.size());
         ImGui::EndComboPreview();
     }
-    return open;
 }
 
 bool selectable_exact(std::string_view text, bool selected) {

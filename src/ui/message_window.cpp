@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/keys.h"
 #include "ui/widgets.h"
 
 namespace qm {
@@ -19,10 +20,11 @@ void show_message_window(AppState& state) {
     ImGui::Begin(title.c_str(), nullptr, flags);
     // Shown last, so it stays above the other windows even after one of them was clicked.
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    ImGui::PushTextWrapPos(viewport->Size.x * 0.8f);
-    ui::text(state.popup->body);
-    ImGui::PopTextWrapPos();
-    if (ui::button("OK")) state.popup.reset();
+    // A long message scrolls inside the window; the window and its "OK" stay in view.
+    ui::bounded_text("##body", state.popup->body, viewport->WorkSize.x * 0.8f,
+                     viewport->WorkSize.y * 0.6f, true);
+    // Enter and Escape both mean "OK": it is the only answer.
+    if (ui::default_button("OK") || ui::window_key_answer() != Answer::none) state.popup.reset();
     ImGui::End();
 }
 

@@ -3,6 +3,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+
 #include "ui/probe.h"
 
 namespace qm::ui {
@@ -25,8 +27,8 @@ bool radio(const char* label, bool active) {
     return clicked;
 }
 
-bool selectable(const char* label, bool selected) {
-    const bool clicked = ImGui::Selectable(label, selected);
+bool selectable(const char* label, bool selected, int flags) {
+    const bool clicked = ImGui::Selectable(label, selected, flags);
     probe_item(label);
     return clicked;
 }
@@ -76,6 +78,33 @@ void heading(std::string_view text) {
     if (font) ImGui::PushFont(font);
     ui::text(text);
     if (font) ImGui::PopFont();
+}
+
+void bounded_text(const char* id, std::string_view text, float max_width, float max_height,
+                  bool wrap) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    const float scrollbar = style.ScrollbarSize;
+    const float wrap_width = wrap ? max_width - scrollbar : -1.0f;
+    const ImVec2 size = ImGui::CalcTextSize(begin, end, false, wrap_width);
+    // Room for the scrollbars the box shows when the text does not fit.
+    const bool tall = size.y > max_height;
+    const bool wide = !wrap && size.x + (tall ? scrollbar : 0.0f) > max_width;
+    const ImVec2 box(std::min(size.x + (tall ? scrollbar : 0.0f), max_width) + 1.0f,
+                     std::min(size.y + (wide ? scrollbar : 0.0f), max_height) + 1.0f);
+    ImGui::BeginChild(id, box, false, wrap ? 0 : ImGuiWindowFlags_HorizontalScrollbar);
+    if (wrap) ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(begin, end);
+    if (wrap) ImGui::PopTextWrapPos();
+    ImGui::EndChild();
+}
+
+bool default_button(const char* label) {
+    ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+    const bool clicked = button(label);
+    ImGui::PopStyleColor();
+    return clicked;
 }
 
 float button_width(const char* label) {

@@ -54,10 +54,12 @@ TEST_F(BackupActions, RestoreSelectedAsksOnlyForARowThatExists) {
     ASSERT_TRUE(state.pending_confirm);
     const auto& restore = std::get<PendingRestore>(*state.pending_confirm);
     EXPECT_EQ(restore.backup, rows[0]);
+    EXPECT_EQ(restore.target, saves);  // the folder the backup recorded
     EXPECT_EQ(restore_question(restore), "Restore the save files from:\n" +
-                                             path_text(rows[0].filename()) +
-                                             "\n\nThe CURRENT state is backed up first, so you "
-                                             "can undo this.");
+                                             path_text(rows[0].filename()) + "\ninto " +
+                                             path_text(saves) +
+                                             "?\n\nThe CURRENT state is backed up first, so "
+                                             "you can undo this.");
     EXPECT_EQ(backup_row_text(rows[0], 2), path_text(rows[0].filename()) + "   (2 files)");
     EXPECT_EQ(backup_row_text(rows[0], 1), path_text(rows[0].filename()) + "   (1 files)");
 }
@@ -73,7 +75,7 @@ TEST_F(BackupActions, ConfirmedRestoreBringsFilesBackAndCanBeUndone) {
     const auto changed = snapshot(saves);
     state.show_backups = true;
 
-    restore_confirmed(state, manual);
+    restore_confirmed(state, restore_request(state, manual));
     EXPECT_FALSE(state.popup);
     auto expected = original;
     expected["Save4.ini"] = "not in the backup";  // a restore never deletes
@@ -94,7 +96,7 @@ TEST_F(BackupActions, ConfirmedRestoreBringsFilesBackAndCanBeUndone) {
 
     // Undo with the before-restore backup: what was there comes back; Save2.ini, restored
     // meanwhile, stays because a restore never deletes.
-    restore_confirmed(state, previous);
+    restore_confirmed(state, restore_request(state, previous));
     auto undone = changed;
     undone["Save2.ini"] = original.at("Save2.ini");
     EXPECT_TRUE(SaveFolder::same_files(snapshot(saves), undone));
@@ -105,7 +107,7 @@ TEST_F(BackupActions, FailedRestoreKeepsTheManagerOpenAndTheStatus) {
     dir.write("backups/20240105_134501_manual/source.txt", path_text(dir.path() / "gone"));
     state.show_backups = true;
     state.status = "Loaded";
-    restore_confirmed(state, backups / "20240105_134501_manual");
+    restore_confirmed(state, restore_request(state, backups / "20240105_134501_manual"));
     ASSERT_TRUE(state.popup);
     EXPECT_EQ(state.popup->title, "Restore failed");
     EXPECT_TRUE(state.popup->body.starts_with("Cannot read " + path_text(dir.path() / "gone")))
@@ -123,7 +125,7 @@ TEST_F(BackupActions, GameRunningRefusesRestoreOnlyWhenTheFolderFieldNamesTheGam
 
     game_folder = saves;
     game_running = true;
-    restore_confirmed(state, backup);
+    restore_confirmed(state, restore_request(state, backup));
     EXPECT_EQ(game_checks, 1);
     ASSERT_TRUE(state.popup);
     EXPECT_EQ(state.popup->title, "Game is running");
@@ -134,7 +136,7 @@ TEST_F(BackupActions, GameRunningRefusesRestoreOnlyWhenTheFolderFieldNamesTheGam
     // The check looks at the Folder field, not at the folder the backup came from.
     state.popup.reset();
     state.folder_text = path_text(other);
-    restore_confirmed(state, backup);
+    restore_confirmed(state, restore_request(state, backup));
     EXPECT_EQ(game_checks, 1);
     EXPECT_FALSE(state.popup);
     EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), read_bytes(backup / "Save1.ini")));

@@ -103,7 +103,7 @@ class WindowsInFrame : public SaveFolderTest {
 TEST_F(WindowsInFrame, ItemsBlockQueuesAndRemovesRows) {
     EXPECT_EQ(items_block_text(state),
               "--------------------------------\n"  // the separator line
-              "Add items:\nGame folder not found: item features are off.");
+              "Add items:\nGame folder not found: item features are off. [ Game folder\u2026 ]");
     ui.frame(state);
     EXPECT_NONFATAL_FAILURE(ui.find("Add"), "no widget 'Add'");
 
@@ -221,7 +221,8 @@ TEST_F(WindowsInFrame, ManagerListsBackupsAndRestoresTheSelectedOne) {
     EXPECT_TRUE(std::holds_alternative<PendingRestore>(*state.pending_confirm));
     text = window_text([&] { show_confirm_window(state); });
     EXPECT_TRUE(contains(text, "Restore the save files from:\n" + path_text(backup.filename()) +
-                                   "\n\nThe CURRENT state is backed up first, so you can undo "
+                                   "\ninto " + path_text(saves) +
+                                   "?\n\nThe CURRENT state is backed up first, so you can undo "
                                    "this.\n[ Restore ] [ Cancel ]"))
         << text;
     ui.frames(state, 2);  // a new auto-sized window is placed once its size is known
@@ -277,7 +278,8 @@ TEST_F(WindowsInFrame, ThousandBackupsDrawOnlyTheVisibleRows) {
     ImGuiWindow* list = nullptr;
     for (ImGuiWindow* child : manager->DC.ChildWindows) list = child;
     ASSERT_TRUE(list);
-    EXPECT_LE(list->Size.y, 220.0f);
+    EXPECT_LT(list->Size.y, manager->Size.y);
+    EXPECT_LE(manager->Size.y, ImGui::GetMainViewport()->Size.y);
 
     // A backup made by this program shows at once.
     back_up_now(state);
