@@ -102,6 +102,23 @@ TEST_F(BackupActions, ConfirmedRestoreBringsFilesBackAndCanBeUndone) {
     EXPECT_TRUE(SaveFolder::same_files(snapshot(saves), undone));
 }
 
+// A backup without its record goes where the question said: the Folder field's folder at
+// the time of asking, even when the field names another folder by the time of "Restore".
+TEST_F(BackupActions, RestoreGoesIntoTheFolderTheQuestionNamed) {
+    dir.write("backups/20240105_134501_manual/Save1.ini", "old");
+    const PendingRestore asked = restore_request(state, backups / "20240105_134501_manual");
+    EXPECT_EQ(asked.target, saves);
+    EXPECT_TRUE(restore_question(asked).find("\ninto " + path_text(saves) + "?\n") !=
+                std::string::npos);
+    const fs::path other = dir.path() / "other";
+    fs::create_directories(other);
+    state.folder_text = path_text(other);
+    restore_confirmed(state, asked);
+    EXPECT_FALSE(state.popup);
+    EXPECT_EQ(read_bytes(saves / "Save1.ini"), "old");
+    EXPECT_TRUE(fs::is_empty(other));
+}
+
 TEST_F(BackupActions, FailedRestoreKeepsTheManagerOpenAndTheStatus) {
     dir.write("backups/20240105_134501_manual/Save1.ini", "old");
     dir.write("backups/20240105_134501_manual/source.txt", path_text(dir.path() / "gone"));

@@ -91,6 +91,25 @@ TEST_F(ChangeForm, TheFirstProblemIsTheMessage) {
              f.state.gold_input = "abc";
          },
          "No save file loaded."},
+        // Preview and WRITE act on the loaded save only.
+        {"another save chosen without Load",
+         [](ChangeForm& f) {
+             f.state.selected_save = "Save2.ini";
+             f.state.gold_input = "abc";
+         },
+         not_loaded_message},
+        {"another folder typed without Load",
+         [](ChangeForm& f) {
+             f.state.folder_text = path_text(f.dir.path() / "other");
+             f.state.gold_input = "+1";
+         },
+         not_loaded_message},
+        {"the name in another letter case",
+         [](ChangeForm& f) {
+             f.state.selected_save = "SAVE1.INI";
+             f.state.gold_input = "+1";
+         },
+         not_loaded_message},
         {"blank form", [](ChangeForm&) {}, "No changes entered."},
         {"blank form, whole team", [](ChangeForm& f) { f.state.whole_team = true; },
          "No changes entered."},
@@ -134,6 +153,17 @@ TEST_F(ChangeForm, TheFirstProblemIsTheMessage) {
         const Result<ChangeSet> changes = build_change_set(state);
         ASSERT_FALSE(changes) << c.what;
         EXPECT_EQ(changes.error(), c.message) << c.what;
+    }
+}
+
+// The loaded save under other spellings of its folder is still the loaded save.
+TEST_F(ChangeForm, TheLoadedSaveUnderAnotherSpellingOfItsFolderIsAccepted) {
+    state.gold_input = "+1";
+    const std::string folder = path_text(dir.path());
+    for (const std::string& typed : {"  " + folder + "\t", folder + "/", folder + "//./"}) {
+        state.folder_text = typed;
+        EXPECT_TRUE(source_is_loaded(state)) << typed;
+        EXPECT_TRUE(build_change_set(state)) << typed;
     }
 }
 

@@ -3,6 +3,7 @@
 // interactive widget reports itself through the item probe, so a test can click it by its
 // label; each frame checks ImGui's stacks and that no two widgets shared an ID.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string>
 #include <string_view>
@@ -48,5 +49,41 @@ class HeadlessUi {
     ImGuiContext* context_;
     std::vector<ProbedItem> items_;
 };
+
+// ImGui's log ends lines with "\r\n" on Windows; the expectations use "\n".
+inline std::string with_unix_line_ends(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// Text that `draw` puts on screen, captured by ImGui's logging inside a window of its own
+// (logging ends at the End() of a top-level window, so whole frames cannot be captured).
+template <class Draw>
+std::string rendered_text(Draw draw) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 600));  // nothing clipped away
+    ImGui::Begin("##capture");
+    ImGui::LogToBuffer();
+    draw();
+    std::string text = with_unix_line_ends(GImGui->LogBuffer.c_str());
+    ImGui::LogFinish();
+    ImGui::End();
+    ImGui::Render();
+    return text;
+}
+
+// Text of a floating window that `draw` shows. Such a window ends the capture at its End(),
+// which hands the text to ImGui's clipboard.
+template <class Draw>
+std::string window_text(Draw draw) {
+    ImGui::NewFrame();
+    ImGui::LogToClipboard();
+    draw();
+    ImGui::LogFinish();  // in case the window was not drawn
+    std::string text = with_unix_line_ends(ImGui::GetClipboardText());
+    ImGui::Render();
+    return text;
+}
 
 }  // namespace qm::test

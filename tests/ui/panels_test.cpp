@@ -24,42 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ImGui's log ends lines with "\r\n" on Windows; the expectations use "\n".
-std::string with_unix_line_ends(std::string text) {
-    std::erase(text, '\r');
-    return text;
-}
-
-// Text that `draw` puts on screen, captured by ImGui's logging inside a window of its own
-// (logging ends at the End() of a top-level window, so whole frames cannot be captured).
-template <class Draw>
-std::string rendered_text(Draw draw) {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(600, 600));  // nothing clipped away
-    ImGui::Begin("##capture");
-    ImGui::LogToBuffer();
-    draw();
-    std::string text = with_unix_line_ends(GImGui->LogBuffer.c_str());
-    ImGui::LogFinish();
-    ImGui::End();
-    ImGui::Render();
-    return text;
-}
-
-// Text of a floating window that `draw` shows. Such a window ends the capture at its End(),
-// which hands the text to ImGui's clipboard.
-template <class Draw>
-std::string window_text(Draw draw) {
-    ImGui::NewFrame();
-    ImGui::LogToClipboard();
-    draw();
-    ImGui::LogFinish();  // in case the window was not drawn
-    std::string text = with_unix_line_ends(ImGui::GetClipboardText());
-    ImGui::Render();
-    return text;
-}
-
 std::string items_block_text(AppState& state) {
     return rendered_text([&] {
         FrameAction ignored;
