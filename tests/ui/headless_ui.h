@@ -37,8 +37,11 @@ class HeadlessUi {
     const ProbedItem* find(std::string_view label, std::string_view window = "") const;
     // Moves the mouse onto the item, presses and releases it, one frame each.
     void click(AppState& state, std::string_view label, std::string_view window = "");
-    // Presses the key (a KeyMap index) in the next frame, releases it in the one after.
-    void key(AppState& state, ImGuiKey key);
+    // The same at a point of the display.
+    void click_at(AppState& state, ImVec2 point);
+    // Presses the key (a KeyMap index) in the next frame, releases it in the one after;
+    // with `ctrl` the Ctrl key is held meanwhile.
+    void key(AppState& state, ImGuiKey key, bool ctrl = false);
     // ImGui's own window of that name, or null.
     static ::ImGuiWindow* window(const char* name);
 
