@@ -158,7 +158,9 @@ TEST_F(WindowsThatFit, AConfirmWindowWith32LinesKeepsItsButtonsInView) {
         // The lines are in a box of their own, which scrolls where they do not fit (this
         // test's font is smaller than the program's: 32 lines fit at 800 points here).
         ASSERT_EQ(confirm->DC.ChildWindows.Size, 1);
-        if (display.y < 700) EXPECT_TRUE(confirm->DC.ChildWindows[0]->ScrollbarY);
+        if (display.y < 700) {
+            EXPECT_TRUE(confirm->DC.ChildWindows[0]->ScrollbarY);
+        }
         EXPECT_TRUE(ImRect(ImVec2(0, 0), display).Contains(confirm->Rect()));
         for (const char* button : {"Continue", "Cancel"}) {
             const ProbedItem* item = ui.find(button, "Confirm");
