@@ -42,8 +42,10 @@ Answer ask(const AppState& state, const char* title, const PendingConfirm& pendi
         if (const auto* write = std::get_if<PendingWrite>(&pending)) {
             ui::text(write->message);
             ImGui::PopTextWrapPos();
-            ui::bounded_text("##change_lines", join_lines(write->change_lines), max_width,
-                             viewport->WorkSize.y * 0.55f, false);
+            // As wide as the question at least, so its scrollbar sits at the window's edge.
+            const float question = ImGui::GetItemRectSize().x;
+            ui::bounded_text("##change_lines", join_lines(write->change_lines),
+                             {question, max_width, viewport->WorkSize.y * 0.55f}, false);
             answer = answer_buttons(state, "Continue", "Cancel");
         } else {
             ui::text(restore_question(std::get<PendingRestore>(pending)));

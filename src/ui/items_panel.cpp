@@ -43,6 +43,7 @@ void show_items_panel(AppState& state, FrameAction& action) {
     }
     item_combo(state);
 
+    ImGui::AlignTextToFramePadding();
     ui::text("Qty:");
     ImGui::SameLine();
     ui::text_field("##quantity", state.quantity_input, pt(quantity_width));

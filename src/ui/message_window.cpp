@@ -29,8 +29,8 @@ void show_message_window(AppState& state) {
     // Shown last, so it stays above the other windows even after one of them was clicked.
     ImGui::BringWindowToDisplayFront(window);
     // A long message scrolls inside the window; the window and its "OK" stay in view.
-    ui::bounded_text("##body", state.popup->body, viewport->WorkSize.x * 0.8f,
-                     viewport->WorkSize.y * 0.6f, true);
+    ui::bounded_text("##body", state.popup->body,
+                     {0.0f, viewport->WorkSize.x * 0.8f, viewport->WorkSize.y * 0.6f}, true);
     // Enter and Escape both mean "OK": it is the only answer.
     if (ui::default_button("OK") || ui::window_key_answer() != Answer::none) state.popup.reset();
     ImGui::End();

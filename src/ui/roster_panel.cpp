@@ -1,6 +1,7 @@
 // Draws the roster table; the selection it changes is app/roster.cpp.
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -31,10 +32,15 @@ void roster_row(AppState& state, std::size_t index) {
     const std::string number = std::to_string(index);
     // The "#" cell's selectable reaches across the row: a click anywhere on it toggles the
     // row, and a selected row is highlighted from end to end.
+    // Stronger than ImGui's own highlight, which the row striping nearly hides.
+    ImVec4 highlight = ImGui::GetStyleColorVec4(ImGuiCol_Header);
+    highlight.w = std::max(highlight.w, 0.55f);
+    ImGui::PushStyleColor(ImGuiCol_Header, highlight);
     if (ui::selectable(number.c_str(), state.selected_indices.count(index) > 0,
                        ImGuiSelectableFlags_SpanAllColumns)) {
         toggle_row(state, index);
     }
+    ImGui::PopStyleColor();
     ImGui::PopID();
     ImGui::TableNextColumn();
     ui::text(row.name);

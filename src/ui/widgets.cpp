@@ -80,20 +80,20 @@ void heading(std::string_view text) {
     if (font) ImGui::PopFont();
 }
 
-void bounded_text(const char* id, std::string_view text, float max_width, float max_height,
-                  bool wrap) {
-    const ImGuiStyle& style = ImGui::GetStyle();
+void bounded_text(const char* id, std::string_view text, const BoxLimits& limits, bool wrap) {
     const char* begin = text.data();
     const char* end = text.data() + text.size();
-    const float scrollbar = style.ScrollbarSize;
-    const float wrap_width = wrap ? max_width - scrollbar : -1.0f;
-    const ImVec2 size = ImGui::CalcTextSize(begin, end, false, wrap_width);
+    const float scrollbar = ImGui::GetStyle().ScrollbarSize;
+    const ImVec2 size =
+        ImGui::CalcTextSize(begin, end, false, wrap ? limits.max_width - scrollbar : -1.0f);
     // Room for the scrollbars the box shows when the text does not fit.
-    const bool tall = size.y > max_height;
-    const bool wide = !wrap && size.x + (tall ? scrollbar : 0.0f) > max_width;
-    const ImVec2 box(std::min(size.x + (tall ? scrollbar : 0.0f), max_width) + 1.0f,
-                     std::min(size.y + (wide ? scrollbar : 0.0f), max_height) + 1.0f);
-    ImGui::BeginChild(id, box, false, wrap ? 0 : ImGuiWindowFlags_HorizontalScrollbar);
+    const bool tall = size.y > limits.max_height;
+    const bool wide = !wrap && size.x + (tall ? scrollbar : 0.0f) > limits.max_width;
+    const float width = std::clamp(size.x + (tall ? scrollbar : 0.0f), limits.min_width,
+                                   std::max(limits.min_width, limits.max_width));
+    const float height = std::min(size.y + (wide ? scrollbar : 0.0f), limits.max_height);
+    ImGui::BeginChild(id, ImVec2(width + 1.0f, height + 1.0f), false,
+                      wrap ? 0 : ImGuiWindowFlags_HorizontalScrollbar);
     if (wrap) ImGui::PushTextWrapPos(0.0f);
     ImGui::TextUnformatted(begin, end);
     if (wrap) ImGui::PopTextWrapPos();

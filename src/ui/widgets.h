@@ -19,10 +19,15 @@ bool text_combo(const char* id, std::string& value, const std::vector<std::strin
 void text(std::string_view text);
 void colored_text(std::string_view text, float r, float g, float b);
 void heading(std::string_view text);
-// Text in a scrolling box no larger than `max_size` (ImGui units) and otherwise as large as
-// the text; `wrap` breaks long lines at the box's width instead of scrolling sideways.
-void bounded_text(const char* id, std::string_view text, float max_width, float max_height,
-                  bool wrap);
+// Text in a scrolling box as large as the text, at least `min_width` wide and at most
+// `max_width` × `max_height` (ImGui units); `wrap` breaks long lines at the box's width
+// instead of scrolling sideways.
+struct BoxLimits {
+    float min_width = 0.0f;
+    float max_width = 0.0f;
+    float max_height = 0.0f;
+};
+void bounded_text(const char* id, std::string_view text, const BoxLimits& limits, bool wrap);
 // A button drawn as the one Enter answers.
 bool default_button(const char* label);
 // The width a button with this label takes.
