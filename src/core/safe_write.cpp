@@ -1,6 +1,7 @@
 #include "core/safe_write.h"
 
 #include "core/platform.h"
+#include "core/paths.h"
 
 namespace qm {
 namespace {

@@ -8,6 +8,7 @@
 #include "app/load.h"
 #include "app/preview.h"
 #include "core/save_model.h"
+#include "core/paths.h"
 #include "support/app_fixtures.h"
 
 namespace qm::test {

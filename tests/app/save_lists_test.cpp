@@ -5,6 +5,7 @@
 
 #include "app/save_lists.h"
 #include "support/app_fixtures.h"
+#include "core/paths.h"
 
 namespace qm::test {
 namespace {

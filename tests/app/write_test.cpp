@@ -10,6 +10,7 @@
 #include "app/write.h"
 #include "core/backups.h"
 #include "core/change_set.h"
+#include "core/paths.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {

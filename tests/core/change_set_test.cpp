@@ -9,6 +9,7 @@
 #include "core/platform.h"
 #include "core/save_model.h"
 #include "core/value_blob.h"
+#include "core/paths.h"
 #include "support/fixtures.h"
 
 namespace qm {

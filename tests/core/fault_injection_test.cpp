@@ -18,6 +18,7 @@
 #include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "core/paths.h"
 #include "support/fixtures.h"
 
 namespace qm {

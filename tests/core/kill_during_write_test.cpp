@@ -167,7 +167,9 @@ TEST(KillDuringWrite, TargetIsAlwaysWholeAOrWholeB) {
     std::printf("%lu writes landed; target held A %lu times, B %lu times; a stale temporary "
                 "file %lu times\n",
                 landed, saw_a, saw_b, stale_temp);
-    if (runs > 0) EXPECT_GT(landed, 0u);
+    if (runs > 0) {
+        EXPECT_GT(landed, 0u);
+    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -15,7 +15,7 @@
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 
 #ifndef _WIN32
 
@@ -25,7 +25,7 @@ TEST(Platform, ErrorReasonIsTheSystemTextAndTheCode) {
 }
 
 TEST(Platform, WriteFileNeverWritesThroughALink) {
-    TempFolder folder;
+    TempDir folder;
     write_bytes(folder / "Save1.ini", "the real save");
     fs::create_symlink(folder / "Save1.ini", folder / "soft.tmp");
     fs::create_hard_link(folder / "Save1.ini", folder / "hard.tmp");
@@ -39,7 +39,7 @@ TEST(Platform, WriteFileNeverWritesThroughALink) {
 }
 
 TEST(Platform, NoReplaceRenameAndNewFileCopyLeaveAnExistingFile) {
-    TempFolder folder;
+    TempDir folder;
     write_bytes(folder / "a", "a");
     write_bytes(folder / "b", "b");
     const Result<bool> renamed = platform::rename_no_replace(folder / "a", folder / "b");
@@ -57,7 +57,7 @@ TEST(Platform, NoReplaceRenameAndNewFileCopyLeaveAnExistingFile) {
 }
 
 TEST(Platform, FileBrowserStartsWithTheFolderAndLeavesNoChild) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path marker = folder / "opened.txt";
     write_bytes(folder / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() +
                                                  ".part'\nmv '" + marker.string() + ".part' '" +

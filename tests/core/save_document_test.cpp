@@ -6,6 +6,7 @@
 
 #include "core/platform.h"
 #include "core/value_blob.h"
+#include "core/paths.h"
 #include "support/fixtures.h"
 
 namespace qm {

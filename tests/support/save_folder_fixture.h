@@ -11,6 +11,7 @@
 #include "app/state.h"
 #include "core/save_document.h"
 #include "core/save_model.h"
+#include "core/paths.h"
 #include "support/fixtures.h"
 
 namespace qm::test {
