@@ -15,7 +15,6 @@
 #include "app/initial_state.h"
 #include "app/load.h"
 #include "core/locations.h"
-#include "core/save_document.h"
 #include "core/paths.h"
 #include "platform/args.h"
 #include "platform/environment.h"

@@ -5,9 +5,8 @@
 #include "app/load.h"
 #include "app/save_lists.h"
 #include "core/backups.h"
-#include "core/platform.h"
-#include "core/save_document.h"
 #include "core/paths.h"
+#include "core/platform.h"
 
 namespace qm {
 

@@ -4,7 +4,6 @@
 
 #include "app/save_lists.h"
 #include "core/item_catalogue.h"
-#include "core/save_document.h"
 #include "core/paths.h"
 
 namespace qm {

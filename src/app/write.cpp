@@ -13,11 +13,11 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/locations.h"
+#include "core/paths.h"
 #include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "core/text.h"
-#include "core/paths.h"
 
 namespace qm {
 namespace {
@@ -28,7 +28,8 @@ Result<std::filesystem::path> read_apply_backup_write(const AppState& state,
                                                       const std::filesystem::path& folder,
                                                       const std::filesystem::path& target,
                                                       bool allow_overwrite) {
-    Result<SaveDocument> doc = load_save_document(source_path(state.folder_text, state.selected_save));
+    Result<SaveDocument> doc =
+        load_save_document(source_path(state.folder_text, state.selected_save));
     if (!doc) return fail(doc.error());
     if (auto lines = apply_change_set(changes, *doc); !lines) return fail(lines.error());
     Result<std::filesystem::path> backup = create_backup(folder, state.backup_dir, "before-write");
@@ -129,7 +130,8 @@ void write_changes(AppState& state, const ChangeSet& changes, const std::filesys
 void confirmed_write(AppState& state, const PendingWrite& pending) {
     // The question and its change lines were about one file; the Folder field or the save
     // choice may have changed while it waited.
-    if (!same_folder(path_text(source_path(state.folder_text, state.selected_save)), path_text(pending.source))) {
+    if (!same_folder(path_text(source_path(state.folder_text, state.selected_save)),
+                     path_text(pending.source))) {
         show_message(state, "Write failed (source file unchanged)",
                      "The folder or the save file changed after WRITE was pressed. Press WRITE "
                      "again.");

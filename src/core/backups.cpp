@@ -7,7 +7,6 @@
 #include "core/paths.h"
 #include "core/platform.h"
 #include "core/safe_write.h"
-#include "core/save_document.h"
 #include "core/text.h"
 
 namespace qm {

@@ -125,8 +125,9 @@ std::string error_reason(int code) {
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text = length > 0 && buffer != nullptr ? utf16_lossy(std::wstring_view(buffer, length))
-                                                       : std::string("Unknown error");
+    std::string text = length > 0 && buffer != nullptr
+                           ? utf16_lossy(std::wstring_view(buffer, length))
+                           : std::string("Unknown error");
     if (buffer != nullptr) ::LocalFree(buffer);
     return reason_text(std::move(text), code);
 }

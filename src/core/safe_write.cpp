@@ -1,7 +1,7 @@
 #include "core/safe_write.h"
 
-#include "core/platform.h"
 #include "core/paths.h"
+#include "core/platform.h"
 
 namespace qm {
 namespace {

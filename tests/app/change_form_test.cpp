@@ -7,8 +7,8 @@
 #include "app/change_form.h"
 #include "app/load.h"
 #include "app/preview.h"
-#include "core/save_model.h"
 #include "core/paths.h"
+#include "core/save_model.h"
 #include "support/app_fixtures.h"
 
 namespace qm::test {

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "app/load.h"
-#include "core/save_document.h"
 #include "core/paths.h"
 #include "support/app_fixtures.h"
 

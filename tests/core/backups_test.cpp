@@ -7,9 +7,8 @@
 #include <ctime>
 #include <set>
 
-#include "core/platform.h"
-#include "core/save_document.h"
 #include "core/paths.h"
+#include "core/platform.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {

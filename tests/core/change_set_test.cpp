@@ -6,10 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#include "core/paths.h"
 #include "core/platform.h"
 #include "core/save_model.h"
 #include "core/value_blob.h"
-#include "core/paths.h"
 #include "support/fixtures.h"
 
 namespace qm {

@@ -17,6 +17,25 @@ namespace {
 
 using namespace qm::test;
 
+TEST(Platform, EntryExistsForAnythingAtThePathWithoutFollowingLinks) {
+    TempDir folder;
+    write_bytes(folder / "file", "x");
+    fs::create_directory(folder / "folder");
+    EXPECT_TRUE(platform::entry_exists(folder / "file"));
+    EXPECT_TRUE(platform::entry_exists(folder / "folder"));
+    EXPECT_FALSE(platform::entry_exists(folder / "nothing"));
+    EXPECT_FALSE(platform::entry_exists(folder / "nothing" / "below"));
+#ifndef _WIN32
+    fs::create_symlink(folder / "nothing", folder / "dangling");
+    EXPECT_TRUE(platform::entry_exists(folder / "dangling"));
+    EXPECT_FALSE(platform::exists(folder / "dangling"));  // which follows the link
+#endif
+    // The fault seam sees the look, like every other file operation.
+    const FaultHook hook(
+        [](platform::FileOp op) { return op == platform::FileOp::metadata ? EACCES : 0; });
+    EXPECT_FALSE(platform::entry_exists(folder / "file"));
+}
+
 #ifndef _WIN32
 
 TEST(Platform, ErrorReasonIsTheSystemTextAndTheCode) {

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <set>
 
-#include "core/platform.h"
 #include "core/paths.h"
+#include "core/platform.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {
@@ -171,17 +171,16 @@ std::vector<FailureCase> failure_cases() {
                      EIO, TempAfter::absent, fail_on(FileOp::read, EIO)});
     cases.push_back({"rename fails", existing_save, true, text("Renaming temp file failed: "),
                      EACCES, TempAfter::absent, fail_on(FileOp::rename, EACCES)});
-    cases.push_back({"file appears before the rename",
-                     [](const TempDir& f) { return f / "Save3.ini"; }, false,
-                     [](const fs::path& t) { return path_text(t) + " already exists"; }, 0,
-                     TempAfter::absent,
-                     [](const fs::path& target) -> std::function<int(FileOp)> {
-                         return [target](FileOp op) {
-                             if (op == FileOp::rename) write_bytes(target, "the game's own");
-                             return 0;
-                         };
-                     },
-                     false, std::string("the game's own")});
+    cases.push_back(
+        {"file appears before the rename", [](const TempDir& f) { return f / "Save3.ini"; }, false,
+         [](const fs::path& t) { return path_text(t) + " already exists"; }, 0, TempAfter::absent,
+         [](const fs::path& target) -> std::function<int(FileOp)> {
+             return [target](FileOp op) {
+                 if (op == FileOp::rename) write_bytes(target, "the game's own");
+                 return 0;
+             };
+         },
+         false, std::string("the game's own")});
 #ifndef _WIN32
     // A stale temporary file sharing the target's data must not be written through.
     cases.push_back({"stale temporary file linked to the target",

@@ -9,9 +9,9 @@
 
 #include "app/save_lists.h"
 #include "app/state.h"
+#include "core/paths.h"
 #include "core/save_document.h"
 #include "core/save_model.h"
-#include "core/paths.h"
 #include "support/fixtures.h"
 
 namespace qm::test {

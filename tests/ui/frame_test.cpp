@@ -3,9 +3,9 @@
 #include <imgui_internal.h>
 
 #include "app/load.h"
+#include "core/paths.h"
 #include "headless_ui.h"
 #include "support/app_fixtures.h"
-#include "core/paths.h"
 
 namespace qm::test {
 namespace {
