@@ -10,8 +10,9 @@
 # XID is the X window of the program (xdotool search).
 
 widget_box() {
-    awk -F'\t' -v label="$2" -v win="${3:-}" \
-        '$1 == "widget" && $3 == label && index($2, win) == 1 { box = $4 } END { print box }' \
+    # A Windows program ends its lines with CR LF.
+    awk -F'\t' -v label="$2" -v win="${3:-}" '{ sub(/\r$/, "") }
+        $1 == "widget" && $3 == label && index($2, win) == 1 { box = $4 } END { print box }' \
         "$1"
 }
 
