@@ -1,11 +1,11 @@
 # Sourced by the scripts that drive the real program under Xvfb with xdotool. Widgets are found
-# by label through the program's test-only QUILLMERE_WIDGET_DUMP output (src/ui/widget_dump.h).
+# by label through the program's test-only widget dump (scripts/widgets.sh).
 #
 #   source scripts/drive_window.sh   # sets $work (a temporary folder) and a cleanup trap
 #   drive_display 1280x800           # a fresh Xvfb screen of that size; exports DISPLAY
 #   drive_program --dir … --backups …
-#   click "Load"; click "OK" "Done###"
-#   mark; …; wait_new "OK" "Cannot write###"
+#   click "Load"; await "1" "##central_panel"; click "OK" "Done###"
+#   mark; …; await_new "OK" "Cannot write###"   # a message shown after the mark
 #   drive_close                      # closes the window as a window manager does
 #
 # The caller sets DRIVE_NAME (for messages) and may set QUILLMERE_PROGRAM.
@@ -56,46 +56,13 @@ drive_program() {
         head -n1) || fail "the window did not appear"
 }
 
-# The latest rectangle of a widget drawn after line $3 of the log (0: any):
-# widget_box LABEL [WINDOW-PREFIX] [SINCE] -> "x0 y0 x1 y1"
-widget_box() {
-    awk -F'\t' -v label="$1" -v win="${2:-}" -v since="${3:-0}" \
-        'NR > since && $1 == "widget" && $3 == label && index($2, win) == 1 { box = $4 }
-         END { print box }' "$work/widgets.log"
-}
-drive_wait() {  # LABEL WINDOW SINCE
-    local box=""
-    for _ in $(seq 100); do
-        box=$(widget_box "$@")
-        [ -n "$box" ] && { echo "$box"; return 0; }
-        # Moving the pointer wakes the event loop, so a new frame is drawn.
-        xdotool mousemove --window "$drive_window" 1 1
-        sleep 0.1
-    done
-    fail "no widget '$1' in window '${2:-}'"
-}
-wait_widget() { drive_wait "$1" "${2:-}" 0; }
-# Remembers where the log is, so wait_new sees only what is drawn from now on.
+source scripts/widgets.sh
+click() { click_widget "$drive_window" "$work/widgets.log" "$@" || fail "cannot click '$1'"; }
+await() { wait_widget "$drive_window" "$work/widgets.log" "$@" >/dev/null; }
+# Remembers where the log is, so await_new sees only what is drawn from now on.
 mark() { drive_since=$(wc -l <"$work/widgets.log"); }
-wait_new() { drive_wait "$1" "${2:-}" "$drive_since"; }
-
-# A window that has just appeared is placed once its size is known: the rectangle counts once
-# it stays the same over a few frames.
-click() {
-    local box x0 y0 x1 y1 settled=""
-    box=$(wait_widget "$@")
-    for _ in $(seq 20); do
-        xdotool mousemove --window "$drive_window" 1 1
-        sleep 0.2
-        settled=$(widget_box "$@")
-        [ "$settled" = "$box" ] && break
-        box=$settled
-    done
-    read -r x0 y0 x1 y1 <<<"$box"
-    xdotool mousemove --window "$drive_window" $(((x0 + x1) / 2)) $(((y0 + y1) / 2))
-    sleep 0.2
-    xdotool click 1
-    sleep 0.3
+await_new() {
+    wait_widget "$drive_window" "$work/widgets.log" "$1" "${2:-}" "$drive_since" >/dev/null
 }
 
 # A key held for a moment: ImGui reads the keys once per frame, so a press and release in one

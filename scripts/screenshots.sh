@@ -47,16 +47,16 @@ for size in 1280x800 1366x768; do
     click "whole team" "##edit_panel"
     click "Overwrite the source file (with backup)" "##change_panel"
     click "WRITE" "##change_panel"
-    wait_widget "Continue" "Confirm" >/dev/null
+    await "Continue" "Confirm"
     screenshot "$out/${size}_confirm.png"
     click "Cancel" "Confirm"
 
     click "Manage backups…" "##top_panel"
-    wait_widget "Open folder" "Manage backups" >/dev/null
+    await "Open folder" "Manage backups"
     screenshot "$out/${size}_backups.png"
     click "$(ls "$work/backups" | sort -r | head -n1)   (2 files)" "Manage backups"
     click "Restore selected" "Manage backups"
-    wait_widget "Restore" "Restore backup" >/dev/null
+    await "Restore" "Restore backup"
     screenshot "$out/${size}_restore.png"
     click "Cancel" "Restore backup"
 

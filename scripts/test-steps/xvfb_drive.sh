@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Drives the real program under Xvfb with xdotool, then checks the disk:
+# Drives the real program under Xvfb with xdotool, clicking widgets by label
+# (scripts/widgets.sh), then checks the disk:
 #  1. load a save, type a gold change, WRITE as a new file, press "OK": the new save holds the
 #     new gold, nothing else in it changed, and a "before-write" backup appeared;
 #  2. choose another save in the list without pressing Load, WRITE: "Cannot write", and no
@@ -51,13 +52,13 @@ files_in() { (cd "$1" && ls | sort | tr '\n' ' '); }
 
 # 1. Load, +5000 gold, WRITE as a new file.
 click "Load"
-wait_widget "1" "##central_panel" >/dev/null  # the roster's first row: the save is loaded
+await "1" "##central_panel" || fail "the save did not load"  # the roster's first row
 click "##gold"
 xdotool type --delay 50 "+5000"
 sleep 0.3
 mark
 click "WRITE"
-wait_new "OK" "Done###" >/dev/null || fail "no \"Done\" message after WRITE"
+await_new "OK" "Done###" || fail "no \"Done\" message after WRITE"
 mkdir -p build/smoke
 import -window root build/smoke/drive_done.png 2>/dev/null || true  # for a look, not checked
 click "OK" "Done###"
@@ -86,7 +87,7 @@ click "##save" "##top_panel"
 click "Save2.ini" "##Combo"
 mark
 click "WRITE"
-wait_new "OK" "Cannot write###" >/dev/null || fail "no \"Cannot write\" message for an unloaded save"
+await_new "OK" "Cannot write###" || fail "no \"Cannot write\" message for an unloaded save"
 click "OK" "Cannot write###"
 [ "$(files_in "$work/saves")" = "$saves_before" ] ||
     fail "files written from the save that was not loaded: $(files_in "$work/saves")"
@@ -99,7 +100,7 @@ press Return
 click "Load"
 mark
 click "WRITE"
-wait_new "OK" "Done###" >/dev/null || fail "no \"Done\" message after WRITE in the typed folder"
+await_new "OK" "Done###" || fail "no \"Done\" message after WRITE in the typed folder"
 click "OK" "Done###"
 written=$(cd "$work/other" && ls | grep -vxF Save5.ini || true)
 [ "$(echo "$written" | wc -w)" -eq 1 ] || fail "expected one new save in the typed folder: $written"

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "app/load.h"
+#include "core/paths.h"
 #include "core/platform.h"
 
 namespace qm {
@@ -35,7 +36,7 @@ std::string with_held_file_advice(std::string message) {
 }
 
 std::string with_missing_folder_advice(const AppState& state, std::string message) {
-    const Result<platform::FileInfo> folder = platform::metadata(save_folder(state));
+    const Result<platform::FileInfo> folder = platform::metadata(save_folder(state.folder_text));
     if (folder && folder->is_directory) return message;
     return with_line(std::move(message), missing_folder_advice);
 }

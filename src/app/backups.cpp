@@ -1,20 +1,19 @@
 // What the backup buttons do: back up now, restore requests and confirmed restores.
 #include "app/backups.h"
 
-#include <system_error>
-
 #include "app/advice.h"
 #include "app/game_guard.h"
 #include "app/load.h"
 #include "app/save_lists.h"
 #include "core/backups.h"
-#include "core/save_document.h"
+#include "core/paths.h"
+#include "core/platform.h"
 
 namespace qm {
 
 void back_up_now(AppState& state) {
     Result<std::filesystem::path> backup =
-        create_backup(save_folder(state), state.backup_dir, "manual");
+        create_backup(save_folder(state.folder_text), state.backup_dir, "manual");
     if (!backup) {
         show_message(state, "Backup failed", with_missing_folder_advice(state, backup.error()));
         return;
@@ -33,8 +32,7 @@ void request_restore(AppState& state, const std::vector<std::filesystem::path>& 
 }
 
 void open_backup_folder(AppState& state) {
-    std::error_code ignored;
-    std::filesystem::create_directories(state.backup_dir, ignored);
+    (void)platform::create_directories(state.backup_dir);  // the browser says what is wrong
     if (state.env.open_folder && state.env.open_folder(state.backup_dir)) return;
     show_message(state, "Open folder",
                  "No file manager could be started to show " + path_text(state.backup_dir) +
@@ -46,7 +44,7 @@ std::string backup_row_text(const std::filesystem::path& backup, std::size_t cou
 }
 
 PendingRestore restore_request(const AppState& state, const std::filesystem::path& backup) {
-    return PendingRestore{backup, restore_target(backup, save_folder(state))};
+    return PendingRestore{backup, restore_target(backup, save_folder(state.folder_text))};
 }
 
 std::string restore_question(const PendingRestore& restore) {
@@ -56,7 +54,7 @@ std::string restore_question(const PendingRestore& restore) {
 }
 
 void restore_confirmed(AppState& state, const PendingRestore& restore) {
-    const std::filesystem::path folder = save_folder(state);
+    const std::filesystem::path folder = save_folder(state.folder_text);
     if (game_blocks_folder(state, folder)) {
         show_message(state, "Game is running", "Quit the game before restoring.");
         return;

@@ -4,7 +4,7 @@
 
 #include "app/load.h"
 #include "core/item_catalogue.h"
-#include "core/save_document.h"
+#include "core/paths.h"
 #include "core/text.h"
 
 namespace qm {

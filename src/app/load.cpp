@@ -8,6 +8,7 @@
 #include "app/save_lists.h"
 #include "core/change_set.h"
 #include "core/locations.h"
+#include "core/paths.h"
 #include "core/save_document.h"
 #include "core/save_model.h"
 #include "core/text.h"
@@ -36,28 +37,15 @@ std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
     return answer.path;
 }
 
-std::filesystem::path path_from_text(std::string_view utf8) {
-    return std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-std::filesystem::path save_folder(const AppState& state) {
-    return path_from_text(trim_white_space(state.folder_text));
-}
-
-std::filesystem::path source_path(const AppState& state) {
-    return save_folder(state) / path_from_text(state.selected_save);
-}
-
 void browse_folder(AppState& state) {
-    const auto folder = pick_path(state, PickerKind::folder, save_folder(state));
+    const auto folder = pick_path(state, PickerKind::folder, save_folder(state.folder_text));
     if (!folder) return;
     state.folder_text = path_text(*folder);
     refresh_save_lists(state);
 }
 
 void open_other_file(AppState& state) {
-    const auto file = pick_path(state, PickerKind::save_file, save_folder(state));
+    const auto file = pick_path(state, PickerKind::save_file, save_folder(state.folder_text));
     if (file) open_save_path(state, *file);
 }
 
@@ -70,7 +58,7 @@ void open_save_path(AppState& state, const std::filesystem::path& file) {
 }
 
 void load_selected_save(AppState& state) {
-    auto document = load_save_document(source_path(state));
+    auto document = load_save_document(source_path(state.folder_text, state.selected_save));
     if (!document) {
         state.loaded.reset();
         state.roster_rows.clear();
@@ -99,7 +87,8 @@ void load_selected_save(AppState& state) {
 
 bool source_is_loaded(const AppState& state) {
     return state.loaded &&
-           same_folder(path_text(source_path(state)), path_text(state.loaded->source_path));
+           same_folder(path_text(source_path(state.folder_text, state.selected_save)),
+                       path_text(state.loaded->source_path));
 }
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {

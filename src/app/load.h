@@ -2,19 +2,11 @@
 // Pointing the program at a save and loading it: the pickers, dropped files, "Load".
 #include <filesystem>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "app/state.h"
 
 namespace qm {
-
-// UTF-8 text as a path (never through the narrow code page).
-std::filesystem::path path_from_text(std::string_view utf8);
-// folder_text without surrounding white space, as a path.
-std::filesystem::path save_folder(const AppState& state);
-// save_folder joined with selected_save; recomputed whenever it is needed.
-std::filesystem::path source_path(const AppState& state);
 
 // Asks the environment's picker, starting in `start`; nothing when cancelled or when no
 // picker could be shown (then the message window says so).

@@ -5,6 +5,7 @@
 
 #include "app/initial_state.h"
 #include "app/items.h"
+#include "core/paths.h"
 #include "support/app_fixtures.h"
 
 namespace qm {
