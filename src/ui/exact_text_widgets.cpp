@@ -9,12 +9,11 @@ namespace qm {
 
 void combo_exact(const char* id, const std::string& value, std::string_view placeholder,
                  const std::function<void()>& rows) {
-    const bool open = ImGui::BeginCombo(id, nullptr, ImGuiComboFlags_CustomPreview);
-    probe_item(id);
-    if (open) {
+    if (ImGui::BeginCombo(id, nullptr, ImGuiComboFlags_CustomPreview)) {
         rows();
         ImGui::EndCombo();
     }
+    probe_item(id);  // after the list: ImGui's last item is the drop-down again
     // The face goes after the list: drawn inside it, it would land in the list's own window.
     if (ImGui::BeginComboPreview()) {
         const std::string_view face = value.empty() ? placeholder : std::string_view(value);

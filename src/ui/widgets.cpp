@@ -44,9 +44,7 @@ bool text_combo(const char* id, std::string& value, const std::vector<std::strin
                 float width) {
     if (width > 0.0f) ImGui::SetNextItemWidth(width);
     bool chosen = false;
-    const bool open = ImGui::BeginCombo(id, value.c_str());
-    probe_item(id);
-    if (open) {
+    if (ImGui::BeginCombo(id, value.c_str())) {
         for (std::size_t i = 0; i < items.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
             if (ImGui::Selectable(items[i].c_str(), items[i] == value)) {
@@ -58,6 +56,7 @@ bool text_combo(const char* id, std::string& value, const std::vector<std::strin
         }
         ImGui::EndCombo();
     }
+    probe_item(id);  // after the list: ImGui's last item is the drop-down again
     return chosen;
 }
 

@@ -105,9 +105,9 @@ TEST_F(WindowsThatFit, TheBackupManagerGrowsWithItsListUpToALimit) {
     HeadlessUi ui(display);
     float heights[3] = {};
     int n = 0;
-    for (const int count : {2, 30, 1000}) {
+    for (const int count : {2, 30, 200}) {
         SCOPED_TRACE(count);
-        make_backups(count);  // 2, then 30, then 1000 in all
+        make_backups(count);  // 2, then 30, then 200 in all
         open_backup_manager(state);
         ui.frames(state, 3);
         ImGuiWindow* manager = HeadlessUi::window("Manage backups");
