@@ -20,6 +20,11 @@ constexpr const char* picker_title = "File picker";
 constexpr const char* picker_missing =
     "No file picker is available here. Type the folder into the Folder field instead.";
 
+// "#{index}: {message}"
+std::string failure_text(const RosterFailure& failure) {
+    return "#" + std::to_string(failure.index) + ": " + failure.message;
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
@@ -73,8 +78,7 @@ void load_selected_save(AppState& state) {
     state.roster_rows = std::move(roster.rows);
     if (roster.failure) {
         // The new document is dropped; the previous one stays loaded.
-        show_message(state, "Bad character data",
-                     "#" + std::to_string(roster.failure->index) + ": " + roster.failure->message);
+        show_message(state, "Bad character data", failure_text(*roster.failure));
         return;
     }
     state.status = "Loaded " + state.selected_save + ": " + format_whole(roster.gold) + " gold, " +
@@ -104,9 +108,7 @@ void reread_loaded(AppState& state) {
     Roster roster;
     if (document) {
         roster = build_roster(*document);
-        if (roster.failure) {
-            failure = "#" + std::to_string(roster.failure->index) + ": " + roster.failure->message;
-        }
+        if (roster.failure) failure = failure_text(*roster.failure);
     } else {
         failure = document.error();
     }
