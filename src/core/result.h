@@ -1,6 +1,8 @@
 #pragma once
 // A value or a message: every operation that can fail returns one of these.
 // Nothing is thrown across a subsystem boundary.
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -42,5 +44,21 @@ private:
 // Success without a value, or a message.
 using Status = Result<Unit>;
 inline Status success() { return Unit{}; }
+
+// The message of an operation that ran out of memory.
+inline constexpr const char* out_of_memory = "Out of memory";
+
+// Runs one operation so that running out of memory ends it with out_of_memory instead of an
+// exception that would leave the action, and the program, behind.
+template <class Operation>
+auto memory_guarded(Operation&& operation) -> decltype(operation()) {
+    try {
+        return operation();
+    } catch (const std::bad_alloc&) {
+        return fail(out_of_memory);
+    } catch (const std::length_error&) {  // a string or vector asked to outgrow its limit
+        return fail(out_of_memory);
+    }
+}
 
 }  // namespace qm
