@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/result.h"
@@ -123,19 +124,35 @@ struct FileIdentity {
 };
 Result<FileIdentity> file_identity(const std::filesystem::path& path);
 
-// An exclusive advisory lock on a lock file (flock, LockFileEx), released when dropped.
+// An exclusive advisory lock on a lock file (flock, LockFileEx), released when dropped. On
+// POSIX the lock file is removed on release, while still locked, so lock files do not pile
+// up; a taker checks that the file it locked is still the one at the path.
 class FileLock {
   public:
     FileLock() = default;
-    explicit FileLock(std::intptr_t handle) : handle_(handle) {}
-    FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(std::intptr_t handle, std::filesystem::path path)
+        : handle_(handle), path_(std::move(path)) {}
+    FileLock(FileLock&& other) noexcept
+        : handle_(other.handle_), path_(std::move(other.path_)) {
+        other.handle_ = -1;
+    }
+    FileLock& operator=(FileLock&& other) noexcept {
+        if (this != &other) {
+            release();
+            handle_ = other.handle_;
+            path_ = std::move(other.path_);
+            other.handle_ = -1;
+        }
+        return *this;
+    }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    ~FileLock();
+    ~FileLock() { release(); }
 
   private:
+    void release() noexcept;
     std::intptr_t handle_ = -1;
+    std::filesystem::path path_;
 };
 // Takes the lock of the lock file at `path` (made when missing) without waiting: nothing
 // when someone else holds it.

@@ -418,28 +418,36 @@ Result<FileIdentity> file_identity(const std::filesystem::path& path) {
     return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        if (handle_ >= 0) ::close(static_cast<int>(handle_));
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
-
-FileLock::~FileLock() {
-    if (handle_ >= 0) ::close(static_cast<int>(handle_));  // closing releases the lock
+void FileLock::release() noexcept {
+    if (handle_ < 0) return;
+    // Removed while still locked: a taker that opened it meanwhile sees that it is gone.
+    ::unlink(path_.c_str());
+    ::close(static_cast<int>(handle_));  // closing releases the lock
+    handle_ = -1;
 }
 
 Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path) {
     if (const int code = bad_path(path)) return fail(error_reason(code));
-    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
-    if (fd.get() < 0) return fail(error_reason(errno));
-    for (;;) {
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) return std::optional(FileLock(fd.release()));
-        if (errno == EWOULDBLOCK) return std::optional<FileLock>();
-        if (errno != EINTR) return fail(error_reason(errno));
+    // A holder removes the file as it lets go; the file locked here must still be the one
+    // at the path, or the lock guards nothing. Each round that finds it replaced means that
+    // a holder let go meanwhile.
+    for (int round = 0; round < 100; ++round) {
+        Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+        if (fd.get() < 0) return fail(error_reason(errno));
+        int locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR) locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+        if (locked != 0) {
+            if (errno == EWOULDBLOCK) return std::optional<FileLock>();
+            return fail(error_reason(errno));
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd.get(), &held) != 0) return fail(error_reason(errno));
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino) {
+            return std::optional(FileLock(fd.release(), path));
+        }
     }
+    return std::optional<FileLock>();
 }
 
 namespace {
