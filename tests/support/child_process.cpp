@@ -1,9 +1,11 @@
 #ifndef _WIN32
 #include "support/child_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <fstream>
 #include <thread>
+
+extern char** environ;
 
 namespace qm::test {
 namespace {
@@ -114,6 +118,97 @@ std::optional<UnprivilegedUser> nobody() {
     const passwd* entry = ::getpwnam("nobody");
     if (entry == nullptr || entry->pw_uid == 0) return std::nullopt;
     return UnprivilegedUser{entry->pw_uid, entry->pw_gid};
+}
+
+Spawned::Spawned(const std::vector<std::string>& argv, const std::filesystem::path& error_log) {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return;
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (!error_log.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_log.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    std::vector<std::string> args = argv;
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    if (::posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ) != 0) {
+        pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+}
+
+Spawned::~Spawned() {
+    if (pid_ > 0) {
+        std::string ignored;
+        kill(ignored);
+    }
+    if (input_ >= 0) ::close(input_);
+    if (output_ >= 0) ::close(output_);
+}
+
+char Spawned::read_byte(std::chrono::seconds timeout) {
+    pollfd fd{output_, POLLIN, 0};
+    char c = 0;
+    const int wait_ms = static_cast<int>(std::chrono::milliseconds(timeout).count());
+    return ::poll(&fd, 1, wait_ms) == 1 && ::read(output_, &c, 1) == 1 ? c : 0;
+}
+
+std::string Spawned::read_rest(std::chrono::seconds timeout) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buffer[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd fd{output_, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left.count())) != 1) continue;
+        const ssize_t n = ::read(output_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+void Spawned::send(char c) {
+    (void)!::write(input_, &c, 1);
+}
+
+void Spawned::close_input() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+}
+
+int Spawned::kill(std::string& unread) {
+    ::kill(pid_, SIGKILL);
+    const int status = wait();
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(output_, buffer, sizeof buffer)) > 0;) {
+        unread.append(buffer, static_cast<std::size_t>(n));
+    }
+    return status;
+}
+
+int Spawned::wait() {
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    return status;
 }
 
 }  // namespace qm::test

@@ -7,9 +7,11 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qm::test {
 
@@ -45,6 +47,35 @@ struct UnprivilegedUser {
     gid_t group;
 };
 std::optional<UnprivilegedUser> nobody();
+
+// A program started with its standard input and output on pipes, its standard error in a
+// file (or inherited). Dropping it kills the program if it still runs.
+class Spawned {
+  public:
+    explicit Spawned(const std::vector<std::string>& argv,
+                     const std::filesystem::path& error_log = {});
+    ~Spawned();
+    Spawned(const Spawned&) = delete;
+    Spawned& operator=(const Spawned&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // The next byte it writes; 0 when its output ended or nothing came within the timeout,
+    // which only a hung program takes.
+    char read_byte(std::chrono::seconds timeout = std::chrono::seconds(60));
+    // Everything it writes until its output ends; nothing more after the timeout.
+    std::string read_rest(std::chrono::seconds timeout = std::chrono::seconds(60));
+    void send(char c);
+    void close_input();
+    // SIGKILL; the wait status. Output not read yet is appended to `unread`.
+    int kill(std::string& unread);
+    // Waits for it to end; the wait status.
+    int wait();
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+};
 
 }  // namespace qm::test
 #endif
