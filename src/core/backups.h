@@ -22,8 +22,8 @@ std::vector<std::filesystem::path> list_backups(const std::filesystem::path& bac
 std::size_t count_backup_saves(const std::filesystem::path& backup);
 
 struct RestoreResult {
-    std::filesystem::path target;             // folder restored into
-    std::filesystem::path before_restore;     // the backup of what was there before
+    std::filesystem::path target;          // folder restored into
+    std::filesystem::path before_restore;  // the backup of what was there before
 };
 // The folder a restore of the backup writes into: the folder its source.txt names, or the
 // fallback folder when that cannot be read.

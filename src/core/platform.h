@@ -48,9 +48,9 @@ Result<std::string> read_file(const std::filesystem::path& path);
 
 // What a file that replaces another takes over from it.
 struct FileKeep {
-    bool present = false;         // false: a new file gets the system's defaults
-    std::uint32_t mode = 0;       // POSIX permission bits
-    std::int64_t owner = -1;      // POSIX owner and group
+    bool present = false;     // false: a new file gets the system's defaults
+    std::uint32_t mode = 0;   // POSIX permission bits
+    std::int64_t owner = -1;  // POSIX owner and group
     std::int64_t group = -1;
     std::uint32_t attributes = 0;  // Windows attributes (hidden, system, archive, ...)
 };
@@ -132,8 +132,7 @@ class FileLock {
     FileLock() = default;
     FileLock(std::intptr_t handle, std::filesystem::path path)
         : handle_(handle), path_(std::move(path)) {}
-    FileLock(FileLock&& other) noexcept
-        : handle_(other.handle_), path_(std::move(other.path_)) {
+    FileLock(FileLock&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
         other.handle_ = -1;
     }
     FileLock& operator=(FileLock&& other) noexcept {

@@ -118,8 +118,8 @@ Result<int> create_fresh(const std::filesystem::path& path, mode_t mode, bool re
 // open_regular's answer for anything that is neither a regular file nor a folder.
 constexpr int not_regular = -1;
 
-// Opens a regular file for reading: 0, not_regular, EISDIR or another errno value. The kind is asked
-// before opening (opening a device can act on it) and again on the open file (the entry can
+// Opens a regular file for reading: 0, not_regular, EISDIR or another errno value. The kind is
+// asked before opening (opening a device can act on it) and again on the open file (the entry can
 // change in between); O_NONBLOCK keeps a FIFO that slips in from blocking the open.
 int open_regular(const std::filesystem::path& path, Fd& out) {
     struct stat st {};
@@ -299,8 +299,8 @@ WriteTarget write_target(const std::filesystem::path& path) {
     }
     target.exists = true;
     if (!S_ISREG(st.st_mode)) return target;
-    target.keep = FileKeep{true, static_cast<std::uint32_t>(st.st_mode & 0777), st.st_uid,
-                           st.st_gid, 0};
+    target.keep =
+        FileKeep{true, static_cast<std::uint32_t>(st.st_mode & 0777), st.st_uid, st.st_gid, 0};
     // Asked of the system for this user: root may write a file without write bits.
     if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 &&
         (errno == EACCES || errno == EPERM || errno == EROFS)) {
@@ -395,8 +395,8 @@ Status remove_file(const std::filesystem::path& path) {
 
 Status flush_directory(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::flush, path)) return failure(code);
-    Fd fd(::open(path.empty() ? "." : path.c_str(),
-                 O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    Fd fd(
+        ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return failure(errno);
     if (::fsync(fd.get()) != 0) return failure(errno);
     return success();
@@ -415,7 +415,8 @@ Result<FileIdentity> file_identity(const std::filesystem::path& path) {
     if (const int code = bad_path(path)) return fail(error_reason(code));
     struct stat st {};
     if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) return fail(error_reason(errno));
-    return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
 }
 
 void FileLock::release() noexcept {
@@ -440,7 +441,8 @@ Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path)
             if (errno == EWOULDBLOCK) return std::optional<FileLock>();
             return fail(error_reason(errno));
         }
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(fd.get(), &held) != 0) return fail(error_reason(errno));
         if (::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
             named.st_ino == held.st_ino) {

@@ -111,9 +111,8 @@ Status finish_file(Handle& file, bool flush_to_disk) {
 
 // The attributes a replacement keeps: read-only is not among them, since a read-only save is
 // never replaced and a read-only copy or temporary file would block the next one.
-constexpr DWORD keepable_attributes =
-    FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD keepable_attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 DWORD creation_attributes(const FileKeep& keep) {
     const DWORD kept = keep.present ? (keep.attributes & keepable_attributes) : 0;
@@ -125,8 +124,8 @@ DWORD creation_attributes(const FileKeep& keep) {
 HANDLE create_for_writing(const std::filesystem::path& path, DWORD disposition,
                           const FileKeep& keep) {
     const DWORD attributes = creation_attributes(keep);
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, attributes,
-                                nullptr);
+    HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, attributes, nullptr);
     if (file == INVALID_HANDLE_VALUE && disposition == CREATE_ALWAYS &&
         ::GetLastError() == ERROR_ACCESS_DENIED &&
         ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL)) {
@@ -248,8 +247,8 @@ Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem:
             own = FileKeep{true, 0, -1, -1, info.dwFileAttributes};
         }
     }
-    Handle target(create_for_writing(to, mode == CopyMode::new_file ? CREATE_NEW : CREATE_ALWAYS,
-                                     own));
+    Handle target(
+        create_for_writing(to, mode == CopyMode::new_file ? CREATE_NEW : CREATE_ALWAYS, own));
     if (!target.valid()) return fail(error_reason(last_error()));
     char buffer[1 << 16];
     for (;;) {
@@ -417,9 +416,9 @@ Result<FileIdentity> file_identity(const std::filesystem::path& path) {
     if (!file.valid()) return fail(error_reason(last_error()));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file.get(), &info)) return fail(error_reason(last_error()));
-    return FileIdentity{info.dwVolumeSerialNumber,
-                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
-                            info.nFileIndexLow};
+    return FileIdentity{
+        info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 void FileLock::release() noexcept {
@@ -449,8 +448,8 @@ Result<std::filesystem::path> lock_folder() {
     wchar_t temp[MAX_PATH + 2] = {};
     const DWORD length = ::GetTempPathW(MAX_PATH + 2, temp);
     if (length == 0 || length > MAX_PATH + 1) return fail(error_reason(last_error()));
-    const std::filesystem::path folder = std::filesystem::path(std::wstring(temp, length)) /
-                                         L"Quillmere-locks";
+    const std::filesystem::path folder =
+        std::filesystem::path(std::wstring(temp, length)) / L"Quillmere-locks";
     if (!::CreateDirectoryW(folder.c_str(), nullptr) && last_error() != ERROR_ALREADY_EXISTS) {
         return fail(error_reason(last_error()));
     }

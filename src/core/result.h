@@ -13,13 +13,15 @@ struct Failure {
     std::string message;
 };
 
-inline Failure fail(std::string message) { return Failure{std::move(message)}; }
+inline Failure fail(std::string message) {
+    return Failure{std::move(message)};
+}
 
 struct Unit {};
 
 template <class T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
     Result(Failure failure) : data_(std::in_place_index<1>, std::move(failure.message)) {}
 
@@ -37,13 +39,15 @@ public:
     // The message; only valid when !ok().
     const std::string& error() const { return std::get<1>(data_); }
 
-private:
+  private:
     std::variant<T, std::string> data_;
 };
 
 // Success without a value, or a message.
 using Status = Result<Unit>;
-inline Status success() { return Unit{}; }
+inline Status success() {
+    return Unit{};
+}
 
 // The message of an operation that ran out of memory.
 inline constexpr const char* out_of_memory = "Out of memory";

@@ -136,7 +136,8 @@ std::string hash_name(std::string_view bytes) {
         hash *= 0x100000001b3ULL;
     }
     std::string out(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<std::size_t>(i)] = "0123456789abcdef"[hash & 15];
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        out[static_cast<std::size_t>(i)] = "0123456789abcdef"[hash & 15];
     return out;
 }
 

@@ -303,7 +303,8 @@ TEST_F(WriteFlow, GameRunningRefusalSeesThroughOtherSpellings) {
 // A save that would need gigabytes to write: the write ends with its failure message, and
 // the next write in the same window goes through. Run with a real address-space limit.
 TEST(WriteChanges, OutOfMemoryEndsTheWriteWithAMessageAndTheWindowGoesOn) {
-    if (!memory_limits_work()) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    if (!memory_limits_work())
+        GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
     SaveFolder f;
     // Twenty thousand empty gold lines before the real gold value of 150 KB: a gold change
     // rebuilds each of them with the whole new value.

@@ -338,7 +338,8 @@ TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
         {
             // The before-restore backup renames its copy of Save1.ini and its source.txt.
             int renames = 0;
-            FaultHook hook([&](FileOp op) { return op == FileOp::rename && ++renames == 3 ? EIO : 0; });
+            FaultHook hook(
+                [&](FileOp op) { return op == FileOp::rename && ++renames == 3 ? EIO : 0; });
             restored = restore_backup(root / "backup", backups, saves);
         }
         ASSERT_FALSE(restored.ok());

@@ -38,7 +38,8 @@ class FailingFolder : public ::testing::Test {
                             "mounts one and runs these tests";
         }
         folder_ = mount;
-        for (int n = 1; n <= saves; ++n) write_bytes(folder_ / save_name(n), "save " + save_name(n));
+        for (int n = 1; n <= saves; ++n)
+            write_bytes(folder_ / save_name(n), "save " + save_name(n));
     }
     void TearDown() override {
         std::error_code ignored;

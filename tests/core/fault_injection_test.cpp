@@ -172,7 +172,7 @@ Expect backup_message(FileOp op, std::optional<FileOp> owner, bool after_close,
         case FileOp::open:
         case FileOp::write:
             return message(reason);  // source.txt
-        case FileOp::rename:  // a whole copy or source.txt into its place
+        case FileOp::rename:         // a whole copy or source.txt into its place
             if (owner == FileOp::copy) {
                 return message_around("Backing up " + path_text(source_folder / ""),
                                       " failed: " + reason);

@@ -93,7 +93,8 @@ TEST(HostileEntries, AreSkippedOrRefusedAndNeverWaitedOn) {
 
         test::ChildOptions options;
         if (test::memory_limits_work()) options.memory_headroom = std::size_t{1} << 30;
-        const test::ChildOutcome outcome = test::run_in_child([&] { return use_folder(root); }, options);
+        const test::ChildOutcome outcome =
+            test::run_in_child([&] { return use_folder(root); }, options);
 
         ASSERT_TRUE(outcome.finished) << outcome.describe();
         const auto refused = [&](const char* name) {

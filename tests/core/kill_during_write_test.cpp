@@ -58,7 +58,8 @@ struct KillPlan {
     KillPlan() { std::printf("kills: %lu, seed: %lu\n", runs, seed); }
     // Kills land anywhere in the first three steps or so of one `step` time.
     microseconds delay(microseconds step) {
-        return microseconds(std::uniform_int_distribution<long>(0, 3 * step.count() + 1000)(random));
+        return microseconds(
+            std::uniform_int_distribution<long>(0, 3 * step.count() + 1000)(random));
     }
 };
 
@@ -109,7 +110,8 @@ TEST(KillDuringWrite, TargetIsAlwaysWholeAOrWholeB) {
     set_override(to_a, "Storage", "1", *parsed_value(test::parsed(a), "Storage", "1"));
     ASSERT_EQ(render(to_a), a);
 
-    const microseconds write_time = time_of([&] { ASSERT_TRUE(safe_write(to_a, target, true).ok()); });
+    const microseconds write_time =
+        time_of([&] { ASSERT_TRUE(safe_write(to_a, target, true).ok()); });
     std::printf("one write: %ld us\n", static_cast<long>(write_time.count()));
 
     unsigned long saw_a = 0, saw_b = 0, stale_temp = 0, landed = 0;
@@ -136,9 +138,10 @@ TEST(KillDuringWrite, TargetIsAlwaysWholeAOrWholeB) {
         ASSERT_EQ(test::read_bytes(target), a);
         ASSERT_FALSE(fs::exists(temp));
     }
-    std::printf("%lu writes landed; target held A %lu times, B %lu times; a stale temporary "
-                "file %lu times\n",
-                landed, saw_a, saw_b, stale_temp);
+    std::printf(
+        "%lu writes landed; target held A %lu times, B %lu times; a stale temporary "
+        "file %lu times\n",
+        landed, saw_a, saw_b, stale_temp);
     if (plan.runs > 0) {
         EXPECT_GT(landed, 0u);
     }
@@ -208,7 +211,8 @@ TEST(KillDuringBackup, EveryIniInEveryBackupEqualsItsSource) {
         dir.write(fs::path(name) / "battlesave.ini", battle);
         dir.write(fs::path(name) / "source.txt", path_text(folder));
     }
-    const Versions saved = {{"Save1.ini", {&a}}, {"SAVE2.INI", {&second}}, {"battlesave.ini", {&battle}}};
+    const Versions saved = {
+        {"Save1.ini", {&a}}, {"SAVE2.INI", {&second}}, {"battlesave.ini", {&battle}}};
     Versions changing = saved;
     changing["Save1.ini"] = {&a, &b};
     const auto log = dir.path() / "writer.log";
@@ -241,7 +245,8 @@ TEST(KillDuringBackup, EveryIniInEveryBackupEqualsItsSource) {
         SCOPED_TRACE(std::string(mode.name) + ", kill " + std::to_string(run + 1) + ", seed " +
                      std::to_string(plan.seed));
         dir.write("saves/Save1.ini", a);  // a killed write or restore may have left B
-        landed += run_and_kill(mode.args, log, plan.delay(restore_time), run < std::size(modes)).size();
+        landed +=
+            run_and_kill(mode.args, log, plan.delay(restore_time), run < std::size(modes)).size();
         ASSERT_FALSE(HasFailure());
         ++kills[mode.name];
 
@@ -252,9 +257,10 @@ TEST(KillDuringBackup, EveryIniInEveryBackupEqualsItsSource) {
         fs::remove_all(backups);
     }
     for (const auto& [name, count] : kills) std::printf("%s: %lu kills\n", name.c_str(), count);
-    std::printf("%zu steps landed; %zu backups checked, %zu files in them compared with their "
-                "sources\n",
-                landed, backups_seen, compared);
+    std::printf(
+        "%zu steps landed; %zu backups checked, %zu files in them compared with their "
+        "sources\n",
+        landed, backups_seen, compared);
     if (plan.runs >= std::size(modes)) {
         EXPECT_GT(compared, 0u);
     }

@@ -60,12 +60,14 @@ TEST(SameFolderOnDisk, AskTheFileSystemThenTheText) {
         bool same;
     };
     std::vector<Case> cases = {
-        {"dot and parent components", saves, root / "other" / ".." / "Steam" / "." / "Dark_Deity", true},
+        {"dot and parent components", saves, root / "other" / ".." / "Steam" / "." / "Dark_Deity",
+         true},
         {"another folder", saves, root / "other", false},
         {"missing folders, same text", root / "gone", root / "gone" / "", true},
         {"a missing folder and a real one", root / "gone", saves, false},
 #ifdef _WIN32
-        {"other letter case", saves, fs::path(path_text(root.path()) + "\\steam\\DARK_DEITY"), true},
+        {"other letter case", saves, fs::path(path_text(root.path()) + "\\steam\\DARK_DEITY"),
+         true},
 #endif
     };
 #ifndef _WIN32

@@ -27,7 +27,8 @@ constexpr std::size_t headroom = std::size_t{256} << 20;
 std::string swollen_save() {
     std::vector<test::Section> sections = test::save_sections(test::SaveSpec{});
     std::vector<std::string> game(20'000, test::value_line("0", ""));
-    game.push_back(test::value_line("0", test::Records().number(3).number(12500).repeat(0, 6'000).hex()));
+    game.push_back(
+        test::value_line("0", test::Records().number(3).number(12500).repeat(0, 6'000).hex()));
     sections[0].lines = std::move(game);
     return test::save_text(sections);
 }
@@ -43,7 +44,8 @@ std::string write_road(const fs::path& source, const fs::path& backups) {
     std::ostringstream report;
     Result<SaveDocument> doc = load_save_document(source);
     if (!doc) return "load: " + doc.error();
-    if (auto lines = apply_change_set(gold_change(), *doc); !lines) return "apply: " + lines.error();
+    if (auto lines = apply_change_set(gold_change(), *doc); !lines)
+        return "apply: " + lines.error();
     const Result<fs::path> backup = create_backup(source.parent_path(), backups, "before-write");
     if (!backup) return "backup: " + backup.error();
     const Status written = safe_write(*doc, source, true);
@@ -79,8 +81,9 @@ TEST(OutOfMemory, EndsTheOperationWithAMessageAndTheProgramGoesOn) {
         limited);
 
     ASSERT_TRUE(outcome.finished) << outcome.describe();
-    EXPECT_EQ(outcome.report,
-              "write: Out of memory\nload: Out of memory\npreview: Out of memory\nwrite: written\n");
+    EXPECT_EQ(
+        outcome.report,
+        "write: Out of memory\nload: Out of memory\npreview: Out of memory\nwrite: written\n");
     EXPECT_EQ(test::read_bytes(saves / "Save1.ini"), swollen);
     EXPECT_FALSE(fs::exists(temp_path_for(saves / "Save1.ini")));
 }

@@ -43,7 +43,8 @@ TEST(WindowsDisk, ReadOnlySaveIsRefusedAndOtherAttributesStay) {
     write_bytes(locked, save_text);
     write_bytes(hidden, save_text);
     ASSERT_TRUE(::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
-    ASSERT_TRUE(::SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_TRUE(
+        ::SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
     write_bytes(folder / "kept" / "Save3.ini", "from a backup");
     write_bytes(folder / "kept" / "source.txt", path_text(folder.path()));
 

@@ -31,7 +31,8 @@ std::string save_with_gold(double gold) {
 
 SaveDocument document_writing(double gold) {
     SaveDocument doc = test::parsed(save_with_gold(1));
-    set_override(doc, "Game Data", "0", *parsed_value(test::parsed(save_with_gold(gold)), "Game Data", "0"));
+    set_override(doc, "Game Data", "0",
+                 *parsed_value(test::parsed(save_with_gold(gold)), "Game Data", "0"));
     return doc;
 }
 
@@ -60,8 +61,8 @@ std::size_t entries_in(const fs::path& folder) {
 struct KeepCase {
     const char* what;
     mode_t mode;
-    bool as_link;           // the save is a link to a file in another folder
-    bool other_owner;       // owned by nobody (only root can make and keep that)
+    bool as_link;      // the save is a link to a file in another folder
+    bool other_owner;  // owned by nobody (only root can make and keep that)
 };
 
 TEST(WriteKeeps, LinkPermissionsOwnerAndGroupThroughWriteAndRestore) {
@@ -126,9 +127,9 @@ TEST(WriteKeeps, SaveTheUserMayNotWriteIsRefused) {
     fs::create_directories(dir.path() / "backups");
     test::ChildOptions options;
     if (root) {
-        for (const fs::path& path : {dir.path(), saves, save, dir.path() / "kept",
-                                     dir.path() / "kept" / "Save3.ini",
-                                     dir.path() / "kept" / "source.txt", dir.path() / "backups"}) {
+        for (const fs::path& path :
+             {dir.path(), saves, save, dir.path() / "kept", dir.path() / "kept" / "Save3.ini",
+              dir.path() / "kept" / "source.txt", dir.path() / "backups"}) {
             ASSERT_EQ(::chown(path.c_str(), nobody->user, nobody->group), 0) << path;
         }
         options.user = nobody->user;
@@ -148,8 +149,8 @@ TEST(WriteKeeps, SaveTheUserMayNotWriteIsRefused) {
 
     ASSERT_TRUE(outcome.finished) << outcome.describe();
     EXPECT_EQ(outcome.report, "write: " + path_text(save) + " is read-only\nrestore: Restoring " +
-                                  path_text(dir.path() / "kept" / "Save3.ini") + " failed: " +
-                                  path_text(save) + " is read-only");
+                                  path_text(dir.path() / "kept" / "Save3.ini") +
+                                  " failed: " + path_text(save) + " is read-only");
     EXPECT_EQ(test::read_bytes(save), save_with_gold(1));
     EXPECT_EQ(owner_of(save).mode, 0444u);
     EXPECT_EQ(entries_in(saves), 1u);

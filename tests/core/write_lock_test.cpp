@@ -52,7 +52,8 @@ TEST(WriteLock, AWriteWaitsForTheOtherWindowThenFailsAndLeavesNothing) {
     Result<SaveDocument> doc = load_save_document(source);
     ASSERT_TRUE(doc.ok());
 
-    test::Spawned other({QUILLMERE_RIVAL_WRITER, "hold", (dir.path() / "alias" / "Save3.ini").string()});
+    test::Spawned other(
+        {QUILLMERE_RIVAL_WRITER, "hold", (dir.path() / "alias" / "Save3.ini").string()});
     ASSERT_TRUE(other.started());
     ASSERT_EQ(other.read_byte(), 'L');
 
@@ -60,7 +61,8 @@ TEST(WriteLock, AWriteWaitsForTheOtherWindowThenFailsAndLeavesNothing) {
     const Status written = safe_write(*doc, target, false);
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error(), busy);
-    const Result<RestoreResult> restored = restore_backup(dir.path() / "kept", dir.path() / "backups", saves);
+    const Result<RestoreResult> restored =
+        restore_backup(dir.path() / "kept", dir.path() / "backups", saves);
     ASSERT_FALSE(restored.ok());
     EXPECT_EQ(restored.error(),
               "Restoring " + path_text(dir.path() / "kept" / "Save3.ini") + " failed: " + busy);
@@ -80,7 +82,8 @@ TEST(WriteLock, TwoWindowsWritingTheSameNewFilesNeverBothSucceed) {
     const fs::path saves = dir.path() / "saves";
     fs::create_directories(saves);
     std::vector<std::string> targets;
-    for (int i = 10; i < 40; ++i) targets.push_back((saves / ("Save" + std::to_string(i) + ".ini")).string());
+    for (int i = 10; i < 40; ++i)
+        targets.push_back((saves / ("Save" + std::to_string(i) + ".ini")).string());
     const double golds[] = {111, 222};
     const std::string bytes[] = {written_with_gold(source, golds[0]),
                                  written_with_gold(source, golds[1])};

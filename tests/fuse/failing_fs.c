@@ -151,8 +151,7 @@ static int fs_chown(const char* path, uid_t user, gid_t group, struct fuse_file_
     return ok_or_errno(lchown(real, user, group));
 }
 
-static int fs_utimens(const char* path, const struct timespec times[2],
-                      struct fuse_file_info* fi) {
+static int fs_utimens(const char* path, const struct timespec times[2], struct fuse_file_info* fi) {
     if (fi) return ok_or_errno(futimens((int)fi->fh, times));
     REAL(real, path);
     return ok_or_errno(utimensat(AT_FDCWD, real, times, AT_SYMLINK_NOFOLLOW));
