@@ -11,25 +11,19 @@
 #include "core/save_document.h"
 #include "core/write_lock.h"
 #include "disk_fixtures.h"
+#include "support/fixtures.h"
 
 namespace qm {
 namespace {
 
 using namespace qm::testing;
 
-const std::string save_text =
-    "[Game Data]\r\n"
-    "0=\"0A0B\"\r\n"
-    "[Characters]\r\n"
-    "0=\"00FF\"\r\n"
-    "[Storage]\r\n"
-    "0=\"1234\"\r\n";
+const std::string save_text = test::save_text(test::SaveSpec{});
 
 SaveDocument edited() {
-    Result<SaveDocument> doc = parse_save_document("mem.ini", save_text);
-    EXPECT_TRUE(doc.ok());
-    set_override(*doc, "Game Data", "0", "C0FFEE");
-    return *doc;
+    SaveDocument doc = test::parsed(save_text);
+    set_override(doc, "Game Data", "0", "C0FFEE");
+    return doc;
 }
 
 DWORD attributes_of(const fs::path& path) {
