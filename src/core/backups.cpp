@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/paths.h"
 #include "core/platform.h"
 #include "core/safe_write.h"
-#include "core/save_document.h"
 #include "core/text.h"
 #include "core/write_lock.h"
 
@@ -56,10 +56,6 @@ void append_padded(std::string& out, long long value, int width) {
     if (negative) out += '-';
     for (int i = length; i < width; ++i) out += '0';
     out.append(digits, end);
-}
-
-std::filesystem::path path_from_utf8(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 // Each file of a backup is made under this name and renamed into place once it is whole and
@@ -166,7 +162,7 @@ Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_f
     std::filesystem::path backup;
     for (std::uint64_t counter = 1;; ++counter) {
         const std::string name = counter == 1 ? base : base + "_" + std::to_string(counter);
-        backup = backup_folder / path_from_utf8(name);
+        backup = backup_folder / path_from_text(name);
         if (platform::exists(backup)) continue;
         Result<bool> created = platform::create_directory(backup);
         if (!created) return fail("Cannot create backup folder: " + created.error());
@@ -218,7 +214,7 @@ std::filesystem::path restore_target(const std::filesystem::path& backup,
                                      const std::filesystem::path& fallback_folder) {
     if (Result<std::string> recorded = platform::read_file(backup / "source.txt");
         recorded && is_valid_utf8(*recorded)) {
-        return path_from_utf8(trim_white_space(*recorded));
+        return path_from_text(trim_white_space(*recorded));
     }
     return fallback_folder;
 }

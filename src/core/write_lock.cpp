@@ -4,7 +4,7 @@
 #include <cwctype>
 #include <thread>
 
-#include "core/save_document.h"
+#include "core/paths.h"
 #include "core/text.h"
 
 namespace qm {

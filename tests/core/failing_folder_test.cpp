@@ -12,14 +12,15 @@
 
 #include "core/backups.h"
 #include "core/locations.h"
+#include "core/paths.h"
 #include "core/platform.h"
 #include "core/save_document.h"
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 
 constexpr int saves = 8;  // more than the file system lists before it fails
 
@@ -61,7 +62,7 @@ TEST_F(FailingFolder, ListingFailsInsteadOfEndingEarly) {
 }
 
 TEST_F(FailingFolder, BackupFailsAndCopiesNothing) {
-    TempFolder local;
+    TempDir local;
     const Result<fs::path> made = create_backup(folder_, local / "backups", "manual");
     ASSERT_FALSE(made.ok()) << "a backup that missed saves was reported as made";
     expect_os_message(made.error(), "Cannot read " + path_text(folder_) + ": ", EIO);
@@ -72,7 +73,7 @@ TEST_F(FailingFolder, BackupFailsAndCopiesNothing) {
 }
 
 TEST_F(FailingFolder, RestoreFailsBeforeReplacingAnything) {
-    TempFolder local;
+    TempDir local;
     write_bytes(local / "kept" / "Save1.ini", "from the backup");
     write_bytes(local / "kept" / "source.txt", path_text(folder_));
     const Result<RestoreResult> restored =

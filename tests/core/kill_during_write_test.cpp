@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "core/backups.h"
+#include "core/paths.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "support/child_process.h"

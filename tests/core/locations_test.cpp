@@ -1,23 +1,23 @@
 #include "core/locations.h"
+#include "core/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "core/save_document.h"
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 
 TEST(DefaultSaveFolder, LocalAppDataWinsThenCurrentFolder) {
     {
         EnvVar local("LOCALAPPDATA", "/home/player/AppData/Local");
         EXPECT_EQ(default_save_folder(), fs::path("/home/player/AppData/Local") / "Dark_Deity");
     }
-    TempFolder home;  // no Steam in it
+    TempDir home;  // no Steam in it
     EnvVar local("LOCALAPPDATA", std::nullopt);
     EnvVar fake_home("HOME", home.path().string());
     EXPECT_EQ(default_save_folder(), fs::path("."));
@@ -49,7 +49,7 @@ TEST(SameFolder, ComponentsCompareByteForByte) {
 // One folder under another spelling is the same folder; the text decides only where a folder
 // cannot be opened.
 TEST(SameFolderOnDisk, AskTheFileSystemThenTheText) {
-    TempFolder root;
+    TempDir root;
     const fs::path saves = root / "Steam" / "Dark_Deity";
     fs::create_directories(saves);
     fs::create_directories(root / "other");
@@ -82,7 +82,7 @@ TEST(SameFolderOnDisk, AskTheFileSystemThenTheText) {
 }
 
 TEST(ListSaveFiles, SaveNamesOnlySortedByBytes) {
-    TempFolder folder;
+    TempDir folder;
     for (const char* name : {"Save1.ini", "SAVE2.INI", "battlesave.ini", "Save.ini",
                              "save3.ini.bak", "readme.txt", "Save10.ini", "save7.ini"}) {
         write_bytes(folder / name, "x");
@@ -99,7 +99,7 @@ TEST(ListSaveFiles, SaveNamesOnlySortedByBytes) {
 }
 
 TEST(NewestSave, LatestWriteTimeWinsTiesGoToTheLaterName) {
-    TempFolder folder;
+    TempDir folder;
     const auto now = fs::file_time_type::clock::now();
     const auto stamp = [&](const char* name, int minutes_ago) {
         write_bytes(folder / name, "x");
@@ -119,7 +119,7 @@ TEST(NewestSave, LatestWriteTimeWinsTiesGoToTheLaterName) {
 }
 
 TEST(FreeSaveNames, FirstFreeNumbersInOrder) {
-    TempFolder folder;
+    TempDir folder;
     for (const char* name : {"Save1.ini", "Save2.ini", "Save4.ini"}) write_bytes(folder / name, "");
     EXPECT_EQ(free_save_names(folder.path(), 6),
               (std::vector<std::string>{"Save3.ini", "Save5.ini", "Save6.ini", "Save7.ini",
@@ -172,8 +172,8 @@ TEST(LibraryFolderPaths, ReadsPathValuesOfBothFileForms) {
 // A fake home with Steam: ~/.local/share/Steam is real, ~/.steam/steam links to it (as Steam
 // sets it up), and its libraryfolders.vdf lists itself, an SD card and a missing folder.
 struct FakeSteam {
-    TempFolder home;
-    TempFolder card;
+    TempDir home;
+    TempDir card;
     fs::path main_root;
 
     FakeSteam() {
@@ -211,7 +211,7 @@ TEST(SteamLibraries, RootsThenListedLibrariesEachOnce) {
     fs::create_directories(steam.home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" /
                            "share" / "Steam");
     EXPECT_EQ(steam_libraries(steam.home.path()).size(), 3u);
-    TempFolder empty_home;
+    TempDir empty_home;
     EXPECT_TRUE(steam_libraries(empty_home.path()).empty());
 }
 

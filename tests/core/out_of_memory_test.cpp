@@ -8,16 +8,17 @@
 
 #include "core/backups.h"
 #include "core/change_set.h"
+#include "core/paths.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
-#include "disk_fixtures.h"
 #include "support/child_process.h"
+#include "support/disk_fixtures.h"
 #include "support/fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 
 constexpr std::size_t headroom = std::size_t{256} << 20;
 

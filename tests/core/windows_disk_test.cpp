@@ -7,16 +7,17 @@
 #include <gtest/gtest.h>
 
 #include "core/backups.h"
+#include "core/paths.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "core/write_lock.h"
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 #include "support/fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 
 const std::string save_text = test::save_text(test::SaveSpec{});
 
@@ -31,7 +32,7 @@ DWORD attributes_of(const fs::path& path) {
 }
 
 TEST(WindowsDisk, ReadOnlySaveIsRefusedAndOtherAttributesStay) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path locked = folder / "Save3.ini";
     const fs::path hidden = folder / "Save4.ini";
     write_bytes(locked, save_text);
@@ -68,7 +69,7 @@ TEST(WindowsDisk, ADeviceIsNoSave) {
 }
 
 TEST(WindowsDisk, AWriterWaitsForTheHolderOfTheSameFileUnderAnyLetterCase) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path target = folder / "Save3.ini";
     // The other writer spells the file in capitals; on Windows it is the same file.
     Result<platform::FileLock> other = lock_for_writing(folder / "SAVE3.INI");

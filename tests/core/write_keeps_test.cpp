@@ -11,16 +11,17 @@
 #include <optional>
 
 #include "core/backups.h"
+#include "core/paths.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
-#include "disk_fixtures.h"
 #include "support/child_process.h"
+#include "support/disk_fixtures.h"
 #include "support/fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 
 // A save whose gold differs, and its document with the other gold as an override.
 std::string save_with_gold(double gold) {
