@@ -97,7 +97,7 @@ Status record_source(const std::filesystem::path& backup, const std::filesystem:
 Status restore_one(const std::filesystem::path& from, const std::filesystem::path& to) {
     const platform::WriteTarget where = platform::write_target(to);
     if (where.read_only) return fail(path_text(to) + " is read-only");
-    Result<platform::FileLock> lock = lock_for_writing(where.path);
+    Result<platform::FileLock> lock = lock_for_writing(where.path, to);
     if (!lock) return fail(lock.error());
     const std::filesystem::path temp = temp_path_for(where.path);
     Result<bool> copied =

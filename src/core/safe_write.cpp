@@ -71,7 +71,7 @@ Status write_steps(const SaveDocument& doc, const std::filesystem::path& target,
     const std::filesystem::path temp = temp_path_for(where.path);
     const std::string bytes = render(doc);
 
-    Result<platform::FileLock> lock = lock_for_writing(where.path);
+    Result<platform::FileLock> lock = lock_for_writing(where.path, target);
     if (!lock) return fail(lock.error());
     if (Status written = platform::write_file(temp, bytes, options.flush, where.keep); !written) {
         return fail("Writing temp file failed: " + written.error());

@@ -48,16 +48,18 @@ Result<std::filesystem::path> lock_file_for(const std::filesystem::path& target)
     return *folder / (hash_name(key) + ".lock");
 }
 
-Result<platform::FileLock> lock_for_writing(const std::filesystem::path& target) {
-    Result<std::filesystem::path> lock_file = lock_file_for(target);
-    if (!lock_file) return fail("Cannot lock " + path_text(target) + ": " + lock_file.error());
+Result<platform::FileLock> lock_for_writing(const std::filesystem::path& file,
+                                            const std::filesystem::path& shown) {
+    const std::string target = path_text(shown);
+    Result<std::filesystem::path> lock_file = lock_file_for(file);
+    if (!lock_file) return fail("Cannot lock " + target + ": " + lock_file.error());
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
         Result<std::optional<platform::FileLock>> lock = platform::try_lock_file(*lock_file);
-        if (!lock) return fail("Cannot lock " + path_text(target) + ": " + lock.error());
+        if (!lock) return fail("Cannot lock " + target + ": " + lock.error());
         if (*lock) return std::move(**lock);
         if (std::chrono::steady_clock::now() >= deadline) {
-            return fail(path_text(target) + " is being written by another Quillmere window");
+            return fail(target + " is being written by another Quillmere window");
         }
         std::this_thread::sleep_for(poll_interval);
     }

@@ -72,7 +72,7 @@ TEST(WindowsDisk, AWriterWaitsForTheHolderOfTheSameFileUnderAnyLetterCase) {
     TempDir folder;
     const fs::path target = folder / "Save3.ini";
     // The other writer spells the file in capitals; on Windows it is the same file.
-    Result<platform::FileLock> other = lock_for_writing(folder / "SAVE3.INI");
+    Result<platform::FileLock> other = lock_for_writing(folder / "SAVE3.INI", folder / "SAVE3.INI");
     ASSERT_TRUE(other.ok()) << other.error();
 
     const Status written = safe_write(edited(), target, false);
