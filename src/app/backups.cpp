@@ -6,6 +6,7 @@
 #include "app/load.h"
 #include "app/save_lists.h"
 #include "core/backups.h"
+#include "core/locations.h"
 #include "core/paths.h"
 #include "core/platform.h"
 
@@ -55,7 +56,8 @@ std::string restore_question(const PendingRestore& restore) {
 
 void restore_confirmed(AppState& state, const PendingRestore& restore) {
     const std::filesystem::path folder = save_folder(state.folder_text);
-    if (game_blocks_folder(state, folder)) {
+    // Both the Folder field and the folder the backup goes back into, as the question named it.
+    if (game_blocks_folder(state, folder) || game_blocks_folder(state, restore.target)) {
         show_message(state, "Game is running", "Quit the game before restoring.");
         return;
     }
@@ -72,7 +74,8 @@ void restore_confirmed(AppState& state, const PendingRestore& restore) {
                    path_text(restored->before_restore.filename());
     state.show_backups = false;
     refresh_save_lists(state);
-    if (state.loaded && same_file(restored->target, state.loaded->source_path.parent_path())) {
+    if (state.loaded &&
+        same_folder_on_disk(restored->target, state.loaded->source_path.parent_path())) {
         reread_loaded(state);
     }
 }

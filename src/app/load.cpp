@@ -1,7 +1,6 @@
 #include "app/load.h"
 
 #include <string>
-#include <system_error>
 #include <utility>
 
 #include "app/advice.h"
@@ -90,15 +89,8 @@ void load_selected_save(AppState& state) {
 }
 
 bool source_is_loaded(const AppState& state) {
-    return state.loaded &&
-           same_folder(path_text(source_path(state.folder_text, state.selected_save)),
-                       path_text(state.loaded->source_path));
-}
-
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
-    if (same_folder(path_text(a), path_text(b))) return true;
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
+    return state.loaded && same_folder_on_disk(source_path(state.folder_text, state.selected_save),
+                                               state.loaded->source_path);
 }
 
 void reread_loaded(AppState& state) {

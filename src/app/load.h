@@ -19,13 +19,11 @@ void open_save_path(AppState& state, const std::filesystem::path& file);
 void load_selected_save(AppState& state);
 
 // Preview and write act on the loaded save only: true when the folder and the chosen save
-// name the file of the loaded document (folder equality, letter case counting).
+// name the file of the loaded document, as the file system sees it (any spelling of its
+// folder: links, "..", letter case where the file system ignores it).
 bool source_is_loaded(const AppState& state);
 inline constexpr const char* not_loaded_message =
     "The save chosen above is not the one loaded. Press Load first.";
-// Two spellings of one file or folder: equal under folder equality, or the same entry on
-// disk (a name in another letter case on a file system that ignores case, a link).
-bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 // After this program changed the loaded save on disk: reads it again and replaces the
 // document, the rows and the gold. The selection stays unless the number of rows changed.
 // When the reading fails the status line says so and the old rows stay, marked as not

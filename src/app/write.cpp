@@ -138,7 +138,9 @@ void write_changes(AppState& state, const ChangeSet& changes, const std::filesys
                  "Wrote " + name + "\nBackup: " + backup_text +
                      "\n\nStart the game and load this slot to check it.");
     // The roster shows the file on disk, also after the program's own overwrite.
-    if (state.loaded && same_file(target, state.loaded->source_path)) reread_loaded(state);
+    if (state.loaded && same_folder_on_disk(target, state.loaded->source_path)) {
+        reread_loaded(state);
+    }
 }
 
 void confirmed_write(AppState& state, const PendingWrite& pending) {

@@ -82,8 +82,8 @@ TEST_F(AdviceAfterMessages, HeldFilesOnWriteAndRestore) {
             ASSERT_TRUE(state.popup);
             EXPECT_EQ(state.popup->title, "Write failed (source file unchanged)");
             EXPECT_EQ(ends_with(state.popup->body, held), c.advised) << state.popup->body;
-            EXPECT_TRUE(state.popup->body.starts_with("Renaming temp file failed: "))
-                << state.popup->body;
+            // The step's own message comes first, whole.
+            EXPECT_EQ(os_error_code(state.popup->body), c.code) << state.popup->body;
 
             state.popup.reset();
             restore_confirmed(state, restore_request(state, backup));
