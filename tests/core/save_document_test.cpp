@@ -48,7 +48,7 @@ TEST(SaveDocument, ClassifiesLinesAsValueLinesOnlyWhenExactlyKeyEqualsQuotedValu
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const SaveDocument doc = parsed(minimal_save("[S]\n" + c.line + "\n"));
-        const auto& keys = doc.sections.at("S");
+        const auto keys = parsed_sections(doc).at("S");
         if (c.value) {
             ASSERT_EQ(keys.size(), 1u);
             EXPECT_EQ(keys.begin()->first, c.value->first);
@@ -81,7 +81,7 @@ TEST(SaveDocument, ClassifiesSectionLines) {
         SCOPED_TRACE(c.line);
         const SaveDocument doc = parsed(minimal_save(c.line + "\n1=\"v\"\n"));
         if (c.name) {
-            ASSERT_EQ(doc.sections.count(*c.name), 1u);
+            ASSERT_EQ(parsed_sections(doc).count(*c.name), 1u);
             EXPECT_EQ(parsed_value(doc, *c.name, "1"), "v");
         } else {
             // Not a section line: the value belongs to the section before it.
@@ -97,13 +97,13 @@ TEST(SaveDocument, MergesRepeatedSectionsAndKeepsTheLastOfRepeatedKeys) {
         "[Characters]\n0=\"c\"\n"
         "[Storage]\n3=\"three\"\n"
         "[Game Data]\n10=\"ten\"\n2=\"two\"\n");
-    EXPECT_EQ(doc.sections.at("Storage").size(), 3u);
+    EXPECT_EQ(parsed_sections(doc).at("Storage").size(), 3u);
     EXPECT_EQ(parsed_value(doc, "Storage", "1"), "second");
     EXPECT_EQ(parsed_value(doc, "Storage", "3"), "three");
     EXPECT_EQ(count_keys(doc, "Storage"), 3u);
     EXPECT_EQ(count_keys(doc, "Nowhere"), 0u);
     // Keys sort byte-wise: "10" before "2".
-    EXPECT_EQ(doc.sections.at("Game Data").begin()->first, "10");
+    EXPECT_EQ(parsed_sections(doc).at("Game Data").begin()->first, "10");
     // The line before the first section belongs to no section.
     EXPECT_EQ(parsed_value(doc, "Characters", "0"), "c");
     EXPECT_FALSE(parsed_value(doc, "Storage", "0"));
@@ -241,7 +241,7 @@ TEST(SaveDocument, LoadsAFileAndKeepsThePathAsPassed) {
     const auto doc = load_save_document(path);
     ASSERT_TRUE(doc.ok()) << doc.error();
     EXPECT_EQ(doc->source_path, path);
-    EXPECT_EQ(doc->text, text);
+    EXPECT_EQ(document_text(*doc), text);
     EXPECT_TRUE(doc->overrides.empty());
     EXPECT_EQ(count_keys(*doc, "Characters"), 3u);
 }
