@@ -16,10 +16,10 @@
 #include <iterator>
 #include <string>
 
-#include "main/app_state.h"
-#include "main/load_flow.h"
-#include "main/save_lists.h"
-#include "main/write_panel.h"
+#include "app/state.h"
+#include "app/load.h"
+#include "app/save_lists.h"
+#include "app/write.h"
 
 namespace {
 

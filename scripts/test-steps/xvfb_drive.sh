@@ -5,7 +5,7 @@
 # Widgets are found by label through the program's test-only QUILLMERE_WIDGET_DUMP output.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-program=${QUILLMERE_PROGRAM:-build/src/main/quillmere}
+program=${QUILLMERE_PROGRAM:-build/src/quillmere}
 [ -x "$program" ] || { echo "xvfb_drive: $program not built" >&2; exit 1; }
 
 work=$(mktemp -d)
