@@ -16,9 +16,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/state.h"
 #include "app/load.h"
 #include "app/save_lists.h"
+#include "app/state.h"
 #include "app/write.h"
 
 namespace {

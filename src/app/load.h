@@ -15,6 +15,10 @@ std::filesystem::path save_folder(const AppState& state);
 // save_folder joined with selected_save; recomputed whenever it is needed.
 std::filesystem::path source_path(const AppState& state);
 
+// The source read afresh from disk. While a save is loaded and the file still holds the
+// same bytes, the new document shares them with the loaded one instead of a second copy.
+Result<SaveDocument> read_source(const AppState& state);
+
 void browse_folder(AppState& state);
 void open_other_file(AppState& state);
 // What "Open other file…" does with a chosen file (also used for a dropped file).
