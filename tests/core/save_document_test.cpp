@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 #include "core/platform.h"
@@ -108,6 +109,70 @@ TEST(SaveDocument, MergesRepeatedSectionsAndKeepsTheLastOfRepeatedKeys) {
     EXPECT_EQ(parsed_value(doc, "Characters", "0"), "c");
     EXPECT_FALSE(parsed_value(doc, "Storage", "0"));
     EXPECT_FALSE(parsed_value(doc, "Game Data", "0"));
+}
+
+TEST(SaveDocument, FindsEveryKeyWhateverOrderItsLinesComeIn) {
+    // Keys of one section, in file order; "[S]" starts the section again.
+    const std::vector<std::vector<std::string>> cases = {
+        {"1", "2", "3"},
+        {"9", "10", "11", "100"},  // ascending as numbers, not byte-wise
+        {"10", "9", "2"},
+        {"1", "2", "1"},
+        {"2", "[S]", "1", "2"},
+        {"1", "[S]", "[S]", "2"},
+        {"007", "7", "07", "7"},
+        {"12345678", "12345679", "123456780"},
+        {"123456782", "123456781", "123456782"},  // the first eight digits agree
+        {"123456789012345678901", "123456789012345678900", "99999999999999999999"},
+        {"18446744073709551615", "18446744073709551616", "98446744073709551616"},
+    };
+    for (const auto& keys : cases) {
+        SCOPED_TRACE(testing::PrintToString(keys));
+        std::string text = minimal_save("[S]\n");
+        std::map<std::string, std::string> expected;  // the last value of each key
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::string value = "v" + std::to_string(i);
+            text += keys[i] == "[S]" ? "[S]\n" : value_line(keys[i], value) + "\n";
+            if (keys[i] != "[S]") expected[keys[i]] = value;
+        }
+        const SaveDocument doc = parsed(text);
+        EXPECT_EQ(count_keys(doc, "S"), expected.size());
+        for (const auto& [key, value] : expected)
+            EXPECT_EQ(parsed_value(doc, "S", key), value) << key;
+        for (const char* absent :
+             {"0", "4", "70", "1234567", "123456783", "0123456789012345678901"})
+            if (!expected.count(absent)) EXPECT_FALSE(parsed_value(doc, "S", absent)) << absent;
+        EXPECT_EQ(parsed_sections(doc).at("S"), expected);
+    }
+}
+
+TEST(SaveDocument, ReloadSharesTheBytesOnlyWhileTheFileHoldsThem) {
+    test::TempDir dir;
+    const auto path = dir.write("Save1.ini", minimal_save("0=\"A\"\n"));
+    const auto first = load_save_document(path);
+    ASSERT_TRUE(first.ok()) << first.error();
+    SaveDocument known = *first;
+    set_override(known, "Game Data", "0", "B");
+
+    const auto same = reload_save_document(path, known);
+    ASSERT_TRUE(same.ok()) << same.error();
+    EXPECT_EQ(same->parsed, known.parsed);  // one copy of the bytes
+    EXPECT_TRUE(same->overrides.empty());
+    EXPECT_EQ(same->source_path, path);
+
+    dir.write("Save1.ini", minimal_save("0=\"C\"\n"));
+    const auto changed = reload_save_document(path, known);
+    ASSERT_TRUE(changed.ok()) << changed.error();
+    EXPECT_NE(changed->parsed, known.parsed);
+    EXPECT_EQ(parsed_value(*changed, "Game Data", "0"), "C");
+
+    dir.write("Save1.ini", "[Characters]\n");
+    EXPECT_EQ(reload_save_document(path, known).error(),
+              "Not a valid Dark Deity save (missing [Storage] section)");
+    std::filesystem::remove(path);
+    EXPECT_TRUE(reload_save_document(path, known)
+                    .error()
+                    .starts_with("Cannot read " + path_text(path) + ": "));
 }
 
 TEST(SaveDocument, SplitsLinesAtLineFeedsOnly) {
