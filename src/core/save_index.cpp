@@ -162,22 +162,34 @@ std::string_view name_of(const IndexedSection& section, std::string_view text) {
     return text.substr(section.name_begin, section.name_size);
 }
 
-// A section while the index is built: the last key seen tells whether the keys ascend.
-struct Building {
-    IndexedSection section;
+// Whether a section's keys ascend so far in key order, and its last key.
+struct KeyOrder {
     std::string_view last_key;  // empty: none yet
     std::uint64_t last_prefix = 0;
     bool ascending = true;
 };
 
-// Whether `key` comes after the section's last key in key order.
-bool follows(const Building& building, std::string_view key, std::uint64_t prefix) {
-    const std::string_view last = building.last_key;
-    if (last.empty()) return true;
-    if (key.size() != last.size()) return key.size() > last.size();
-    if (prefix != building.last_prefix) return prefix > building.last_prefix;
-    return key.size() > 8 && last < key;  // equal first eight digits
+// Takes the next key of the section.
+QM_ALWAYS_INLINE void add_key(KeyOrder& order, std::string_view key, std::uint64_t prefix) {
+    if (!order.ascending) return;
+    const std::string_view last = order.last_key;
+    if (!last.empty()) {
+        if (key.size() != last.size())
+            order.ascending = key.size() > last.size();
+        else if (prefix != order.last_prefix)
+            order.ascending = prefix > order.last_prefix;
+        else
+            order.ascending = key.size() > 8 && last < key;  // equal first eight digits
+    }
+    order.last_key = key;
+    order.last_prefix = prefix;
 }
+
+// A section while the index is built.
+struct Building {
+    IndexedSection section;
+    KeyOrder order;
+};
 
 // Ends the current run; a run without value lines is dropped.
 void close_run(Building& building, std::size_t end) {
@@ -220,13 +232,20 @@ SaveIndex build_index(std::string_view text) {
     LineList& lines = index.lines;
     std::vector<Building> building;
     std::unordered_map<std::string_view, std::size_t> by_name;
+    // The current section's key order and the line count are kept here, not in memory that
+    // each line would have to write, and handed over at each section line.
     Building* current = nullptr;
+    KeyOrder order;
+    std::size_t count = 0;
     std::size_t* slot = nullptr;  // the next free place in the last block of `lines`
     std::size_t* slots_end = nullptr;
     scan_lines(
         text,
         [&](std::string_view name) {
-            if (current) close_run(*current, lines.count);
+            if (current) {
+                close_run(*current, count);
+                current->order = order;
+            }
             const auto [it, added] = by_name.try_emplace(name, building.size());
             if (added) {
                 Building& fresh = building.emplace_back();
@@ -234,7 +253,8 @@ SaveIndex build_index(std::string_view text) {
                 fresh.section.name_size = name.size();
             }
             current = &building[it->second];
-            current->section.runs.push_back({lines.count, lines.count});
+            current->section.runs.push_back({count, count});
+            order = current->order;
         },
         [&](std::string_view key, std::string_view, std::size_t begin, std::uint64_t prefix)
             QM_LAMBDA_INLINE {
@@ -243,13 +263,14 @@ SaveIndex build_index(std::string_view text) {
                     slots_end = slot + LineList::block_size;
                 }
                 *slot++ = begin;
-                ++lines.count;
-                if (!current->ascending) return;
-                current->ascending = follows(*current, key, prefix);
-                current->last_key = key;
-                current->last_prefix = prefix;
+                ++count;
+                add_key(order, key, prefix);
             });
-    if (current) close_run(*current, lines.count);
+    lines.count = count;
+    if (current) {
+        close_run(*current, count);
+        current->order = order;
+    }
     // The last block keeps only its lines.
     if (!lines.blocks.empty())
         lines.blocks.back().resize(LineList::block_size -
@@ -258,9 +279,9 @@ SaveIndex build_index(std::string_view text) {
     index.sections.reserve(building.size());
     for (Building& b : building) {
         IndexedSection& section = index.sections.emplace_back(std::move(b.section));
-        section.run_is_order = section.runs.size() == 1 && b.ascending;
+        section.run_is_order = section.runs.size() == 1 && b.order.ascending;
         if (!section.run_is_order)
-            section.by_key = sorted_keys(section, index.lines, text, b.ascending);
+            section.by_key = sorted_keys(section, index.lines, text, b.order.ascending);
     }
     std::sort(index.sections.begin(), index.sections.end(),
               [&](const IndexedSection& a, const IndexedSection& b) {
