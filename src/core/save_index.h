@@ -55,16 +55,6 @@ SaveIndex build_index(std::string_view text);
 // The section with this name, or nothing.
 const IndexedSection* find_section(const SaveIndex& index, std::string_view text,
                                    std::string_view name);
-// One pass over the text by the line rules, without an index: whether each of `sections`
-// occurs, and for each wanted (section, key) the value of its last value line, as a view
-// into the text.
-struct ScannedValues {
-    std::vector<bool> seen;
-    std::vector<std::optional<std::string_view>> values;
-};
-ScannedValues scan_values(std::string_view text, const std::vector<std::string_view>& sections,
-                          const std::vector<std::pair<std::string_view, std::string_view>>& wanted);
-
 // The number of distinct keys of the section.
 std::size_t key_count(const IndexedSection& section);
 // Calls visit(line_begin) for each value line of the section, in file order.
@@ -79,8 +69,8 @@ void for_each_value_line(const SaveIndex& index, const IndexedSection& section, 
 std::optional<std::size_t> find_key(const SaveIndex& index, const IndexedSection& section,
                                     std::string_view text, std::string_view key);
 
-// The key, the value text and the whole line with its line end, of the value line that
-// begins at `line_begin`.
+// The key of the value line that begins at `line_begin`, and where its value and the whole
+// line with its line end lie.
 std::string_view line_key(std::string_view text, std::size_t line_begin);
 struct ValueLineParts {
     std::size_t value_begin = 0;  // after the opening quote
@@ -88,5 +78,15 @@ struct ValueLineParts {
     std::size_t line_end = 0;     // after the line end (the LF), or the end of the text
 };
 ValueLineParts value_line_parts(std::string_view text, std::size_t line_begin);
+
+// One pass over the text by the line rules, without an index: whether each of `sections`
+// occurs, and for each wanted (section, key) the value of its last value line, as a view
+// into the text.
+struct ScannedValues {
+    std::vector<bool> seen;
+    std::vector<std::optional<std::string_view>> values;
+};
+ScannedValues scan_values(std::string_view text, const std::vector<std::string_view>& sections,
+                          const std::vector<std::pair<std::string_view, std::string_view>>& wanted);
 
 }  // namespace qm
