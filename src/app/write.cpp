@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -16,19 +15,14 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/locations.h"
+#include "core/paths.h"
+#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "core/text.h"
 
 namespace qm {
 namespace {
-
-// Anything at the path (a file, a folder, a dangling link) counts as existing.
-bool something_exists(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(path, error);
-    return !error && status.type() != std::filesystem::file_type::not_found;
-}
 
 // The source read afresh with the change set applied; its change lines, when asked for.
 Result<SaveDocument> read_and_apply(const AppState& state, const ChangeSet& changes,
@@ -59,7 +53,7 @@ Result<std::filesystem::path> backup_and_write(const AppState& state, const Save
 // just read it and applied the changes to; without it, the source is read here.
 void guarded_write(AppState& state, const ChangeSet& changes, std::optional<SaveDocument> prepared,
                    const std::filesystem::path& target, bool allow_overwrite) {
-    const std::filesystem::path folder = save_folder(state);
+    const std::filesystem::path folder = save_folder(state.folder_text);
     if (game_blocks_folder(state, folder)) {
         show_message(state, "Game is running", "Quit Dark Deity completely and try again.");
         return;
@@ -103,7 +97,7 @@ void write_action(AppState& state) {
         show_message(state, "Cannot write", changes.error());
         return;
     }
-    const std::filesystem::path source = source_path(state);
+    const std::filesystem::path source = source_path(state.folder_text, state.selected_save);
     // The source is read and the set applied once: for the lines, and for the write itself
     // when no question comes between (a question's "Continue" reads the source again).
     std::vector<std::string> lines;
@@ -134,14 +128,15 @@ void write_action(AppState& state) {
                      "The name must end in .ini and contain no path (e.g. Save3.ini).");
         return;
     }
-    const std::filesystem::path target = save_folder(state) / path_from_text(name);
+    const std::filesystem::path target = save_folder(state.folder_text) / path_from_text(name);
     if (same_folder(path_text(target), path_text(source))) {
         show_message(state, "File name",
                      "Same as the source file. Pick another name or use 'Overwrite the source "
                      "file'.");
         return;
     }
-    if (something_exists(target)) {
+    // Anything at the path (a file, a folder, a dangling link) counts as existing.
+    if (platform::entry_exists(target)) {
         state.pending_confirm =
             PendingWrite{std::move(*changes),
                          target,
@@ -162,7 +157,8 @@ void write_changes(AppState& state, const ChangeSet& changes, const std::filesys
 void confirmed_write(AppState& state, const PendingWrite& pending) {
     // The question and its change lines were about one file; the Folder field or the save
     // choice may have changed while it waited.
-    if (!same_folder(path_text(source_path(state)), path_text(pending.source))) {
+    if (!same_folder(path_text(source_path(state.folder_text, state.selected_save)),
+                     path_text(pending.source))) {
         show_message(state, "Write failed (source file unchanged)",
                      "The folder or the save file changed after WRITE was pressed. Press WRITE "
                      "again.");

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/paths.h"
 #include "core/platform.h"
 
 namespace qm {

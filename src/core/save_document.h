@@ -81,7 +81,4 @@ Result<std::vector<std::optional<std::string_view>>> find_parsed_values(
 // "battlesave.ini" or "save" + digits + ".ini", any letter case.
 bool is_save_file_name(std::string_view name);
 
-// The path as UTF-8 text for messages (anything unconvertible becomes U+FFFD).
-std::string path_text(const std::filesystem::path& path);
-
 }  // namespace qm
