@@ -15,9 +15,9 @@ char ascii_upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Every override must be the value of its key in the bytes read back; values compare
-// after upper-casing the file's text, since overrides are written as upper-case
-// hexadecimal. Compared in place: values can be tens of megabytes.
+// Every override must be the value of its key in the bytes read back (`found`, in the order
+// of the overrides); values compare after upper-casing the file's text, since overrides are
+// written as upper-case hexadecimal. Compared in place: values can be tens of megabytes.
 bool overrides_match(const SaveDocument& written,
                      const std::vector<std::optional<std::string_view>>& found) {
     auto value = written.overrides.begin();
