@@ -100,21 +100,25 @@ Result<std::string> read_save_bytes(const std::filesystem::path& path) {
 }
 
 Result<SaveDocument> load_save_document(const std::filesystem::path& path) {
-    auto bytes = read_save_bytes(path);
-    if (!bytes) return fail(bytes.error());
-    return parse_save_document(path, std::move(bytes).value());
+    return memory_guarded([&]() -> Result<SaveDocument> {
+        auto bytes = read_save_bytes(path);
+        if (!bytes) return fail(bytes.error());
+        return parse_save_document(path, std::move(bytes).value());
+    });
 }
 
 Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
                                           const SaveDocument& known) {
-    auto bytes = read_save_bytes(path);
-    if (!bytes) return fail(bytes.error());
-    if (!known.parsed || *bytes != known.parsed->text)
-        return parse_save_document(path, std::move(bytes).value());
-    SaveDocument doc;
-    doc.source_path = path;
-    doc.parsed = known.parsed;
-    return doc;
+    return memory_guarded([&]() -> Result<SaveDocument> {
+        auto bytes = read_save_bytes(path);
+        if (!bytes) return fail(bytes.error());
+        if (!known.parsed || *bytes != known.parsed->text)
+            return parse_save_document(path, std::move(bytes).value());
+        SaveDocument doc;
+        doc.source_path = path;
+        doc.parsed = known.parsed;
+        return doc;
+    });
 }
 
 Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes) {
