@@ -21,6 +21,7 @@
 #include "platform/fonts.h"
 #include "platform/system_environment.h"
 #include "ui/frame.h"
+#include "ui/frame_times.h"
 #include "ui/metrics.h"
 #include "ui/widget_dump.h"
 #include "ui/window_fit.h"
@@ -158,6 +159,7 @@ std::uint64_t draw_frame(GLFWwindow* window, qm::AppState& state) {
     ImGui::NewFrame();
     qm::run_frame(state);
     ImGui::Render();
+    qm::report_frame_time();
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);

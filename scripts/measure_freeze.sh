@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Does the window freeze? The longest gap between two frames the program builds while the
+# mouse keeps moving over it (xdotool, one move every $STEP_SECONDS), under Xvfb with Mesa's
+# software GL, in three situations, each run in a fresh program:
+#   reference   nothing to do: only the mouse moves
+#   Load        pressing "Load" on a save of $1 MB (default 100) until its roster shows
+#   WRITE       "+5000" gold, WRITE as a new file (fresh read, "before-write" backup of the
+#               folder, safe write with its read-back) until the "Done" message shows
+# The program prints the time of every frame it builds under the test-only
+# QUILLMERE_FRAME_TIMES. Prints the median and the largest of $RUNS runs (default 3); reports
+# only, nothing here fails on a number. QUILLMERE_PROGRAM measures another build of the
+# program (an older one, to compare with); the default is build/src/quillmere.
+#
+#   scripts/measure_freeze.sh [megabytes]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+megabytes=${1:-100}
+runs=${RUNS:-3}
+step_seconds=${STEP_SECONDS:-0.01}
+program=${QUILLMERE_PROGRAM:-build/src/quillmere}
+
+if [ "${2:-}" != inside ]; then
+    cmake --build build --target quillmere save_memory >/dev/null
+    export LIBGL_ALWAYS_SOFTWARE=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$megabytes" inside
+fi
+
+work=$(mktemp -d)
+app_pid=""
+trap '[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; rm -rf "$work"' EXIT
+source scripts/widgets.sh
+fail() {
+    echo "measure_freeze: $*" >&2
+    grep -v '^frame_time' "$work/log" 2>/dev/null | tail -n 20 >&2 || true
+    exit 1
+}
+
+build/bench/save_memory make long-lines "$work/big.ini" "$megabytes"
+title="Quillmere: safe, non-destructive"
+
+start_program() {
+    rm -rf "$work/saves" "$work/backups"
+    mkdir -p "$work/saves"
+    cp examples/saves/Save2.ini examples/saves/battlesave.ini "$work/saves/"
+    touch -d '2024-01-02 10:00' "$work/saves"/*.ini
+    cp "$work/big.ini" "$work/saves/Save1.ini"  # the newest: chosen at start
+    QUILLMERE_WIDGET_DUMP=1 QUILLMERE_FRAME_TIMES=1 "$program" --dir "$work/saves" \
+        --backups "$work/backups" >/dev/null 2>"$work/log" &
+    app_pid=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n1) ||
+        fail "the window did not appear"
+    read -r select_x select_y <<<"$(wait_widget "$window" "$work/log" "Select all" "##central_panel")"
+}
+
+stop_program() {
+    python3 scripts/close_x11_window.py "$window"
+    wait "$app_pid" || fail "the program ended with status $?"
+    app_pid=""
+}
+
+# xdotool commands that sweep the pointer over the roster area for about $1 seconds.
+motion() {
+    local steps x y i
+    steps=$(echo "$1 / $step_seconds" | bc)
+    for i in $(seq 0 "$steps"); do
+        x=$((40 + (i % 32) * 20))
+        y=$((select_y + 60 + (i / 32 % 8) * 20))
+        printf 'mousemove --window %s %d %d sleep %s ' "$window" "$x" "$y" "$step_seconds"
+    done
+}
+
+# Clicks the widget $1 (in window $2; empty: only the motion), moving the mouse for $3
+# seconds from then on, and waits for widget $4 in window $5 (empty: for the motion to
+# end). Prints "<longest gap in ms> <seconds until done>" over the frames built from the
+# click until the widget showed.
+measure() {
+    local since commands=() done_line at x y
+    since=$(wc -l <"$work/log")
+    if [ -n "$1" ]; then
+        read -r x y <<<"$(wait_widget "$window" "$work/log" "$1" "$2")" || fail "no widget $1"
+        commands=(mousemove --window "$window" "$x" "$y" click 1)
+    fi
+    # shellcheck disable=SC2207
+    commands+=($(motion "$3"))
+    xdotool "${commands[@]}" &
+    local mover=$!
+    if [ -n "$4" ]; then
+        at=$(wait_widget_long "$4" "$5" "$since") || fail "no widget $4 after clicking $1"
+    fi
+    wait "$mover"
+    done_line=${at:-$(wc -l <"$work/log")}
+    # Up to the end of the frame that drew the widget: its time is printed after it.
+    awk -F'\t' -v since="$since" -v last="$done_line" '
+        NR > since && $1 == "frame_time" {
+            if (prev != "" && $2 - prev > gap) gap = $2 - prev
+            if (first == "") first = $2
+            prev = $2
+            if (NR > last) exit
+        }
+        END { printf "%.0f %.2f\n", gap * 1000, prev - first }' "$work/log"
+}
+
+# The log line at which widget $1 of window $2 shows after line $3 (up to two minutes).
+wait_widget_long() {
+    local line
+    for _ in $(seq 1200); do
+        line=$(awk -F'\t' -v label="$1" -v win="$2" -v since="$3" '
+            NR > since && $1 == "widget" && $3 == label && index($2, win) == 1 { print NR; exit }
+            ' "$work/log")
+        [ -n "$line" ] && { echo "$line"; return 0; }
+        kill -0 "$app_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+: >"$work/reference.txt"
+: >"$work/load.txt"
+: >"$work/write.txt"
+for _ in $(seq "$runs"); do
+    start_program
+    measure "" "" 2 "" "" >>"$work/reference.txt"
+    measure Load "##top_panel" 6 1 "##central_panel" >>"$work/load.txt"
+    click_widget "$window" "$work/log" "##gold" || fail "no gold field"
+    xdotool type --delay 30 "+5000"
+    sleep 0.3
+    measure WRITE "##change_panel" 15 OK "Done###" >>"$work/write.txt"
+    stop_program
+    [ -f "$work/saves/Save3.ini" ] || fail "WRITE did not write Save3.ini"
+done
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+largest() { sort -g | tail -n1; }
+echo "longest gap between two frames while the mouse moves (${step_seconds} s between moves)," \
+    "$runs runs, ${megabytes} MB save, $program"
+printf '%-12s %14s %14s %16s\n' "" "median (ms)" "largest (ms)" "work took (s)"
+for name in reference load write; do
+    printf '%-12s %14s %14s %16s\n' "$name" "$(cut -d' ' -f1 "$work/$name.txt" | median)" \
+        "$(cut -d' ' -f1 "$work/$name.txt" | largest)" "$(cut -d' ' -f2 "$work/$name.txt" | median)"
+done
+echo "goal: no gap above 100 ms while a save loads or is written"
