@@ -7,11 +7,23 @@
 #include "app/load.h"
 #include "app/presets.h"
 #include "app/preview.h"
+#include "app/work.h"
 #include "app/write.h"
 
 namespace qm {
 
+bool waits_for_work(const FrameAction& action) {
+    return std::holds_alternative<action::BrowseFolder>(action) ||
+           std::holds_alternative<action::OpenOtherFile>(action) ||
+           std::holds_alternative<action::Load>(action) ||
+           std::holds_alternative<action::BackUpNow>(action) ||
+           std::holds_alternative<action::ChooseGameFolder>(action) ||
+           std::holds_alternative<action::PreviewChanges>(action) ||
+           std::holds_alternative<action::Write>(action);
+}
+
 void perform_frame_action(AppState& state, const FrameAction& action) {
+    if (work_running(state) && waits_for_work(action)) return;
     std::visit(
         [&state](const auto& chosen) {
             using A = std::decay_t<decltype(chosen)>;

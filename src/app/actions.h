@@ -32,7 +32,11 @@ using FrameAction =
                  action::TankPreset, action::ClearForm, action::ChooseGameFolder, action::AddItem,
                  action::RemoveItem, action::PreviewChanges, action::Write>;
 
-// Calls the app function the action stands for.
+// True for the actions that wait while work runs (app/work.h): those that read or write
+// files, or change the folder, the save or the write mode the work relies on.
+bool waits_for_work(const FrameAction& action);
+// Calls the app function the action stands for; an action that waits for work does nothing
+// while a job runs.
 void perform_frame_action(AppState& state, const FrameAction& action);
 
 }  // namespace qm

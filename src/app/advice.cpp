@@ -35,10 +35,14 @@ std::string with_held_file_advice(std::string message) {
     return with_line(std::move(message), held_file_advice);
 }
 
-std::string with_missing_folder_advice(const AppState& state, std::string message) {
-    const Result<platform::FileInfo> folder = platform::metadata(save_folder(state.folder_text));
-    if (folder && folder->is_directory) return message;
+std::string with_missing_folder_advice(const std::filesystem::path& folder, std::string message) {
+    const Result<platform::FileInfo> info = platform::metadata(folder);
+    if (info && info->is_directory) return message;
     return with_line(std::move(message), missing_folder_advice);
+}
+
+std::string with_missing_folder_advice(const AppState& state, std::string message) {
+    return with_missing_folder_advice(save_folder(state.folder_text), std::move(message));
 }
 
 }  // namespace qm

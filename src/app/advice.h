@@ -1,5 +1,7 @@
 #pragma once
 // One line of advice after a message whose cause is common and has a simple remedy.
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +20,8 @@ std::optional<int> os_error_code(std::string_view message);
 // access or another program held the file.
 std::string with_held_file_advice(std::string message);
 // A message about the save folder, with missing_folder_advice on its own line when the
-// folder of the Folder field does not exist.
+// folder (the one of the Folder field) does not exist.
+std::string with_missing_folder_advice(const std::filesystem::path& folder, std::string message);
 std::string with_missing_folder_advice(const AppState& state, std::string message);
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include "app/game_guard.h"
 #include "app/load.h"
 #include "app/save_lists.h"
+#include "app/work.h"
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
@@ -13,13 +14,19 @@
 namespace qm {
 
 void back_up_now(AppState& state) {
-    Result<std::filesystem::path> backup =
-        create_backup(save_folder(state.folder_text), state.backup_dir, "manual");
-    if (!backup) {
-        show_message(state, "Backup failed", with_missing_folder_advice(state, backup.error()));
-        return;
-    }
-    state.status = "Backed up to " + path_text(*backup);
+    start_work(state, "Backing up\u2026",
+               [folder = save_folder(state.folder_text),
+                backup_dir = state.backup_dir](WorkProgress& progress) -> WorkResult {
+                   Result<std::filesystem::path> backup = create_backup(
+                       folder, backup_dir, "manual", file_steps(progress, "Backing up", 0, 1));
+                   if (!backup) {
+                       return message_when_done("Backup failed",
+                                                with_missing_folder_advice(folder, backup.error()));
+                   }
+                   return [backup = *backup](AppState& state) {
+                       state.status = "Backed up to " + path_text(backup);
+                   };
+               });
 }
 
 void open_backup_manager(AppState& state) {
@@ -54,30 +61,63 @@ std::string restore_question(const PendingRestore& restore) {
            "?\n\nThe CURRENT state is backed up first, so you can undo this.";
 }
 
-void restore_confirmed(AppState& state, const PendingRestore& restore) {
-    const std::filesystem::path folder = save_folder(state.folder_text);
+namespace {
+
+// What a confirmed restore takes from the state when it starts; its job reads nothing else.
+struct RestoreOrder {
+    PendingRestore restore;
+    std::filesystem::path folder;  // of the Folder field
+    std::filesystem::path backup_dir;
+    Environment env;                              // for the game-running check
+    std::optional<std::filesystem::path> loaded;  // the loaded save's file
+};
+
+// A successful restore's result: the status, the manager closed, the lists, and the roster
+// read again when the restore went into the loaded save's folder.
+WorkResult restored_into(const RestoreResult& restored, std::optional<LoadedAgain> again) {
+    return [restored, again = std::move(again)](AppState& state) mutable {
+        state.status = "Restored into " + path_text(restored.target) +
+                       ". The previous state is saved in " +
+                       path_text(restored.before_restore.filename());
+        state.show_backups = false;
+        refresh_save_lists(state);
+        if (again) put_loaded_again(state, std::move(*again));
+    };
+}
+
+WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
     // Both the Folder field and the folder the backup goes back into, as the question named it.
-    if (game_blocks_folder(state, folder) || game_blocks_folder(state, restore.target)) {
-        show_message(state, "Game is running", "Quit the game before restoring.");
-        return;
+    if (game_blocks_folder(order.env, order.folder) ||
+        game_blocks_folder(order.env, order.restore.target)) {
+        return message_when_done("Game is running", "Quit the game before restoring.");
     }
     // The backup's record decides as before; only where it has none does the folder the
     // question named stand in for the Folder field, which may have changed meanwhile.
     Result<RestoreResult> restored =
-        restore_backup(restore.backup, state.backup_dir, restore.target);
+        restore_backup(order.restore.backup, order.backup_dir, order.restore.target,
+                       file_steps(progress, "Backing up", 0.0f, 0.45f),
+                       file_steps(progress, "Restoring", 0.45f, 0.9f));
     if (!restored) {
-        show_message(state, "Restore failed", with_held_file_advice(restored.error()));
-        return;
+        return message_when_done("Restore failed", with_held_file_advice(restored.error()));
     }
-    state.status = "Restored into " + path_text(restored->target) +
-                   ". The previous state is saved in " +
-                   path_text(restored->before_restore.filename());
-    state.show_backups = false;
-    refresh_save_lists(state);
-    if (state.loaded &&
-        same_folder_on_disk(restored->target, state.loaded->source_path.parent_path())) {
-        reread_loaded(state);
+    std::optional<LoadedAgain> again;
+    if (order.loaded && same_folder_on_disk(restored->target, order.loaded->parent_path())) {
+        progress.report(reading_step(*order.loaded), 0.9f);
+        again = read_loaded_again(*order.loaded);
     }
+    return restored_into(*restored, std::move(again));
+}
+
+}  // namespace
+
+void restore_confirmed(AppState& state, const PendingRestore& restore) {
+    RestoreOrder order{restore, save_folder(state.folder_text), state.backup_dir, state.env,
+                       std::nullopt};
+    if (state.loaded) order.loaded = state.loaded->source_path;
+    start_work(state, "Backing up\u2026",
+               [order = std::move(order)](WorkProgress& progress) -> WorkResult {
+                   return restore_job(order, progress);
+               });
 }
 
 }  // namespace qm

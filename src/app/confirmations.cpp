@@ -4,11 +4,13 @@
 #include <variant>
 
 #include "app/backups.h"
+#include "app/work.h"
 #include "app/write.h"
 
 namespace qm {
 
 void settle_confirmation(AppState& state, PendingConfirm pending, Answer answer) {
+    if (answer == Answer::yes && work_running(state)) answer = Answer::none;
     switch (answer) {
         case Answer::none:
             if (!state.pending_confirm) state.pending_confirm = std::move(pending);

@@ -7,7 +7,8 @@ namespace qm {
 
 enum class Answer { none, yes, no };
 // What an answer does to a confirmation already taken out of the state: none puts it back
-// (unless another confirmation was made meanwhile), yes carries it out, no drops it.
+// (unless another confirmation was made meanwhile), yes carries it out, no drops it. While
+// work runs (app/work.h), yes waits like none: the question stays.
 void settle_confirmation(AppState& state, PendingConfirm pending, Answer answer);
 
 }  // namespace qm

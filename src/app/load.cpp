@@ -5,6 +5,7 @@
 
 #include "app/advice.h"
 #include "app/save_lists.h"
+#include "app/work.h"
 #include "core/change_set.h"
 #include "core/locations.h"
 #include "core/paths.h"
@@ -61,36 +62,65 @@ void open_save_path(AppState& state, const std::filesystem::path& file) {
     load_selected_save(state);
 }
 
-Result<SaveDocument> read_source(const AppState& state) {
-    const std::filesystem::path source = source_path(state.folder_text, state.selected_save);
-    return state.loaded ? reload_save_document(source, *state.loaded) : load_save_document(source);
+SourceCopy copy_source(const AppState& state) {
+    return SourceCopy{source_path(state.folder_text, state.selected_save), state.loaded};
 }
 
-void load_selected_save(AppState& state) {
-    auto document = read_source(state);
-    if (!document) {
+Result<SaveDocument> read_source(const SourceCopy& source) {
+    return source.loaded ? reload_save_document(source.path, *source.loaded)
+                         : load_save_document(source.path);
+}
+
+namespace {
+
+// A load's result: the read failed.
+WorkResult unreadable(std::string message) {
+    return [message = std::move(message)](AppState& state) {
         state.loaded.reset();
         state.roster_rows.clear();
         state.roster_current = true;
-        show_message(state, "Could not read save",
-                     with_missing_folder_advice(state, document.error()));
-        return;
-    }
-    state.roster_rows.clear();
-    state.roster_current = true;
-    Roster roster = build_roster(*document);
-    state.roster_rows = std::move(roster.rows);
-    if (roster.failure) {
-        // The new document is dropped; the previous one stays loaded.
-        show_message(state, "Bad character data", failure_text(*roster.failure));
-        return;
-    }
-    state.status = "Loaded " + state.selected_save + ": " + format_whole(roster.gold) + " gold, " +
-                   std::to_string(state.roster_rows.size()) + " characters. Nothing changed yet.";
-    state.selected_indices.clear();
-    state.preview_text.clear();
-    state.loaded = std::move(*document);
-    state.loaded_gold = roster.gold;
+        show_message(state, "Could not read save", message);
+    };
+}
+
+// A load's result: the document was read and its roster built, or a character failed.
+WorkResult loaded(SaveDocument document, Roster roster, std::string save) {
+    return [document = std::move(document), roster = std::move(roster),
+            save = std::move(save)](AppState& state) mutable {
+        state.roster_rows = std::move(roster.rows);
+        state.roster_current = true;
+        if (roster.failure) {
+            // The new document is dropped; the previous one stays loaded.
+            show_message(state, "Bad character data", failure_text(*roster.failure));
+            return;
+        }
+        state.status = "Loaded " + save + ": " + format_whole(roster.gold) + " gold, " +
+                       std::to_string(state.roster_rows.size()) +
+                       " characters. Nothing changed yet.";
+        state.selected_indices.clear();
+        state.preview_text.clear();
+        state.loaded = std::move(document);
+        state.loaded_gold = roster.gold;
+    };
+}
+
+}  // namespace
+
+void load_selected_save(AppState& state) {
+    SourceCopy source = copy_source(state);
+    const std::filesystem::path folder = save_folder(state.folder_text);
+    std::string first_step = reading_step(source.path);
+    start_work(state, std::move(first_step),
+               [source = std::move(source), folder,
+                save = state.selected_save](WorkProgress& progress) -> WorkResult {
+                   Result<SaveDocument> document = read_source(source);
+                   if (!document) {
+                       return unreadable(with_missing_folder_advice(folder, document.error()));
+                   }
+                   progress.report("Reading the characters of " + save + "\u2026", 0.8f);
+                   Roster roster = build_roster(*document);
+                   return loaded(std::move(*document), std::move(roster), save);
+               });
 }
 
 bool source_is_loaded(const AppState& state) {
@@ -98,28 +128,35 @@ bool source_is_loaded(const AppState& state) {
                                                state.loaded->source_path);
 }
 
-void reread_loaded(AppState& state) {
-    if (!state.loaded) return;
-    Result<SaveDocument> document = load_save_document(state.loaded->source_path);
-    std::string failure;
-    Roster roster;
-    if (document) {
-        roster = build_roster(*document);
-        if (roster.failure) failure = failure_text(*roster.failure);
-    } else {
-        failure = document.error();
+LoadedAgain read_loaded_again(const std::filesystem::path& source) {
+    LoadedAgain again;
+    Result<SaveDocument> document = load_save_document(source);
+    if (!document) {
+        again.failure = document.error();
+        return again;
     }
-    if (!failure.empty()) {
+    again.roster = build_roster(*document);
+    if (again.roster.failure) {
+        again.failure = failure_text(*again.roster.failure);
+        return again;
+    }
+    again.document = std::move(*document);
+    return again;
+}
+
+void put_loaded_again(AppState& state, LoadedAgain again) {
+    if (!state.loaded) return;
+    if (!again.failure.empty()) {
         state.roster_current = false;
         state.status += " Reading " + path_text(state.loaded->source_path.filename()) +
-                        " again failed, so the roster shows it as before: " + failure;
+                        " again failed, so the roster shows it as before: " + again.failure;
         return;
     }
-    if (roster.rows.size() != state.roster_rows.size()) state.selected_indices.clear();
-    state.roster_rows = std::move(roster.rows);
+    if (again.roster.rows.size() != state.roster_rows.size()) state.selected_indices.clear();
+    state.roster_rows = std::move(again.roster.rows);
     state.roster_current = true;
-    state.loaded = std::move(*document);
-    state.loaded_gold = roster.gold;
+    state.loaded = std::move(*again.document);
+    state.loaded_gold = again.roster.gold;
 }
 
 bool is_ini_path(const std::filesystem::path& path) {
@@ -127,6 +164,7 @@ bool is_ini_path(const std::filesystem::path& path) {
 }
 
 void open_dropped_files(AppState& state, const std::vector<std::filesystem::path>& paths) {
+    if (work_running(state)) return;  // like "Open other file…", it waits for the work
     for (const std::filesystem::path& path : paths) {
         if (is_ini_path(path)) {
             open_save_path(state, path);

@@ -2,9 +2,11 @@
 // Pointing the program at a save and loading it: the pickers, dropped files, "Load".
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/state.h"
+#include "core/save_model.h"
 
 namespace qm {
 
@@ -13,9 +15,16 @@ namespace qm {
 std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
                                                const std::filesystem::path& start);
 
+// The source named by the Folder field and the save list, and the loaded document: what a
+// job needs to read the source afresh without the state.
+struct SourceCopy {
+    std::filesystem::path path;
+    std::optional<SaveDocument> loaded;  // shares its bytes: copying it is cheap
+};
+SourceCopy copy_source(const AppState& state);
 // The source read afresh from disk. While a save is loaded and the file still holds the
 // same bytes, the new document shares them with the loaded one instead of a second copy.
-Result<SaveDocument> read_source(const AppState& state);
+Result<SaveDocument> read_source(const SourceCopy& source);
 
 void browse_folder(AppState& state);
 void open_other_file(AppState& state);
@@ -29,11 +38,17 @@ void load_selected_save(AppState& state);
 bool source_is_loaded(const AppState& state);
 inline constexpr const char* not_loaded_message =
     "The save chosen above is not the one loaded. Press Load first.";
-// After this program changed the loaded save on disk: reads it again and replaces the
-// document, the rows and the gold. The selection stays unless the number of rows changed.
-// When the reading fails the status line says so and the old rows stay, marked as not
-// current.
-void reread_loaded(AppState& state);
+// After this program changed the loaded save on disk, it is read again (a job's part) and
+// then replaces the document, the rows and the gold (the result's part). The selection
+// stays unless the number of rows changed. When the reading fails the status line says so
+// and the old rows stay, marked as not current.
+struct LoadedAgain {
+    std::optional<SaveDocument> document;
+    Roster roster;
+    std::string failure;  // empty when the document and every row could be read
+};
+LoadedAgain read_loaded_again(const std::filesystem::path& source);
+void put_loaded_again(AppState& state, LoadedAgain again);
 
 // Files dropped onto the window: the first .ini among them is opened like "Open other file…".
 bool is_ini_path(const std::filesystem::path& path);  // extension .ini in any letter case

@@ -4,6 +4,7 @@
 
 #include "app/change_form.h"
 #include "app/load.h"
+#include "app/work.h"
 #include "core/change_set.h"
 
 namespace qm {
@@ -18,24 +19,28 @@ std::string join_lines(const std::vector<std::string>& lines) {
 }
 
 void preview_changes(AppState& state) {
-    const Result<ChangeSet> changes = build_change_set(state);
+    Result<ChangeSet> changes = build_change_set(state);
     if (!changes) {
         show_message(state, "Cannot preview", changes.error());
         return;
     }
-    Result<SaveDocument> doc = read_source(state);
-    if (!doc) {
-        show_message(state, "Cannot preview", doc.error());
-        return;
-    }
-    const auto lines = apply_change_set(*changes, *doc);
-    if (!lines) {
-        show_message(state, "Cannot preview", lines.error());
-        return;
-    }
-    state.status = "Preview: " + std::to_string(lines->size()) + " change(s). Nothing written yet.";
-    state.preview_text = lines->empty() ? std::string("(Nothing differs from the current file)")
-                                        : join_lines(*lines);
+    SourceCopy source = copy_source(state);
+    std::string first_step = reading_step(source.path);
+    start_work(
+        state, std::move(first_step),
+        [changes = std::move(*changes), source = std::move(source)](WorkProgress&) -> WorkResult {
+            Result<SaveDocument> doc = read_source(source);
+            if (!doc) return message_when_done("Cannot preview", doc.error());
+            Result<std::vector<std::string>> lines = apply_change_set(changes, *doc);
+            if (!lines) return message_when_done("Cannot preview", lines.error());
+            return [lines = std::move(*lines)](AppState& state) {
+                state.status =
+                    "Preview: " + std::to_string(lines.size()) + " change(s). Nothing written yet.";
+                state.preview_text = lines.empty()
+                                         ? std::string("(Nothing differs from the current file)")
+                                         : join_lines(lines);
+            };
+        });
 }
 
 }  // namespace qm

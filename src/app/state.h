@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/work.h"
 #include "core/change_set.h"
 #include "core/item_catalogue.h"
 #include "core/save_document.h"
@@ -64,6 +65,10 @@ struct Environment {
     std::function<std::optional<std::filesystem::path>()> find_game_folder;
     // Shows a folder in the system's file manager; false when none could be started.
     std::function<bool(const std::filesystem::path&)> open_folder;
+    // Long work runs on a thread of its own when this is set (app/work.h): that thread calls
+    // it whenever the work's progress changes and when the work ends, to wake the event loop.
+    // Empty: the work runs at once, inside the action that asks for it.
+    std::function<void()> wake_from_work;
 };
 
 struct AppState {
@@ -103,6 +108,7 @@ struct AppState {
 
     float edit_panel_width = 300.0f;  // points; the user drags the panel's left edge
     Environment env;
+    std::optional<RunningWork> work;  // the job that runs now, if any (app/work.h)
 };
 
 void show_message(AppState& state, std::string title, std::string body);

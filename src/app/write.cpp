@@ -14,6 +14,7 @@
 #include "app/load.h"
 #include "app/preview.h"
 #include "app/save_lists.h"
+#include "app/work.h"
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/locations.h"
@@ -26,10 +27,12 @@
 namespace qm {
 namespace {
 
+constexpr const char* write_failed = "Write failed (source file unchanged)";
+
 // The source read afresh with the change set applied; its change lines, when asked for.
-Result<SaveDocument> read_and_apply(const AppState& state, const ChangeSet& changes,
+Result<SaveDocument> read_and_apply(const SourceCopy& source, const ChangeSet& changes,
                                     std::vector<std::string>* lines = nullptr) {
-    Result<SaveDocument> doc = read_source(state);
+    Result<SaveDocument> doc = read_source(source);
     if (!doc) return doc;
     Result<std::vector<std::string>> applied = apply_change_set(changes, *doc);
     if (!applied) return fail(applied.error());
@@ -37,15 +40,28 @@ Result<SaveDocument> read_and_apply(const AppState& state, const ChangeSet& chan
     return doc;
 }
 
+// What the guarded write takes from the state when it starts; its job reads nothing else.
+struct WriteOrder {
+    ChangeSet changes;
+    SourceCopy source;
+    std::filesystem::path folder;
+    std::filesystem::path target;
+    std::filesystem::path backup_dir;
+    bool allow_overwrite = false;
+    Environment env;  // for the game-running check
+};
+
 // The "before-write" backup and the safe write of a document that holds the changes;
 // returns the backup's path or the failing step's message.
-Result<std::filesystem::path> backup_and_write(const AppState& state, const SaveDocument& doc,
-                                               const std::filesystem::path& folder,
-                                               const std::filesystem::path& target,
-                                               bool allow_overwrite) {
-    Result<std::filesystem::path> backup = create_backup(folder, state.backup_dir, "before-write");
+Result<std::filesystem::path> backup_and_write(const WriteOrder& order, const SaveDocument& doc,
+                                               WorkProgress& progress) {
+    progress.report("Backing up\u2026", 0.25f);
+    Result<std::filesystem::path> backup =
+        create_backup(order.folder, order.backup_dir, "before-write",
+                      file_steps(progress, "Backing up", 0.25f, 0.5f));
     if (!backup) return backup;
-    if (Status written = safe_write(doc, target, allow_overwrite); !written) {
+    progress.report("Writing " + path_text(order.target.filename()) + "\u2026", 0.5f);
+    if (Status written = safe_write(doc, order.target, order.allow_overwrite); !written) {
         return fail(written.error());
     }
     return backup;
@@ -60,65 +76,68 @@ void remove_written_items(AppState& state, const std::vector<ItemAddition>& writ
     }
 }
 
-// The guarded write from the game-running check on. `prepared` is the source as WRITE has
-// just read it and applied the changes to; without it, the source is read here.
-void guarded_write(AppState& state, const ChangeSet& changes, std::optional<SaveDocument> prepared,
-                   const std::filesystem::path& target, bool allow_overwrite) {
-    const std::filesystem::path folder = save_folder(state.folder_text);
-    if (game_blocks_folder(state, folder)) {
-        show_message(state, "Game is running", "Quit Dark Deity completely and try again.");
-        return;
+// A successful write's result: the status, the items, the lists, "Done", and the roster
+// read again when the write replaced the loaded save.
+WorkResult written(std::vector<ItemAddition> items, const std::filesystem::path& target,
+                   const std::filesystem::path& backup, std::optional<LoadedAgain> again) {
+    return [items = std::move(items), name = path_text(target.filename()),
+            backup_text = path_text(backup), again = std::move(again)](AppState& state) mutable {
+        state.status = "Wrote " + name + ". Backup: " + backup_text +
+                       ". Turn off Steam Cloud if your save gets reverted.";
+        remove_written_items(state, items);
+        refresh_save_lists(state);
+        show_message(state, "Done",
+                     "Wrote " + name + "\nBackup: " + backup_text +
+                         "\n\nStart the game and load this slot to check it.");
+        if (again) put_loaded_again(state, std::move(*again));
+    };
+}
+
+// The guarded write's job, from the game-running check on. `prepared` is the source as WRITE
+// has just read it and applied the changes to; without it, the source is read here.
+WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepared,
+                     WorkProgress& progress) {
+    if (game_blocks_folder(order.env, order.folder)) {
+        return message_when_done("Game is running", "Quit Dark Deity completely and try again.");
     }
     if (!prepared) {
-        Result<SaveDocument> doc = read_and_apply(state, changes);
-        if (!doc) {
-            show_message(state, "Write failed (source file unchanged)",
-                         with_held_file_advice(doc.error()));
-            return;
-        }
+        Result<SaveDocument> doc = read_and_apply(order.source, order.changes);
+        if (!doc) return message_when_done(write_failed, with_held_file_advice(doc.error()));
         prepared = std::move(*doc);
     }
-    Result<std::filesystem::path> backup =
-        backup_and_write(state, *prepared, folder, target, allow_overwrite);
-    if (!backup) {
-        show_message(state, "Write failed (source file unchanged)",
-                     with_held_file_advice(backup.error()));
-        return;
-    }
-    const std::string name = path_text(target.filename());
-    const std::string backup_text = path_text(*backup);
-    state.status = "Wrote " + name + ". Backup: " + backup_text +
-                   ". Turn off Steam Cloud if your save gets reverted.";
-    remove_written_items(state, changes.item_additions);
-    refresh_save_lists(state);
-    show_message(state, "Done",
-                 "Wrote " + name + "\nBackup: " + backup_text +
-                     "\n\nStart the game and load this slot to check it.");
+    Result<std::filesystem::path> backup = backup_and_write(order, *prepared, progress);
+    prepared.reset();  // the written document is not needed for reading the file again
+    if (!backup) return message_when_done(write_failed, with_held_file_advice(backup.error()));
     // The roster shows the file on disk, also after the program's own overwrite.
-    if (state.loaded && same_folder_on_disk(target, state.loaded->source_path)) {
-        reread_loaded(state);
+    std::optional<LoadedAgain> again;
+    const std::optional<SaveDocument>& loaded = order.source.loaded;
+    if (loaded && same_folder_on_disk(order.target, loaded->source_path)) {
+        progress.report(reading_step(loaded->source_path), 0.9f);
+        again = read_loaded_again(loaded->source_path);
     }
+    return written(order.changes.item_additions, order.target, *backup, std::move(again));
 }
 
-}  // namespace
-
-bool is_valid_new_file_name(std::string_view name) {
-    const std::string lower = ascii_lower(name);
-    return name.size() >= 5 && lower.ends_with(".ini") &&
-           name.find_first_of("/:\\") == std::string_view::npos;
+void guarded_write(AppState& state, ChangeSet changes, std::optional<SaveDocument> prepared,
+                   const std::filesystem::path& target, bool allow_overwrite) {
+    WriteOrder order{std::move(changes),
+                     copy_source(state),
+                     save_folder(state.folder_text),
+                     target,
+                     state.backup_dir,
+                     allow_overwrite,
+                     state.env};
+    std::string first_step = prepared ? "Backing up\u2026" : reading_step(order.source.path);
+    start_work(state, std::move(first_step),
+               [order = std::move(order),
+                prepared = std::move(prepared)](WorkProgress& progress) mutable -> WorkResult {
+                   return write_job(order, std::move(prepared), progress);
+               });
 }
 
-void write_action(AppState& state) {
-    Result<ChangeSet> changes = build_change_set(state);
-    if (!changes) {
-        show_message(state, "Cannot write", changes.error());
-        return;
-    }
-    const std::filesystem::path source = source_path(state.folder_text, state.selected_save);
-    // The source is read and the set applied once: for the lines, and for the write itself
-    // when no question comes between (a question's "Continue" reads the source again).
-    std::vector<std::string> lines;
-    Result<SaveDocument> doc = read_and_apply(state, *changes, &lines);
+// The rest of WRITE, once the source was read and the change set applied to it.
+void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::path& source,
+                  Result<SaveDocument> doc, std::vector<std::string> lines) {
     if (!doc) {
         show_message(state, "Cannot write", with_held_file_advice(doc.error()));
         return;
@@ -130,7 +149,7 @@ void write_action(AppState& state) {
     state.preview_text = join_lines(lines);
 
     if (!state.save_as_new) {
-        state.pending_confirm = PendingWrite{std::move(*changes),
+        state.pending_confirm = PendingWrite{std::move(changes),
                                              source,
                                              std::move(lines),
                                              "Overwrite the source file " + state.selected_save +
@@ -155,7 +174,7 @@ void write_action(AppState& state) {
     // Anything at the path (a file, a folder, a dangling link) counts as existing.
     if (platform::entry_exists(target)) {
         state.pending_confirm =
-            PendingWrite{std::move(*changes),
+            PendingWrite{std::move(changes),
                          target,
                          std::move(lines),
                          name + " already exists. Overwrite it? (a backup is made first)",
@@ -163,7 +182,38 @@ void write_action(AppState& state) {
                          source};
         return;
     }
-    guarded_write(state, *changes, std::move(*doc), target, false);
+    guarded_write(state, std::move(changes), std::move(*doc), target, false);
+}
+
+}  // namespace
+
+bool is_valid_new_file_name(std::string_view name) {
+    const std::string lower = ascii_lower(name);
+    return name.size() >= 5 && lower.ends_with(".ini") &&
+           name.find_first_of("/:\\") == std::string_view::npos;
+}
+
+void write_action(AppState& state) {
+    Result<ChangeSet> changes = build_change_set(state);
+    if (!changes) {
+        show_message(state, "Cannot write", changes.error());
+        return;
+    }
+    // The source is read and the set applied once: for the lines, and for the write itself
+    // when no question comes between (a question's "Continue" reads the source again).
+    SourceCopy source = copy_source(state);
+    std::string first_step = reading_step(source.path);
+    start_work(state, std::move(first_step),
+               [changes = std::move(*changes),
+                source = std::move(source)](WorkProgress&) mutable -> WorkResult {
+                   std::vector<std::string> lines;
+                   Result<SaveDocument> doc = read_and_apply(source, changes, &lines);
+                   return [changes = std::move(changes), path = source.path, doc = std::move(doc),
+                           lines = std::move(lines)](AppState& state) mutable {
+                       ask_or_write(state, std::move(changes), path, std::move(doc),
+                                    std::move(lines));
+                   };
+               });
 }
 
 void write_changes(AppState& state, const ChangeSet& changes, const std::filesystem::path& target,

@@ -118,10 +118,30 @@ Status restore_one(const std::filesystem::path& from, const std::filesystem::pat
 // memory.
 Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_folder,
                                            const std::filesystem::path& backup_folder,
-                                           const std::string& label);
+                                           const std::string& label, const FileProgress& progress);
 Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
                                     const std::filesystem::path& backup_folder,
-                                    const std::filesystem::path& fallback_folder);
+                                    const std::filesystem::path& fallback_folder,
+                                    const FileProgress& backing_up, const FileProgress& restoring);
+
+// Counts the names a copy loop takes, then tells `progress` before each: file k of n.
+class FileCounter {
+  public:
+    FileCounter(const FileProgress& progress, const std::vector<std::filesystem::path>& names,
+                bool (*taken)(const std::filesystem::path&))
+        : progress_(progress),
+          files_(progress
+                     ? static_cast<std::size_t>(std::count_if(names.begin(), names.end(), taken))
+                     : 0) {}
+    void next() {
+        if (progress_) progress_(++done_, files_);
+    }
+
+  private:
+    const FileProgress& progress_;
+    std::size_t files_;
+    std::size_t done_ = 0;
+};
 
 }  // namespace
 
@@ -145,15 +165,17 @@ std::string backup_timestamp(std::time_t when) {
 
 Result<std::filesystem::path> create_backup(const std::filesystem::path& source_folder,
                                             const std::filesystem::path& backup_folder,
-                                            const std::string& label) {
-    return memory_guarded([&] { return backup_steps(source_folder, backup_folder, label); });
+                                            const std::string& label,
+                                            const FileProgress& progress) {
+    return memory_guarded(
+        [&] { return backup_steps(source_folder, backup_folder, label, progress); });
 }
 
 namespace {
 
 Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_folder,
                                            const std::filesystem::path& backup_folder,
-                                           const std::string& label) {
+                                           const std::string& label, const FileProgress& progress) {
     const std::string base = backup_timestamp(std::time(nullptr)) + "_" + label;
     if (Status made = platform::create_directories(backup_folder); !made) {
         return fail("Cannot create backup folder: " + made.error());
@@ -171,8 +193,10 @@ Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_f
 
     Result<std::vector<std::filesystem::path>> entries = platform::list_directory(source_folder);
     if (!entries) return fail("Cannot read " + path_text(source_folder) + ": " + entries.error());
+    FileCounter files(progress, *entries, is_ini_any_case);
     for (const std::filesystem::path& name : *entries) {
         if (!is_ini_any_case(name)) continue;
+        files.next();
         // Only regular files are copied: a subfolder, a FIFO or a device never, whatever
         // its name.
         const std::filesystem::path from = source_folder / name;
@@ -221,9 +245,11 @@ std::filesystem::path restore_target(const std::filesystem::path& backup,
 
 Result<RestoreResult> restore_backup(const std::filesystem::path& backup,
                                      const std::filesystem::path& backup_folder,
-                                     const std::filesystem::path& fallback_folder) {
+                                     const std::filesystem::path& fallback_folder,
+                                     const FileProgress& backing_up,
+                                     const FileProgress& restoring) {
     return memory_guarded([&]() -> Result<RestoreResult> {
-        return restore_steps(backup, backup_folder, fallback_folder);
+        return restore_steps(backup, backup_folder, fallback_folder, backing_up, restoring);
     });
 }
 
@@ -231,15 +257,19 @@ namespace {
 
 Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
                                     const std::filesystem::path& backup_folder,
-                                    const std::filesystem::path& fallback_folder) {
+                                    const std::filesystem::path& fallback_folder,
+                                    const FileProgress& backing_up, const FileProgress& restoring) {
     const std::filesystem::path target = restore_target(backup, fallback_folder);
-    Result<std::filesystem::path> before = create_backup(target, backup_folder, "before-restore");
+    Result<std::filesystem::path> before =
+        create_backup(target, backup_folder, "before-restore", backing_up);
     if (!before) return fail(before.error());
 
     Result<std::vector<std::filesystem::path>> entries = platform::list_directory(backup);
     if (!entries) return fail(entries.error());
+    FileCounter files(restoring, *entries, is_lower_ini);
     for (const std::filesystem::path& name : *entries) {
         if (!is_lower_ini(name)) continue;
+        files.next();
         const std::filesystem::path from = backup / name;
         if (Status restored = restore_one(from, target / name); !restored) {
             return fail("Restoring " + path_text(from) + " failed: " + restored.error());

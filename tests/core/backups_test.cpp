@@ -257,6 +257,34 @@ TEST(RestoreBackup, CopiesLowerCaseIniBackIntoTheRecordedFolder) {
     EXPECT_FALSE(fs::exists(root / "fallback"));
 }
 
+// Progress is told before each copy: file k of the n the step takes (any-case .ini for a
+// backup, lower-case .ini for a restore); other entries are not counted.
+TEST(RestoreBackup, ProgressCountsTheFilesEachStepCopies) {
+    TempDir root;
+    const fs::path saves = root / "saves";
+    const fs::path backups = root / "backups";
+    for (const char* name : {"Save1.ini", "SAVE3.INI", "Save4.ini", "notes.txt"}) {
+        write_bytes(saves / name, name);
+    }
+    using Calls = std::vector<std::pair<std::size_t, std::size_t>>;
+    const auto recorder = [](Calls& calls) {
+        return [&calls](std::size_t file, std::size_t files) { calls.emplace_back(file, files); };
+    };
+    Calls backing_up;
+    const Result<fs::path> backup = create_backup(saves, backups, "manual", recorder(backing_up));
+    ASSERT_TRUE(backup.ok()) << backup.error();
+    EXPECT_EQ(backing_up, (Calls{{1, 3}, {2, 3}, {3, 3}}));
+
+    write_bytes(saves / "Save5.ini", "made later");
+    Calls before_restore;
+    Calls restoring;
+    const Result<RestoreResult> restored = restore_backup(
+        *backup, backups, root / "fallback", recorder(before_restore), recorder(restoring));
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(before_restore, (Calls{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    EXPECT_EQ(restoring, (Calls{{1, 2}, {2, 2}}));
+}
+
 TEST(RestoreBackup, TargetFolderComesFromSourceTxtOrTheFallback) {
     struct Case {
         const char* name;

@@ -1,0 +1,105 @@
+#include "app/work.h"
+
+#include <chrono>
+#include <utility>
+
+#include "app/state.h"
+#include "core/paths.h"
+
+namespace qm {
+namespace {
+
+// How long the window's thread waits for a job it has just started before drawing on: well
+// inside the time of a frame, and enough for the work on a save of ordinary size.
+constexpr std::chrono::milliseconds quick_work{30};
+
+bool has_ended(const RunningWork& work, std::chrono::milliseconds wait) {
+    return work.result.wait_for(wait) == std::future_status::ready;
+}
+
+}  // namespace
+
+void WorkProgress::report(std::string text, float fraction) {
+    {
+        const std::lock_guard lock(mutex_);
+        view_ = ProgressView{std::move(text), fraction};
+    }
+    if (wake_) wake_();
+}
+
+ProgressView WorkProgress::view() const {
+    const std::lock_guard lock(mutex_);
+    return view_;
+}
+
+void start_work(AppState& state, std::string first_step, Job job) {
+    // The actions that start work wait while a job runs; should one slip through, the earlier
+    // job ends first, so two never run at once.
+    finish_work(state);
+    const std::function<void()>& wake = state.env.wake_from_work;
+    auto progress = std::make_shared<WorkProgress>(wake, std::move(first_step));
+    if (!wake) {
+        const WorkResult result = job(*progress);
+        result(state);
+        return;
+    }
+    std::packaged_task<WorkResult()> task(
+        [job = std::move(job), progress] { return job(*progress); });
+    RunningWork work{progress, task.get_future(), {}};
+    work.thread = std::jthread([task = std::move(task), wake]() mutable {
+        task();
+        wake();  // the result is ready: the frame puts it in place
+    });
+    state.work = std::move(work);
+    if (has_ended(*state.work, quick_work)) settle_work(state);
+}
+
+bool work_running(const AppState& state) {
+    return state.work.has_value();
+}
+
+std::optional<ProgressView> work_progress(const AppState& state) {
+    if (!state.work) return std::nullopt;
+    return state.work->progress->view();
+}
+
+void settle_work(AppState& state) {
+    if (!state.work || !has_ended(*state.work, std::chrono::milliseconds(0))) return;
+    RunningWork ended = std::move(*state.work);
+    state.work.reset();
+    const WorkResult result = ended.result.get();
+    ended.thread.join();
+    result(state);  // may start the next job
+}
+
+void finish_work(AppState& state) {
+    while (state.work) {
+        state.work->result.wait();
+        settle_work(state);
+    }
+}
+
+void end_work(AppState& state) {
+    state.work.reset();
+}
+
+WorkResult message_when_done(std::string title, std::string body) {
+    return [title = std::move(title), body = std::move(body)](AppState& state) {
+        show_message(state, title, body);
+    };
+}
+
+std::string reading_step(const std::filesystem::path& file) {
+    return "Reading " + path_text(file.filename()) + "\u2026";
+}
+
+FileProgress file_steps(WorkProgress& progress, std::string verb, float from, float to) {
+    return [&progress, verb = std::move(verb), from, to](std::size_t file, std::size_t files) {
+        const float done = files == 0 ? 0.0f : static_cast<float>(file - 1) / files;
+        progress.report(
+            verb + " " + std::to_string(file) + " of " + std::to_string(files) + " files\u2026",
+            from + (to - from) * done);
+    };
+}
+
+}  // namespace qm

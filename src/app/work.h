@@ -1,0 +1,82 @@
+#pragma once
+// Long work off the window's thread. Load, Preview, WRITE, "Back up now" and restores read
+// and write whole saves, seconds for a large one. Each such action is split in two:
+//  - a job, which works on copies of what it needs (paths, the change set, the environment)
+//    and never touches the application state, so it can run on a thread of its own;
+//  - its result: a step that puts what the job found into the state, on the window's
+//    thread, with the same changes and messages, in the same order, as doing it all at once.
+// While a job runs the frame keeps drawing and shows the job's progress, and every action
+// that could interfere with it waits (app/actions.cpp, the panels draw them disabled).
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "core/backups.h"
+
+namespace qm {
+
+struct AppState;
+
+// What the running job is doing: a line of text and how far it is, from 0 to 1.
+struct ProgressView {
+    std::string text;
+    float fraction = 0.0f;
+};
+
+// Written by the job, read by the frame.
+class WorkProgress {
+  public:
+    WorkProgress(std::function<void()> wake, std::string first_step)
+        : view_{std::move(first_step), 0.0f}, wake_(std::move(wake)) {}
+    // Replaces what the progress bar shows and wakes the event loop to draw it.
+    void report(std::string text, float fraction);
+    ProgressView view() const;
+
+  private:
+    mutable std::mutex mutex_;
+    ProgressView view_;
+    std::function<void()> wake_;
+};
+
+// Puts a job's outcome into the state; runs on the window's thread.
+using WorkResult = std::function<void(AppState&)>;
+// The job itself. It must not touch the application state.
+using Job = std::function<WorkResult(WorkProgress&)>;
+
+struct RunningWork {
+    std::shared_ptr<WorkProgress> progress;
+    std::future<WorkResult> result;
+    std::jthread thread;  // dropping the record waits for the job to end
+};
+
+// Starts a job, at most one at a time. With the environment's wake_from_work set, the job
+// runs on a thread of its own; a job that ends within a moment (a small save) has its result
+// put in place at once, so quick actions show no flash of progress. Without it, the job and
+// its result run here and now, before this returns (tests, tools without a window).
+void start_work(AppState& state, std::string first_step, Job job);
+bool work_running(const AppState& state);
+// What the running job is doing; nothing when no job runs.
+std::optional<ProgressView> work_progress(const AppState& state);
+// Puts the result of a job that has ended into the state; nothing while the job still runs.
+// Called at the start of every frame.
+void settle_work(AppState& state);
+// Waits for the running job and for every job its result starts, putting each result in
+// place.
+void finish_work(AppState& state);
+// Waits for the running job to end and drops its result: the window is closing. Whatever
+// the job writes is complete on disk when this returns; nothing new is started.
+void end_work(AppState& state);
+
+// A result that only shows a message.
+WorkResult message_when_done(std::string title, std::string body);
+// "Reading {file name}…"
+std::string reading_step(const std::filesystem::path& file);
+// Progress of a backup's or a restore's copies as "{verb} {k} of {n} files…", moving the
+// bar from `from` to `to`.
+FileProgress file_steps(WorkProgress& progress, std::string verb, float from, float to);
+
+}  // namespace qm
