@@ -70,18 +70,22 @@ motion() {
 }
 
 # Clicks the widget $1 (in window $2; empty: only the motion), moving the mouse for $3
-# seconds from then on, and waits for widget $4 in window $5 (empty: for the motion to
+# seconds from then on (and half a second before), and waits for widget $4 in window $5 (empty: for the motion to
 # end). Prints "<longest gap in ms> <seconds until done>" over the frames built from the
 # click until the widget showed.
 measure() {
     local since commands=() done_line at x y
-    since=$(wc -l <"$work/log")
+    # The mouse moves for half a second before the click too, so the frames measured from
+    # here on all follow a move.
+    # shellcheck disable=SC2207
+    commands=($(motion 0.5))
     if [ -n "$1" ]; then
         read -r x y <<<"$(wait_widget "$window" "$work/log" "$1" "$2")" || fail "no widget $1"
-        commands=(mousemove --window "$window" "$x" "$y" click 1)
+        commands+=(mousemove --window "$window" "$x" "$y" click 1)
     fi
     # shellcheck disable=SC2207
     commands+=($(motion "$3"))
+    since=$(wc -l <"$work/log")
     xdotool "${commands[@]}" &
     local mover=$!
     if [ -n "$4" ]; then
@@ -89,11 +93,12 @@ measure() {
     fi
     wait "$mover"
     done_line=${at:-$(wc -l <"$work/log")}
-    # Up to the end of the frame that drew the widget: its time is printed after it.
+    # From a quarter of a second into the motion (a frame the caret asked for may come
+    # first) up to the end of the frame that drew the widget: its time is printed after it.
     awk -F'\t' -v since="$since" -v last="$done_line" '
         NR > since && $1 == "frame_time" {
-            if (prev != "" && $2 - prev > gap) gap = $2 - prev
             if (first == "") first = $2
+            if (prev != "" && prev >= first + 0.25 && $2 - prev > gap) gap = $2 - prev
             prev = $2
             if (NR > last) exit
         }
@@ -133,7 +138,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 largest() { sort -g | tail -n1; }
 echo "longest gap between two frames while the mouse moves (${step_seconds} s between moves)," \
     "$runs runs, ${megabytes} MB save, $program"
-printf '%-12s %14s %14s %16s\n' "" "median (ms)" "largest (ms)" "work took (s)"
+printf '%-12s %14s %14s %16s\n' "" "median (ms)" "largest (ms)" "measured (s)"
 for name in reference load write; do
     printf '%-12s %14s %14s %16s\n' "$name" "$(cut -d' ' -f1 "$work/$name.txt" | median)" \
         "$(cut -d' ' -f1 "$work/$name.txt" | largest)" "$(cut -d' ' -f2 "$work/$name.txt" | median)"

@@ -4,6 +4,8 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "app/command_line.h"
 #include "app/initial_state.h"
 #include "app/load.h"
+#include "app/work.h"
 #include "core/locations.h"
 #include "core/paths.h"
 #include "platform/args.h"
@@ -42,6 +45,13 @@ constexpr double caret_wake_seconds = 0.5;
 
 std::uint64_t event_count = 0;
 std::vector<std::filesystem::path> dropped;
+// Set by a job's thread when its progress changed or it ended: the next wake-up draws.
+std::atomic<bool> work_woke{false};
+
+void wake_from_work() {
+    work_woke = true;
+    glfwPostEmptyEvent();
+}
 
 // Counters only: ImGui's own callbacks (installed after these) chain to them.
 void count_events(GLFWwindow* window) {
@@ -195,6 +205,7 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
             frames_left = settle_frames;
             extra_frames = 0;
         }
+        if (work_woke.exchange(false)) frames_left = std::max(frames_left, 1);
         if (glfwWindowShouldClose(window)) break;
         if (!dropped.empty()) {
             const std::vector<std::filesystem::path> paths = std::move(dropped);
@@ -252,9 +263,14 @@ int main(int argc, char** argv) {
     if (options.game_folder) {
         env.find_game_folder = [folder = *options.game_folder] { return std::optional(folder); };
     }
+    env.wake_from_work = wake_from_work;
     qm::AppState state = qm::make_initial_state(options.save_folder, options.backup_dir, env);
 
     run_event_loop(window, state);
+    // Work still running ends before the program does, out of sight: a write finishes its
+    // rename and lets go of its lock. Its outcome is not shown, and nothing new starts.
+    glfwHideWindow(window);
+    qm::end_work(state);
 
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

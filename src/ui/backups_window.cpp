@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/backups.h"
+#include "app/work.h"
 #include "core/backups.h"
 #include "core/paths.h"
 #include "ui/exact_text_widgets.h"
@@ -96,9 +97,12 @@ void show_backups_window(AppState& state) {
         ImGui::PopTextWrapPos();
         if (backups.empty()) ui::text("(No backups yet)");
         backup_list(state, backups);
+        // Restoring, and creating the backup folder, wait for running work.
+        ImGui::BeginDisabled(work_running(state));
         restore = ui::button("Restore selected");
         ImGui::SameLine();
         if (ui::button("Open folder")) open_backup_folder(state);
+        ImGui::EndDisabled();
     }
     ImGui::End();
     if (!open) state.show_backups = false;

@@ -9,6 +9,7 @@
 #include "app/backups.h"
 #include "app/confirmations.h"
 #include "app/preview.h"
+#include "app/work.h"
 #include "ui/keys.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -20,10 +21,13 @@ constexpr ImGuiWindowFlags fixed_window =
     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
 
-// Enter answers yes, Escape no, unless the message window above has the keys.
+// Enter answers yes, Escape no, unless the message window above has the keys. Yes waits
+// while work runs (app/confirmations.cpp ignores it then, Enter included).
 Answer answer_buttons(const AppState& state, const char* yes, const char* no) {
     Answer answer = state.popup ? Answer::none : ui::window_key_answer();
+    ImGui::BeginDisabled(work_running(state));
     if (ui::default_button(yes)) answer = Answer::yes;
+    ImGui::EndDisabled();
     ImGui::SameLine();
     if (ui::button(no)) answer = Answer::no;
     return answer;

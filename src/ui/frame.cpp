@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <optional>
 
 #include "app/actions.h"
+#include "app/work.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -83,6 +85,11 @@ void panels(AppState& state, FrameAction& action) {
     const float top = strip("##top_panel", origin.y, 0.0f, [&] { show_top_bar(state, action); });
     const float bottom = origin.y + size.y;
     const float status = strip("##status_panel", bottom, 1.0f, [&] {
+        // While work runs, its progress stands in for the status line.
+        if (const std::optional<ProgressView> progress = work_progress(state)) {
+            ui::progress(progress->text, progress->fraction);
+            return;
+        }
         ImGui::PushTextWrapPos(0.0f);
         ui::text(state.status);
         ImGui::PopTextWrapPos();
@@ -116,6 +123,7 @@ void panels(AppState& state, FrameAction& action) {
 }  // namespace
 
 void run_frame(AppState& state) {
+    settle_work(state);  // a job that has ended shows its outcome in this frame
     FrameAction action;
     panels(state, action);
     perform_frame_action(state, action);

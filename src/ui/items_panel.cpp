@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/work.h"
 #include "ui/exact_text_widgets.h"
 #include "ui/flow_row.h"
 #include "ui/metrics.h"
@@ -38,7 +39,9 @@ void show_items_panel(AppState& state, FrameAction& action) {
         ImGui::AlignTextToFramePadding();
         ui::colored_text(notice, 1.0f, 128.0f / 255.0f, 128.0f / 255.0f);
         row.next(ui::button_width(game_folder_label));
+        ImGui::BeginDisabled(work_running(state));  // it reads the game's item table
         if (ui::button(game_folder_label)) action = action::ChooseGameFolder{};
+        ImGui::EndDisabled();
         return;
     }
     item_combo(state);

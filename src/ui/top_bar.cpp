@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "app/save_lists.h"
+#include "app/work.h"
 #include "ui/flow_row.h"
 #include "ui/keys.h"
 #include "ui/metrics.h"
@@ -20,6 +21,9 @@ void flow_button(ui::FlowRow& row, const char* label, FrameAction& action, Frame
 }  // namespace
 
 void show_top_bar(AppState& state, FrameAction& action) {
+    // The folder, the save and the buttons that read or write files wait for running work;
+    // "Manage backups…" only shows the backups.
+    ImGui::BeginDisabled(work_running(state));
     ui::FlowRow row;
     row.next(ImGui::CalcTextSize("Folder:").x);
     ImGui::AlignTextToFramePadding();
@@ -46,6 +50,7 @@ void show_top_bar(AppState& state, FrameAction& action) {
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
 
     flow_button(row, "Back up now", action, action::BackUpNow{});
+    ImGui::EndDisabled();
     flow_button(row, "Manage backups…", action, action::ManageBackups{});
 }
 

@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -97,6 +98,22 @@ void bounded_text(const char* id, std::string_view text, const BoxLimits& limits
     ImGui::TextUnformatted(begin, end);
     if (wrap) ImGui::PopTextWrapPos();
     ImGui::EndChild();
+}
+
+void progress(std::string_view text, float fraction) {
+    ui::text(text);
+    ImGui::SameLine();
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImVec2 at = window->DC.CursorPos;
+    const float width = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const ImRect bar(at, ImVec2(at.x + width, at.y + ImGui::GetTextLineHeight()));
+    ImGui::ItemSize(bar);
+    if (!ImGui::ItemAdd(bar, window->GetID("##progress"))) return;
+    const float rounding = ImGui::GetStyle().FrameRounding;
+    ImGui::RenderFrame(bar.Min, bar.Max, ImGui::GetColorU32(ImGuiCol_FrameBg), false, rounding);
+    ImGui::RenderRectFilledRangeH(window->DrawList, bar, ImGui::GetColorU32(ImGuiCol_PlotHistogram),
+                                  0.0f, std::clamp(fraction, 0.0f, 1.0f), rounding);
+    probe_item(text);
 }
 
 bool default_button(const char* label) {

@@ -28,6 +28,9 @@ struct BoxLimits {
     float max_height = 0.0f;
 };
 void bounded_text(const char* id, std::string_view text, const BoxLimits& limits, bool wrap);
+// A line of text and, beside it, a bar filled to `fraction` (0 to 1) as high as the text;
+// reported to the probe under the text.
+void progress(std::string_view text, float fraction);
 // A button drawn as the one Enter answers.
 bool default_button(const char* label);
 // The width a button with this label takes.

@@ -5,6 +5,7 @@
 
 #include <cfloat>
 
+#include "app/work.h"
 #include "ui/exact_text_widgets.h"
 #include "ui/flow_row.h"
 #include "ui/metrics.h"
@@ -57,10 +58,13 @@ void show_write_panel(AppState& state, FrameAction& action) {
     const float box_height = ImGui::GetTextLineHeight() * 5.0f + style.FramePadding.y * 2.0f;
     ImGui::InputTextMultiline("##preview", &state.preview_text, ImVec2(-FLT_MIN, box_height),
                               ImGuiInputTextFlags_ReadOnly);
+    // The write mode and the name are read when WRITE's reading ends: they wait for the work.
+    ImGui::BeginDisabled(work_running(state));
     write_mode_row(state);
     if (ui::button("Preview changes")) action = action::PreviewChanges{};
     ImGui::SameLine();
     if (ui::button("WRITE")) action = action::Write{};
+    ImGui::EndDisabled();
 }
 
 }  // namespace qm

@@ -1,6 +1,9 @@
 #include "support/app_fixtures.h"
 
+#include <chrono>
+
 #include "app/initial_state.h"
+#include "app/work.h"
 
 namespace qm::test {
 
@@ -26,6 +29,42 @@ std::string save_with(std::size_t count, double gold) {
     shape.gold = gold;
     shape.characters.assign(count, CharacterSpec{});
     return save_text(shape);
+}
+
+std::shared_ptr<std::atomic<int>> work_on_threads(AppState& state) {
+    auto wakes = std::make_shared<std::atomic<int>>(0);
+    state.env.wake_from_work = [wakes] { ++*wakes; };
+    return wakes;
+}
+
+WorkGate::WorkGate(AppState& state, platform::FileOp op) : state_(state), op_(op) {
+    platform::set_fault_hook([this](platform::FileOp op) {
+        if (op != op_ || std::this_thread::get_id() == test_thread_) return 0;
+        std::unique_lock lock(mutex_);
+        if (!open_) {
+            held_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return open_; });
+        }
+        return 0;
+    });
+}
+
+WorkGate::~WorkGate() {
+    open();
+    finish_work(state_);
+    platform::set_fault_hook({});  // no work runs that could be asking it
+}
+
+bool WorkGate::wait_until_held() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return held_; });
+}
+
+void WorkGate::open() {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
 }
 
 }  // namespace qm::test

@@ -1,13 +1,18 @@
 #pragma once
 // The application state on real temporary folders, with a picker the test answers for.
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/state.h"
+#include "core/platform.h"
 #include "support/fixtures.h"
 
 namespace qm::test {
@@ -27,5 +32,33 @@ AppState started_state(const std::filesystem::path& folder,
 
 // A valid save with `count` characters and the given gold.
 std::string save_with(std::size_t count, double gold = 12500);
+
+// Long work on a thread of its own, as in the window; returns the count of the wake-ups the
+// work asked for.
+std::shared_ptr<std::atomic<int>> work_on_threads(AppState& state);
+
+// Holds the work's thread at its first file operation of one kind until open(); the same
+// operations on the test's own thread pass. On destruction it opens and waits for the work
+// (and what its results start) to end, so declare it after the state it holds.
+class WorkGate {
+  public:
+    WorkGate(AppState& state, platform::FileOp op);
+    ~WorkGate();
+    WorkGate(const WorkGate&) = delete;
+    WorkGate& operator=(const WorkGate&) = delete;
+
+    // Waits (at most a minute: a hang, not a slow machine) until the work is held.
+    bool wait_until_held();
+    void open();
+
+  private:
+    AppState& state_;
+    platform::FileOp op_;
+    std::thread::id test_thread_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool open_ = false;
+};
 
 }  // namespace qm::test

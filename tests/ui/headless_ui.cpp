@@ -23,7 +23,8 @@ HeadlessUi::HeadlessUi(ImVec2 display) : context_(ImGui::CreateContext()) {
     set_item_probe([this](std::string_view label) {
         ImGuiContext& g = *GImGui;
         items_.push_back(ProbedItem{std::string(label), g.CurrentWindow->Name, g.LastItemData.ID,
-                                    g.LastItemData.Rect.Min, g.LastItemData.Rect.Max});
+                                    g.LastItemData.Rect.Min, g.LastItemData.Rect.Max,
+                                    (g.LastItemData.InFlags & ImGuiItemFlags_Disabled) != 0});
     });
 }
 

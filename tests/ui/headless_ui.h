@@ -21,6 +21,7 @@ struct ProbedItem {
     ImGuiID id = 0;
     ImVec2 min;
     ImVec2 max;
+    bool disabled = false;  // drawn disabled: it takes no click
 };
 
 class HeadlessUi {
