@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the normal tree, the sanitizer tree
-# (ASan + UBSan), then every step in scripts/test-steps/ (fuzz smoke, real windows under
-# Xvfb, the Windows build under Wine, ...).
+# (ASan + UBSan), the app and window tests under ThreadSanitizer, then every step in
+# scripts/test-steps/ (fuzz smoke, real windows under Xvfb, the Windows build under Wine, ...).
 #
 #   ./test.sh           everything, as CI runs it
 #   ./test.sh --quick   the normal tree only: no sanitizers, no test steps (daily work)
@@ -52,6 +52,17 @@ step "sanitizer build (ASan + UBSan)"
 build_tree build-asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF
 step "tests (sanitizers)"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The application's work runs on a thread of its own: its tests and the frame's, under
+# ThreadSanitizer.
+step "thread sanitizer build (app and window tests)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TSAN=ON \
+    -DQUILLMERE_BENCH=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target app_tests ui_tests
+step "tests (thread sanitizer)"
+for program in app_tests ui_tests; do
+    TSAN_OPTIONS=halt_on_error=1 "build-tsan/tests/$program" --gtest_brief=1
+done
 
 for script in scripts/test-steps/*.sh; do
     [ -e "$script" ] || continue

@@ -316,7 +316,7 @@ TEST_F(WriteFlow, GameRunningRefusalSeesThroughOtherSpellings) {
 // the next write in the same window goes through. Run with a real address-space limit.
 TEST(WriteChanges, OutOfMemoryEndsTheWriteWithAMessageAndTheWindowGoesOn) {
     if (!memory_limits_work())
-        GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+        GTEST_SKIP() << "address-space limits do not work under the sanitizers";
     SaveFolder f;
     // Twenty thousand empty gold lines before the real gold value of 150 KB: a gold change
     // rebuilds each of them with the whole new value.

@@ -55,7 +55,7 @@ std::string write_road(const fs::path& source, const fs::path& backups) {
 
 TEST(OutOfMemory, EndsTheOperationWithAMessageAndTheProgramGoesOn) {
     if (!test::memory_limits_work()) {
-        GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+        GTEST_SKIP() << "address-space limits do not work under the sanitizers";
     }
     test::TempDir dir;
     const std::string swollen = swollen_save();

@@ -37,8 +37,8 @@ struct ChildOutcome {
 
 ChildOutcome run_in_child(const std::function<std::string()>& body, ChildOptions options = {});
 
-// True when memory limits work here: not under AddressSanitizer, which reserves far more
-// address space than any limit would allow.
+// True when memory limits work here: not under AddressSanitizer or ThreadSanitizer, which
+// reserve far more address space than any limit would allow.
 bool memory_limits_work();
 
 // The unprivileged user `nobody`, or nothing when there is none.

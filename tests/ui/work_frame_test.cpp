@@ -52,12 +52,10 @@ class WorkInFrame : public SaveFolderTest {
 
     void SetUp() override { ui.frames(state, 2); }
 
-    // Frames until the work, and the work its outcome starts, has ended and is shown.
+    // Frames go on while the work runs, as mouse moves bring them in the window, until the
+    // work and the work its outcome starts have ended and are shown.
     void frames_until_done() {
-        while (state.work) {
-            state.work->result.wait();
-            ui.frame(state);
-        }
+        while (state.work) ui.frame(state);
         ui.frames(state, 2);
     }
     bool disabled(const Widget& widget) const {
