@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the normal tree, the sanitizer tree
-# (ASan + UBSan), the app and window tests under ThreadSanitizer, then every step in
+# (ASan + UBSan), the tests of work on threads under ThreadSanitizer, then every step in
 # scripts/test-steps/ (fuzz smoke, real windows under Xvfb, the Windows build under Wine, ...).
 #
 #   ./test.sh           everything, as CI runs it
@@ -53,16 +53,15 @@ build_tree build-asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF
 step "tests (sanitizers)"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-# The application's work runs on a thread of its own: its tests and the frame's, under
-# ThreadSanitizer.
-step "thread sanitizer build (app and window tests)"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMERE_TSAN=ON \
+# The application's work runs on a thread of its own: the tests that run it so, under
+# ThreadSanitizer (only their program is built, unoptimised: it builds a quarter faster and
+# they run in seconds all the same).
+step "thread sanitizer build (work on threads)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMERE_TSAN=ON \
     -DQUILLMERE_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target app_tests ui_tests
+cmake --build build-tsan -j "$jobs" --target thread_tests
 step "tests (thread sanitizer)"
-for program in app_tests ui_tests; do
-    TSAN_OPTIONS=halt_on_error=1 "build-tsan/tests/$program" --gtest_brief=1
-done
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/thread_tests --gtest_brief=1
 
 for script in scripts/test-steps/*.sh; do
     [ -e "$script" ] || continue

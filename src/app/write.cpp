@@ -52,16 +52,21 @@ struct WriteOrder {
 };
 
 // The "before-write" backup and the safe write of a document that holds the changes;
-// returns the backup's path or the failing step's message.
+// returns the backup's path or the failing step's message. The write takes most of the time:
+// the bar moves from 0.3 to 0.9 with its steps.
 Result<std::filesystem::path> backup_and_write(const WriteOrder& order, const SaveDocument& doc,
                                                WorkProgress& progress) {
-    progress.report("Backing up\u2026", 0.25f);
+    progress.report("Backing up\u2026", 0.2f);
     Result<std::filesystem::path> backup =
         create_backup(order.folder, order.backup_dir, "before-write",
-                      file_steps(progress, "Backing up", 0.25f, 0.5f));
+                      file_steps(progress, "Backing up", 0.2f, 0.3f));
     if (!backup) return backup;
-    progress.report("Writing " + path_text(order.target.filename()) + "\u2026", 0.5f);
-    if (Status written = safe_write(doc, order.target, order.allow_overwrite); !written) {
+    SafeWriteOptions options;
+    options.progress = [&progress, writing = "Writing " + path_text(order.target.filename()) +
+                                             "\u2026"](float done) {
+        progress.report(writing, 0.3f + 0.6f * done);
+    };
+    if (Status written = safe_write(doc, order.target, order.allow_overwrite, options); !written) {
         return fail(written.error());
     }
     return backup;

@@ -77,6 +77,19 @@ std::filesystem::path temp_path_for(const std::filesystem::path& target) {
 
 namespace {
 
+// How much of a write is done as each step begins: render, temporary file, read-back check,
+// rename; in proportion to the time each takes on a 100 MB save.
+namespace done_at {
+constexpr float render = 0.0f;
+constexpr float temp_file = 0.3f;
+constexpr float read_back = 0.6f;
+constexpr float rename = 0.97f;
+}  // namespace done_at
+
+void tell(const SafeWriteOptions& options, float done) {
+    if (options.progress) options.progress(done);
+}
+
 Status write_steps(const SaveDocument& doc, const std::filesystem::path& target,
                    bool allow_overwrite, SafeWriteOptions options) {
     const std::string exists_message = path_text(target) + " already exists";
@@ -89,19 +102,23 @@ Status write_steps(const SaveDocument& doc, const std::filesystem::path& target,
     const platform::WriteTarget where = platform::write_target(target);
     if (where.read_only) return fail(path_text(target) + " is read-only");
     const std::filesystem::path temp = temp_path_for(where.path);
+    tell(options, done_at::render);
     std::string bytes = render(doc);
 
     Result<platform::FileLock> lock = lock_for_writing(where.path, target);
     if (!lock) return fail(lock.error());
+    tell(options, done_at::temp_file);
     if (Status written = platform::write_file(temp, bytes, options.flush, where.keep); !written) {
         return fail("Writing temp file failed: " + written.error());
     }
     std::string().swap(bytes);  // gone before the read-back: the two never share memory
 
+    tell(options, done_at::read_back);
     if (Status checked = check_read_back(doc, temp); !checked) {
         return discard_temp(temp, checked.error());
     }
 
+    tell(options, done_at::rename);
     if (allow_overwrite) {
         if (Status renamed = platform::rename_replace(temp, where.path); !renamed) {
             return discard_temp(temp, "Renaming temp file failed: " + renamed.error());

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/paths.h"
 #include "core/platform.h"
@@ -279,6 +282,41 @@ TEST(SafeWrite, FlushesOnlyWhenAsked) {
         EXPECT_EQ(flushes, flush ? 2 : 0);
         EXPECT_EQ(read_bytes(folder / "Save1.ini"), render(doc));
     }
+}
+
+// Progress is told as each step begins, rising from 0 and below 1: before the temporary file
+// is written, before it is read back, before the rename. A write refused at once tells none.
+TEST(SafeWrite, TellsItsProgressAsEachStepBegins) {
+    TempDir folder;
+    const SaveDocument doc = edited_document(folder);
+    std::vector<std::string> events;
+    std::vector<float> told;
+    const SafeWriteOptions options{false, [&](float done) {
+                                       told.push_back(done);
+                                       events.push_back("progress");
+                                   }};
+    {
+        FaultHook hook([&](FileOp op) {
+            if (op == FileOp::write) events.push_back("write");
+            if (op == FileOp::read) events.push_back("read");
+            if (op == FileOp::rename) events.push_back("rename");
+            return 0;
+        });
+        ASSERT_TRUE(safe_write(doc, folder / "Save3.ini", false, options).ok());
+    }
+    // Before the first write, the render is told too; one report may be followed by several
+    // writes or reads.
+    events.erase(std::unique(events.begin(), events.end()), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"progress", "write", "progress", "read", "progress",
+                                                "rename"}));
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told.front(), 0.0f);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_LT(told.back(), 1.0f);
+
+    told.clear();
+    EXPECT_FALSE(safe_write(doc, folder / "Save3.ini", false, options).ok());  // it exists
+    EXPECT_TRUE(told.empty());
 }
 
 }  // namespace
