@@ -6,6 +6,8 @@
 #   smoke   a real window under Xvfb: Xvfb, xdotool, Mesa, screenshots
 #   fuzz    clang and libFuzzer
 #   windows MinGW-w64, Wine and the tools to fetch Debian's source packages
+#   release the portable Linux program (X11 headers for GLFW) and the Debian package
+#   release_checks  what the release test inspects the files with (lintian, icoutils)
 
 package_group() {
     case "$1" in
@@ -15,7 +17,11 @@ package_group() {
                   fonts-dejavu-core ;;
         smoke) echo xvfb xauth xdotool libgl1-mesa-dri x11-apps imagemagick python3 ;;
         fuzz) echo clang libclang-rt-14-dev ;;
-        windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev xvfb xauth xdotool ;;
+        windows) echo g++-mingw-w64-x86-64 g++ wine wine64 dpkg-dev xvfb xauth xdotool ;;
+        release) echo build-essential cmake ninja-build pkg-config dpkg-dev file libx11-dev \
+                      libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libgl-dev \
+                      libfontconfig-dev libgtk-3-dev ;;
+        release_checks) echo lintian icoutils binutils ;;
         *) echo "unknown package group $1" >&2; return 1 ;;
     esac
 }
