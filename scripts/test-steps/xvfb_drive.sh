@@ -3,10 +3,16 @@
 # a new file, press "OK"; then checks on disk that the new save holds the new gold, that
 # nothing else in it changed, and that a "before-write" backup appeared.
 # Widgets are found by label through the program's test-only QUILLMERE_WIDGET_DUMP output.
+# The program starts in its own folder with an empty HOME, as from an unpacked download.
+#   QUILLMERE_PROGRAM    the program (default: the build tree's)
+#   QUILLMERE_SAVES      the folder whose saves are copied for the run (default: the demo saves)
+#   QUILLMERE_DRIVE_LOG  where to keep the program's standard error
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 program=${QUILLMERE_PROGRAM:-build/src/main/quillmere}
 [ -x "$program" ] || { echo "xvfb_drive: $program not built" >&2; exit 1; }
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+saves=${QUILLMERE_SAVES:-examples/saves}
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -14,6 +20,7 @@ app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "${QUILLMERE_DRIVE_LOG:-}" ] && cp "$work/widgets.log" "$QUILLMERE_DRIVE_LOG" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,8 +31,8 @@ fail() {
     exit 1
 }
 
-mkdir -p "$work/saves"
-cp examples/saves/*.ini "$work/saves/"
+mkdir -p "$work/saves" "$work/home"
+cp "$saves"/*.ini "$work/saves/"
 # Save1.ini is the newest, so the program selects it at start.
 touch -d '2024-01-02 10:00' "$work/saves"/*.ini
 touch "$work/saves/Save1.ini"
@@ -39,8 +46,9 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=":$(head -n1 "$work/display")"
 
-LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 "$program" --dir "$work/saves" --backups "$work/backups" \
-    >/dev/null 2>"$work/widgets.log" &
+(cd "$(dirname "$program")" &&
+    HOME=$work/home LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 \
+        exec "$program" --dir "$work/saves" --backups "$work/backups") >/dev/null 2>"$work/widgets.log" &
 app_pid=$!
 
 window=$(timeout 20 xdotool search --sync --name '^Quillmere: safe, non-destructive$' | head -n1) ||

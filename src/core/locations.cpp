@@ -35,8 +35,6 @@ std::optional<std::string> utf8_name(const std::filesystem::path& name) {
 #endif
 }
 
-#ifndef _WIN32
-
 struct VdfToken {
     bool quoted = false;
     std::string text;  // '{' and '}' are unquoted tokens of their own
@@ -85,6 +83,8 @@ bool all_digits(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+#ifndef _WIN32
+
 // Steam folders holding saves and installs: the three usual roots, then the libraries
 // that their libraryfolders.vdf lists; each folder once.
 std::vector<std::filesystem::path> linux_steam_libraries() {
@@ -96,8 +96,6 @@ std::vector<std::filesystem::path> linux_steam_libraries() {
 #endif
 
 }  // namespace
-
-#ifndef _WIN32
 
 std::vector<std::filesystem::path> library_folder_paths(std::string_view vdf_text) {
     const std::vector<VdfToken> tokens = vdf_tokens(vdf_text);
@@ -119,18 +117,16 @@ std::vector<std::filesystem::path> library_folder_paths(std::string_view vdf_tex
         // directly followed by the path.
         const bool path_key = ascii_lower(token.text) == "path";
         const bool old_style = depth == 1 && all_digits(token.text);
-        if ((path_key || old_style) && !value.empty()) paths.emplace_back(value);
+        if ((path_key || old_style) && !value.empty()) {
+            paths.emplace_back(std::u8string(value.begin(), value.end()));  // UTF-8 text
+        }
         ++i;  // the value is not a key
     }
     return paths;
 }
 
-std::vector<std::filesystem::path> steam_libraries(const std::filesystem::path& home) {
-    const std::vector<std::filesystem::path> roots = {
-        home / ".steam" / "steam",
-        home / ".local" / "share" / "Steam",
-        home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" / "share" / "Steam",
-    };
+std::vector<std::filesystem::path> steam_libraries_of(
+    const std::vector<std::filesystem::path>& roots) {
     std::vector<std::filesystem::path> libraries;
     std::vector<std::filesystem::path> seen;  // canonical forms
     const auto add = [&](const std::filesystem::path& folder) {
@@ -147,6 +143,25 @@ std::vector<std::filesystem::path> steam_libraries(const std::filesystem::path& 
         for (const std::filesystem::path& library : library_folder_paths(*vdf)) add(library);
     }
     return libraries;
+}
+
+std::optional<std::filesystem::path> find_game_folder_in(
+    const std::vector<std::filesystem::path>& libraries) {
+    for (const std::filesystem::path& library : libraries) {
+        const std::filesystem::path folder = library / "steamapps" / "common" / "Dark Deity";
+        if (platform::exists(folder / "Items.csv")) return folder;
+    }
+    return std::nullopt;
+}
+
+#ifndef _WIN32
+
+std::vector<std::filesystem::path> steam_libraries(const std::filesystem::path& home) {
+    return steam_libraries_of({
+        home / ".steam" / "steam",
+        home / ".local" / "share" / "Steam",
+        home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" / "share" / "Steam",
+    });
 }
 
 std::optional<std::filesystem::path> proton_save_folder(
@@ -176,15 +191,6 @@ std::optional<std::filesystem::path> proton_save_folder(
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> find_game_folder_in(
-    const std::vector<std::filesystem::path>& libraries) {
-    for (const std::filesystem::path& library : libraries) {
-        const std::filesystem::path folder = library / "steamapps" / "common" / "Dark Deity";
-        if (platform::exists(folder / "Items.csv")) return folder;
-    }
-    return std::nullopt;
-}
-
 #endif
 
 std::filesystem::path default_save_folder() {
@@ -210,7 +216,10 @@ std::optional<std::filesystem::path> find_game_folder() {
         const std::filesystem::path folder(candidate);
         if (platform::exists(folder / "Items.csv")) return folder;
     }
-    return std::nullopt;
+    // Steam installed elsewhere, or the game in another library (another drive).
+    const std::optional<std::filesystem::path> steam = platform::registry_steam_folder();
+    if (!steam) return std::nullopt;
+    return find_game_folder_in(steam_libraries_of({*steam}));
 #else
     return find_game_folder_in(linux_steam_libraries());
 #endif
