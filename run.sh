@@ -10,7 +10,7 @@ ensure_packages build gui
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=OFF \
     -DQUILLMERE_BENCH=OFF >/dev/null
 cmake --build build-release -j "${QUILLMERE_JOBS:-$(nproc)}" --target quillmere
-program=build-release/src/main/quillmere
+program=build-release/src/quillmere
 
 if [ $# -eq 0 ] && [ "$("$program" --print-save-folder)" = "." ]; then
     demo=build-release/demo

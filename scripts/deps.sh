@@ -12,7 +12,7 @@
 package_group() {
     case "$1" in
         build) echo build-essential cmake ninja-build pkg-config libgtest-dev libgmock-dev \
-                    libbenchmark-dev libfmt-dev ;;
+                    libbenchmark-dev ;;
         gui) echo libimgui-dev libglfw3-dev libgl-dev libstb-dev libfontconfig-dev libgtk-3-dev \
                   fonts-dejavu-core ;;
         smoke) echo xvfb xauth xdotool libgl1-mesa-dri x11-apps imagemagick python3 ;;

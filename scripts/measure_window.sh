@@ -55,15 +55,15 @@ report() {
     eval "${name}_time=$t ${name}_memory=$m"
 }
 
-report bare "Bare ImGui window" build/src/main/quillmere_bare_window
-report quillmere "Quillmere: safe, non-destructive" build/src/main/quillmere \
+report bare "Bare ImGui window" build/bench/quillmere_bare_window
+report quillmere "Quillmere: safe, non-destructive" build/src/quillmere \
     --dir "$work/saves" --backups "$work/backups"
 printf 'ratio        first frame %.2f x   peak RSS %.2f x\n' \
     "$(echo "$quillmere_time / $bare_time" | bc -l)" \
     "$(echo "$quillmere_memory / $bare_memory" | bc -l)"
 
 # Idle CPU with the demo save loaded ("Load" sits at this spot at the default size).
-build/src/main/quillmere --dir "$work/saves" --backups "$work/backups" &
+build/src/quillmere --dir "$work/saves" --backups "$work/backups" &
 pid=$!
 window=$(xdotool search --sync --onlyvisible --name "^Quillmere: safe, non-destructive\$" | head -1)
 sleep 1

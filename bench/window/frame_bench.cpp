@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "main/backup_manager.h"
-#include "main/frame.h"
-#include "main/initial_state.h"
-#include "main/load_flow.h"
-#include "main/roster.h"
+#include "app/backups.h"
+#include "app/initial_state.h"
+#include "app/load.h"
+#include "app/roster.h"
+#include "ui/frame.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ BENCHMARK_CAPTURE(BM_FrameWithRoster, rows31_selected, true)->Unit(benchmark::kM
 
 // A backup folder of `count` backups of three saves each, made once per size.
 std::filesystem::path backup_folder(int count) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("quillmere_frame_bench_" + std::to_string(count));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("quillmere_frame_bench_" + std::to_string(count));
     if (std::filesystem::exists(folder / "done")) return folder;
     for (int i = 0; i < count; ++i) {
         char name[40];

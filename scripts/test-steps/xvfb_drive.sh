@@ -9,7 +9,7 @@
 #   QUILLMERE_DRIVE_LOG  where to keep the program's standard error
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-program=${QUILLMERE_PROGRAM:-build/src/main/quillmere}
+program=${QUILLMERE_PROGRAM:-build/src/quillmere}
 [ -x "$program" ] || { echo "xvfb_drive: $program not built" >&2; exit 1; }
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 saves=${QUILLMERE_SAVES:-examples/saves}

@@ -24,7 +24,7 @@ fail() {
     exit 1
 }
 
-build/src/main/quillmere --dir "$SMOKE_WORK/saves" --backups "$SMOKE_WORK/backups" \
+build/src/quillmere --dir "$SMOKE_WORK/saves" --backups "$SMOKE_WORK/backups" \
     2>"$SMOKE_OUT/stderr.txt" &
 pid=$!
 window=$(timeout 30 xdotool search --sync --name "^$title\$" | head -1) ||

@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "app_fixtures.h"
+#include "app/change_form.h"
+#include "app/load.h"
+#include "app/preview.h"
 #include "core/save_model.h"
-#include "main/change_form.h"
-#include "main/load_flow.h"
+#include "support/app_fixtures.h"
 
 namespace qm::test {
 namespace {

@@ -1,10 +1,13 @@
-// Start-up options, the default folders, and the embedded icon.
+// Start-up options and the default folders.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "main/command_line.h"
-#include "main/window_icon.h"
+#include "app/command_line.h"
 
 namespace qm {
 namespace {
@@ -53,16 +56,6 @@ TEST(CommandLine, BackupFolderDefaults) {
 #endif
     EXPECT_EQ(parse({}, {}).backup_dir, "QuillmereBackups");
     EXPECT_TRUE(parse({"--print-save-folder"}, {}).print_save_folder);
-}
-
-TEST(WindowIcon, DecodesTo180By180Rgba) {
-    const auto icon = decode_window_icon();
-    ASSERT_TRUE(icon);
-    EXPECT_EQ(icon->width, 180);
-    EXPECT_EQ(icon->height, 180);
-    ASSERT_EQ(icon->rgba.size(), 180u * 180u * 4u);
-    EXPECT_EQ(icon->rgba[3], 0);                          // a transparent corner
-    EXPECT_EQ(icon->rgba[(90 * 180 + 90) * 4 + 3], 255);  // an opaque centre
 }
 
 }  // namespace

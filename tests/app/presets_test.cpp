@@ -1,8 +1,8 @@
 // The preset row fills or empties the change form and nothing else.
 #include <gtest/gtest.h>
 
+#include "app/presets.h"
 #include "core/save_model.h"
-#include "main/presets.h"
 
 namespace qm {
 namespace {

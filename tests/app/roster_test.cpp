@@ -1,7 +1,7 @@
 // The roster's selection helpers.
 #include <gtest/gtest.h>
 
-#include "main/roster.h"
+#include "app/roster.h"
 
 namespace qm {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <chrono>
 
-#include "app_fixtures.h"
-#include "main/save_lists.h"
+#include "app/save_lists.h"
+#include "support/app_fixtures.h"
 
 namespace qm::test {
 namespace {

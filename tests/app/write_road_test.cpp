@@ -8,29 +8,24 @@
 #include <utility>
 #include <vector>
 
+#include "app/backups.h"
+#include "app/change_form.h"
+#include "app/confirmations.h"
+#include "app/items.h"
+#include "app/load.h"
+#include "app/preview.h"
+#include "app/save_lists.h"
+#include "app/write.h"
 #include "core/backups.h"
 #include "core/save_document.h"
-#include "main/backup_manager.h"
-#include "main/change_form.h"
-#include "main/confirm_window.h"
-#include "main/items_panel.h"
-#include "main/load_flow.h"
-#include "main/save_lists.h"
-#include "main/write_panel.h"
-#include "save_folder_fixture.h"
+#include "support/save_folder_fixture.h"
 
 namespace qm::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-#ifdef QUILLMERE_SOURCE_DIR
-const fs::path source_dir = QUILLMERE_SOURCE_DIR;
-#else
-// CMake compiles this file by its full path: tests/app/ is two levels below the source tree.
-const fs::path source_dir = fs::path(__FILE__).parent_path().parent_path().parent_path();
-#endif
-const fs::path demo_folder = source_dir / "examples" / "saves";
+const fs::path demo_folder = fs::path(QUILLMERE_SOURCE_DIR) / "examples" / "saves";
 
 // (section, key) of every line that differs; the two texts must have the same lines
 // (terminators included) everywhere else.

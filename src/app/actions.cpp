@@ -1,0 +1,49 @@
+#include "app/actions.h"
+
+#include <type_traits>
+
+#include "app/backups.h"
+#include "app/items.h"
+#include "app/load.h"
+#include "app/presets.h"
+#include "app/preview.h"
+#include "app/write.h"
+
+namespace qm {
+
+void perform_frame_action(AppState& state, const FrameAction& action) {
+    std::visit(
+        [&state](const auto& chosen) {
+            using A = std::decay_t<decltype(chosen)>;
+            if constexpr (std::is_same_v<A, action::BrowseFolder>) {
+                browse_folder(state);
+            } else if constexpr (std::is_same_v<A, action::OpenOtherFile>) {
+                open_other_file(state);
+            } else if constexpr (std::is_same_v<A, action::Load>) {
+                load_selected_save(state);
+            } else if constexpr (std::is_same_v<A, action::BackUpNow>) {
+                back_up_now(state);
+            } else if constexpr (std::is_same_v<A, action::ManageBackups>) {
+                open_backup_manager(state);
+            } else if constexpr (std::is_same_v<A, action::LessGrindPreset>) {
+                perform_less_grind_preset(state);
+            } else if constexpr (std::is_same_v<A, action::TankPreset>) {
+                perform_tank_preset(state);
+            } else if constexpr (std::is_same_v<A, action::ClearForm>) {
+                perform_clear_form(state);
+            } else if constexpr (std::is_same_v<A, action::AddItem>) {
+                perform_add_item(state);
+            } else if constexpr (std::is_same_v<A, action::RemoveItem>) {
+                perform_remove_item(state, chosen.index);
+            } else if constexpr (std::is_same_v<A, action::PreviewChanges>) {
+                preview_changes(state);
+            } else if constexpr (std::is_same_v<A, action::Write>) {
+                write_action(state);
+            } else {
+                static_assert(std::is_same_v<A, std::monostate>, "every action is handled");
+            }
+        },
+        action);
+}
+
+}  // namespace qm

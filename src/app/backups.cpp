@@ -1,0 +1,67 @@
+// What the backup buttons do: back up now, restore requests and confirmed restores.
+#include "app/backups.h"
+
+#include <system_error>
+
+#include "app/game_guard.h"
+#include "app/load.h"
+#include "app/save_lists.h"
+#include "core/backups.h"
+#include "core/save_document.h"
+
+namespace qm {
+
+void back_up_now(AppState& state) {
+    Result<std::filesystem::path> backup =
+        create_backup(save_folder(state), state.backup_dir, "manual");
+    if (!backup) {
+        show_message(state, "Backup failed", backup.error());
+        return;
+    }
+    state.status = "Backed up to " + path_text(*backup);
+}
+
+void open_backup_manager(AppState& state) {
+    state.show_backups = true;
+    state.selected_backup.reset();
+}
+
+void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows) {
+    if (!state.selected_backup || *state.selected_backup >= rows.size()) return;
+    state.pending_confirm = PendingRestore{rows[*state.selected_backup]};
+}
+
+void open_backup_folder(AppState& state) {
+    std::error_code ignored;
+    std::filesystem::create_directories(state.backup_dir, ignored);
+    if (state.env.open_folder) state.env.open_folder(state.backup_dir);
+}
+
+std::string backup_row_text(const std::filesystem::path& backup, std::size_t count) {
+    return path_text(backup.filename()) + "   (" + std::to_string(count) + " files)";
+}
+
+std::string restore_question(const PendingRestore& restore) {
+    return "Restore the save files from:\n" + path_text(restore.backup.filename()) +
+           "\n\nThe CURRENT state is backed up first, so you can undo this.";
+}
+
+void restore_confirmed(AppState& state, const std::filesystem::path& backup) {
+    const std::filesystem::path folder = save_folder(state);
+    if (game_blocks_folder(state, folder)) {
+        show_message(state, "Game is running", "Quit the game before restoring.");
+        return;
+    }
+    Result<RestoreResult> restored = restore_backup(backup, state.backup_dir, folder);
+    if (!restored) {
+        show_message(state, "Restore failed", restored.error());
+        return;
+    }
+    state.status = "Restored into " + path_text(restored->target) +
+                   ". The previous state is saved in " +
+                   path_text(restored->before_restore.filename());
+    state.show_backups = false;
+    refresh_save_lists(state);
+}
+
+}  // namespace qm

@@ -1,0 +1,13 @@
+#pragma once
+// The application state as the window first shows it.
+#include <filesystem>
+
+#include "app/state.h"
+
+namespace qm {
+
+// Finds the game folder, reads its item catalogue, sets folder_text and fills the save lists.
+AppState make_initial_state(const std::filesystem::path& save_folder,
+                            const std::filesystem::path& backup_dir, Environment env);
+
+}  // namespace qm

@@ -1,0 +1,28 @@
+#pragma once
+// Pointing the program at a save and loading it: the pickers, dropped files, "Load".
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "app/state.h"
+
+namespace qm {
+
+// UTF-8 text as a path (never through the narrow code page).
+std::filesystem::path path_from_text(std::string_view utf8);
+// folder_text without surrounding white space, as a path.
+std::filesystem::path save_folder(const AppState& state);
+// save_folder joined with selected_save; recomputed whenever it is needed.
+std::filesystem::path source_path(const AppState& state);
+
+void browse_folder(AppState& state);
+void open_other_file(AppState& state);
+// What "Open other file…" does with a chosen file (also used for a dropped file).
+void open_save_path(AppState& state, const std::filesystem::path& file);
+void load_selected_save(AppState& state);
+
+// Files dropped onto the window: the first .ini among them is opened like "Open other file…".
+bool is_ini_path(const std::filesystem::path& path);  // extension .ini in any letter case
+void open_dropped_files(AppState& state, const std::vector<std::filesystem::path>& paths);
+
+}  // namespace qm

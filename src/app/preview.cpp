@@ -1,0 +1,36 @@
+#include "app/preview.h"
+
+#include <string>
+
+#include "app/change_form.h"
+#include "app/load.h"
+#include "core/change_set.h"
+
+namespace qm {
+
+std::string join_lines(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) joined += '\n';
+        joined += lines[i];
+    }
+    return joined;
+}
+
+void preview_changes(AppState& state) {
+    const Result<ChangeSet> changes = build_change_set(state);
+    if (!changes) {
+        show_message(state, "Cannot preview", changes.error());
+        return;
+    }
+    const auto lines = preview_change_set(*changes, source_path(state));
+    if (!lines) {
+        show_message(state, "Cannot preview", lines.error());
+        return;
+    }
+    state.status = "Preview: " + std::to_string(lines->size()) + " change(s). Nothing written yet.";
+    state.preview_text = lines->empty() ? std::string("(Nothing differs from the current file)")
+                                        : join_lines(*lines);
+}
+
+}  // namespace qm

@@ -1,0 +1,32 @@
+#include "app/save_lists.h"
+
+#include <algorithm>
+
+#include "app/load.h"
+#include "core/locations.h"
+
+namespace qm {
+namespace {
+
+constexpr std::size_t proposal_count = 6;
+
+bool listed(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+void refresh_save_lists(AppState& state) {
+    const std::filesystem::path folder = save_folder(state);
+    state.save_files = list_save_files(folder);
+    if (!listed(state.save_files, state.selected_save)) {
+        state.selected_save = newest_save(folder, state.save_files).value_or("");
+    }
+    state.name_suggestions = free_save_names(folder, proposal_count);
+    if (state.new_file_name.empty() || listed(state.save_files, state.new_file_name)) {
+        state.new_file_name =
+            state.name_suggestions.empty() ? std::string() : state.name_suggestions.front();
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,11 @@
+#pragma once
+// Keeps the top bar's save list and the write panel's name proposals in step with the folder.
+#include "app/state.h"
+
+namespace qm {
+
+// Lists the trimmed folder_text into save_files, keeps or replaces selected_save, fills
+// name_suggestions, and replaces new_file_name when it is empty or names an existing save.
+void refresh_save_lists(AppState& state);
+
+}  // namespace qm

@@ -1,0 +1,96 @@
+#pragma once
+// The one record of program state. Everything in src/app is plain C++ without ImGui: the
+// actions that change the state run and are tested without a window.
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/change_set.h"
+#include "core/item_catalogue.h"
+#include "core/save_document.h"
+#include "core/save_model.h"
+
+namespace qm {
+
+// A write waiting for "Continue" / "Cancel".
+struct PendingWrite {
+    ChangeSet change_set;
+    std::filesystem::path target;
+    std::vector<std::string> change_lines;
+    std::string message;
+    bool allow_overwrite = true;
+    std::filesystem::path source;  // the source file the question and its lines are about
+};
+
+// A restore waiting for "Restore" / "Cancel": the backup's full path.
+struct PendingRestore {
+    std::filesystem::path backup;
+};
+
+using PendingConfirm = std::variant<PendingWrite, PendingRestore>;
+
+struct Popup {
+    std::string title;
+    std::string body;
+};
+
+enum class PickerKind { folder, save_file };
+
+// What a native picker answered; nothing means cancelled.
+struct PickerAnswer {
+    std::optional<std::filesystem::path> path;
+    std::optional<std::string> unavailable;  // set when no picker could be shown
+};
+
+// Seams the actions call instead of the system, so tests can answer for it.
+struct Environment {
+    // Shows a native picker starting in `start` (empty: the picker's default).
+    std::function<PickerAnswer(PickerKind, const std::filesystem::path& start)> pick;
+    std::function<bool()> game_is_running;
+    std::function<std::filesystem::path()> default_save_folder;
+    std::function<void(const std::filesystem::path&)> open_folder;
+};
+
+struct AppState {
+    std::string folder_text;
+    std::string selected_save;
+    std::vector<std::string> save_files;
+    std::optional<SaveDocument> loaded;
+    std::vector<RosterRow> roster_rows;
+    std::set<std::size_t> selected_indices;
+
+    std::string gold_input;
+    std::array<std::string, stat_count> stat_inputs;  // display order
+    std::string level_input;
+    std::string exp_input;
+    bool whole_team = false;
+
+    ItemCatalogue item_catalogue;
+    std::string item_choice;
+    std::string quantity_input = "1";
+    std::vector<ItemAddition> pending_items;
+    std::optional<std::filesystem::path> game_dir;
+
+    std::string preview_text;
+    bool save_as_new = true;
+    std::string new_file_name;
+    std::vector<std::string> name_suggestions;
+    std::string status = "Pick a save file, then press Load.";
+    std::filesystem::path backup_dir;
+    bool show_backups = false;
+    std::optional<std::size_t> selected_backup;
+    std::optional<PendingConfirm> pending_confirm;
+    std::optional<Popup> popup;
+
+    Environment env;
+};
+
+void show_message(AppState& state, std::string title, std::string body);
+
+}  // namespace qm

@@ -1,0 +1,146 @@
+// WRITE: build and apply the change set once more for its lines, check the target, ask when
+// a file would be replaced, then the guarded write; "Continue" on the question.
+#include "app/write.h"
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "app/change_form.h"
+#include "app/game_guard.h"
+#include "app/load.h"
+#include "app/preview.h"
+#include "app/save_lists.h"
+#include "core/backups.h"
+#include "core/change_set.h"
+#include "core/locations.h"
+#include "core/safe_write.h"
+#include "core/save_document.h"
+#include "core/text.h"
+
+namespace qm {
+namespace {
+
+// Anything at the path (a file, a folder, a dangling link) counts as existing.
+bool something_exists(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    return !error && status.type() != std::filesystem::file_type::not_found;
+}
+
+// Steps 3 to 6 of the guarded write; returns the backup's path or the failing step's message.
+Result<std::filesystem::path> read_apply_backup_write(const AppState& state,
+                                                      const ChangeSet& changes,
+                                                      const std::filesystem::path& folder,
+                                                      const std::filesystem::path& target,
+                                                      bool allow_overwrite) {
+    Result<SaveDocument> doc = load_save_document(source_path(state));
+    if (!doc) return fail(doc.error());
+    if (auto lines = apply_change_set(changes, *doc); !lines) return fail(lines.error());
+    Result<std::filesystem::path> backup = create_backup(folder, state.backup_dir, "before-write");
+    if (!backup) return backup;
+    if (Status written = safe_write(*doc, target, allow_overwrite); !written) {
+        return fail(written.error());
+    }
+    return backup;
+}
+
+}  // namespace
+
+bool is_valid_new_file_name(std::string_view name) {
+    const std::string lower = ascii_lower(name);
+    return name.size() >= 5 && lower.ends_with(".ini") &&
+           name.find_first_of("/:\\") == std::string_view::npos;
+}
+
+void write_action(AppState& state) {
+    Result<ChangeSet> changes = build_change_set(state);
+    if (!changes) {
+        show_message(state, "Cannot write", changes.error());
+        return;
+    }
+    const std::filesystem::path source = source_path(state);
+    Result<std::vector<std::string>> lines = preview_change_set(*changes, source);
+    if (!lines) {
+        show_message(state, "Cannot write", lines.error());
+        return;
+    }
+    if (lines->empty()) {
+        state.preview_text = "(Nothing to change)";
+        return;
+    }
+    state.preview_text = join_lines(*lines);
+
+    if (!state.save_as_new) {
+        state.pending_confirm = PendingWrite{std::move(*changes),
+                                             source,
+                                             std::move(*lines),
+                                             "Overwrite the source file " + state.selected_save +
+                                                 "? A backup is made automatically first.",
+                                             true,
+                                             source};
+        return;
+    }
+    const std::string name = trim_white_space(state.new_file_name);
+    if (!is_valid_new_file_name(name)) {
+        show_message(state, "File name",
+                     "The name must end in .ini and contain no path (e.g. Save3.ini).");
+        return;
+    }
+    const std::filesystem::path target = save_folder(state) / path_from_text(name);
+    if (same_folder(path_text(target), path_text(source))) {
+        show_message(state, "File name",
+                     "Same as the source file. Pick another name or use 'Overwrite the source "
+                     "file'.");
+        return;
+    }
+    if (something_exists(target)) {
+        state.pending_confirm =
+            PendingWrite{std::move(*changes),
+                         target,
+                         std::move(*lines),
+                         name + " already exists. Overwrite it? (a backup is made first)",
+                         true,
+                         source};
+        return;
+    }
+    write_changes(state, *changes, target, false);
+}
+
+void write_changes(AppState& state, const ChangeSet& changes, const std::filesystem::path& target,
+                   bool allow_overwrite) {
+    const std::filesystem::path folder = save_folder(state);
+    if (game_blocks_folder(state, folder)) {
+        show_message(state, "Game is running", "Quit Dark Deity completely and try again.");
+        return;
+    }
+    Result<std::filesystem::path> backup =
+        read_apply_backup_write(state, changes, folder, target, allow_overwrite);
+    if (!backup) {
+        show_message(state, "Write failed (source file unchanged)", backup.error());
+        return;
+    }
+    const std::string name = path_text(target.filename());
+    const std::string backup_text = path_text(*backup);
+    state.status = "Wrote " + name + ". Backup: " + backup_text +
+                   ". Turn off Steam Cloud if your save gets reverted.";
+    state.pending_items.clear();
+    refresh_save_lists(state);
+    show_message(state, "Done",
+                 "Wrote " + name + "\nBackup: " + backup_text +
+                     "\n\nStart the game and load this slot to check it.");
+}
+
+void confirmed_write(AppState& state, const PendingWrite& pending) {
+    // The question and its change lines were about one file; the Folder field or the save
+    // choice may have changed while it waited.
+    if (!same_folder(path_text(source_path(state)), path_text(pending.source))) {
+        show_message(state, "Write failed (source file unchanged)",
+                     "The folder or the save file changed after WRITE was pressed. Press WRITE "
+                     "again.");
+        return;
+    }
+    write_changes(state, pending.change_set, pending.target, pending.allow_overwrite);
+}
+
+}  // namespace qm

@@ -1,0 +1,13 @@
+// Windows: the value read from the wide environment, as UTF-8.
+#include "core/platform.h"
+#include "core/save_document.h"
+#include "platform/environment.h"
+
+namespace qm {
+
+std::optional<std::string> environment_variable(const char* name) {
+    if (const auto value = platform::environment_path(name)) return path_text(*value);
+    return std::nullopt;
+}
+
+}  // namespace qm

@@ -1,0 +1,19 @@
+#include "platform/system_environment.h"
+
+#include "core/game_running.h"
+#include "core/locations.h"
+#include "platform/open_folder.h"
+#include "platform/picker.h"
+
+namespace qm {
+
+Environment system_environment() {
+    Environment env;
+    env.pick = native_pick;
+    env.game_is_running = [] { return game_is_running(); };
+    env.default_save_folder = [] { return default_save_folder(); };
+    env.open_folder = open_in_file_manager;
+    return env;
+}
+
+}  // namespace qm

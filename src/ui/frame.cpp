@@ -1,0 +1,129 @@
+#include "ui/frame.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "app/actions.h"
+#include "ui/metrics.h"
+#include "ui/panels.h"
+#include "ui/widgets.h"
+
+namespace qm {
+namespace {
+
+// ImGui 1.86 has no docked panels: each panel is a fixed, undecorated window laid out from
+// the viewport every frame.
+constexpr ImGuiWindowFlags panel_flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove |
+                                         ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                                         ImGuiWindowFlags_NoSavedSettings |
+                                         ImGuiWindowFlags_NoBringToFrontOnFocus;
+constexpr ImGuiWindowFlags strip_flags = panel_flags | ImGuiWindowFlags_AlwaysAutoResize;
+
+constexpr float min_strip_height = 20.0f;
+constexpr float min_edit_width = 300.0f;
+
+// The edit panel's width in points survives from frame to frame; it is not program state.
+float edit_width_points = min_edit_width;
+
+struct Box {
+    ImVec2 pos;
+    ImVec2 size;
+};
+
+// A full-width strip whose height follows its content; `pivot_y` 0 hangs it from `y`,
+// 1 stands it on `y`. Returns its height.
+template <class Draw>
+float strip(const char* id, float y, float pivot_y, Draw draw) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const float width = viewport->WorkSize.x;
+    ImGui::SetNextWindowPos(ImVec2(viewport->WorkPos.x, y), ImGuiCond_Always,
+                            ImVec2(0.0f, pivot_y));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(width, pt(min_strip_height)),
+                                        ImVec2(width, FLT_MAX));
+    ImGui::Begin(id, nullptr, strip_flags);
+    draw();
+    const float height = ImGui::GetWindowHeight();
+    ImGui::End();
+    return height;
+}
+
+void fixed_panel(const char* id, const Box& box, ImGuiWindowFlags extra) {
+    ImGui::SetNextWindowPos(box.pos);
+    ImGui::SetNextWindowSize(box.size);
+    ImGui::Begin(id, nullptr, panel_flags | extra);
+}
+
+// A thin handle over the edit panel's left edge; dragging it resizes the panel. Unlike the
+// panels (which ImGui keeps behind every other window) it may come to the front.
+void edit_panel_handle(const Box& edit) {
+    const float width = pt(6);
+    ImGui::SetNextWindowPos(ImVec2(edit.pos.x - pt(2), edit.pos.y));
+    ImGui::SetNextWindowSize(ImVec2(width, edit.size.y));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::Begin("##edit_panel_handle", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                     ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
+    ImGui::InvisibleButton("##drag", ImVec2(width, std::max(edit.size.y, 1.0f)));
+    if (ImGui::IsItemActive()) edit_width_points -= ImGui::GetIO().MouseDelta.x / ui_scale();
+    if (ImGui::IsItemActive() || ImGui::IsItemHovered()) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(3);
+}
+
+void panels(AppState& state, FrameAction& action) {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImVec2 origin = viewport->WorkPos;
+    const ImVec2 size = viewport->WorkSize;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+
+    const float top = strip("##top_panel", origin.y, 0.0f, [&] { show_top_bar(state, action); });
+    const float bottom = origin.y + size.y;
+    const float status = strip("##status_panel", bottom, 1.0f, [&] {
+        ImGui::PushTextWrapPos(0.0f);
+        ui::text(state.status);
+        ImGui::PopTextWrapPos();
+    });
+    const float change =
+        strip("##change_panel", bottom - status, 1.0f, [&] { show_write_panel(state, action); });
+
+    edit_width_points = std::max(edit_width_points, min_edit_width);
+    const float edit_width = std::max(pt(min_edit_width), std::min(pt(edit_width_points), size.x));
+    const float middle_height = std::max(size.y - top - status - change, 1.0f);
+    const Box edit{ImVec2(origin.x + size.x - edit_width, origin.y + top),
+                   ImVec2(edit_width, middle_height)};
+    fixed_panel("##edit_panel", edit, 0);
+    show_change_form_panel(state);
+    show_presets_panel(action);
+    show_items_panel(state, action);
+    ImGui::End();
+
+    const Box central{ImVec2(origin.x, origin.y + top),
+                      ImVec2(std::max(size.x - edit_width, 1.0f), middle_height)};
+    fixed_panel("##central_panel", central,
+                ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+    show_roster_panel(state);
+    ImGui::End();
+
+    ImGui::PopStyleVar();
+    edit_panel_handle(edit);
+}
+
+}  // namespace
+
+void run_frame(AppState& state) {
+    FrameAction action;
+    panels(state, action);
+    perform_frame_action(state, action);
+    show_confirm_window(state);
+    if (state.show_backups) show_backups_window(state);
+    show_message_window(state);
+}
+
+}  // namespace qm

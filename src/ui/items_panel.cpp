@@ -1,0 +1,58 @@
+// Draws the "Add items:" block: item drop-down, quantity, "Add", and the queued rows.
+#include <imgui.h>
+
+#include <string>
+
+#include "ui/exact_text_widgets.h"
+#include "ui/metrics.h"
+#include "ui/panels.h"
+#include "ui/widgets.h"
+
+namespace qm {
+namespace {
+
+constexpr float quantity_width = 36.0f;
+
+void item_combo(AppState& state) {
+    const std::string_view face =
+        state.item_choice.empty() ? std::string_view("Choose an item\u2026") : state.item_choice;
+    if (!begin_combo_exact("##item_choice", face)) return;
+    int row = 0;
+    for (const auto& [name, item] : state.item_catalogue) {
+        ImGui::PushID(row++);
+        if (selectable_exact(name, name == state.item_choice)) state.item_choice = name;
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+}
+
+}  // namespace
+
+void show_items_panel(AppState& state, FrameAction& action) {
+    ImGui::Separator();
+    ui::text("Add items:");
+    if (state.item_catalogue.empty()) {
+        ui::colored_text("Game folder not found: item features are off.", 1.0f, 128.0f / 255.0f,
+                         128.0f / 255.0f);
+        return;
+    }
+    item_combo(state);
+
+    ui::text("Qty:");
+    ImGui::SameLine();
+    ui::text_field("##quantity", state.quantity_input, pt(quantity_width));
+    ImGui::SameLine();
+    if (ui::button("Add")) action = action::AddItem{};
+
+    for (std::size_t p = 0; p < state.pending_items.size(); ++p) {
+        const ItemAddition& row = state.pending_items[p];
+        const std::string text = std::to_string(row.quantity) + " \u00D7 " + row.item_name;
+        ImGui::PushID(static_cast<int>(p));
+        ui::text(text);
+        ImGui::SameLine();
+        if (ui::small_button("remove")) action = action::RemoveItem{p};
+        ImGui::PopID();
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,63 @@
+// Draws the roster table; the selection it changes is app/roster.cpp.
+#include <imgui.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/roster.h"
+#include "ui/panels.h"
+#include "ui/widgets.h"
+
+namespace qm {
+namespace {
+
+constexpr std::array<const char*, 14> column_titles = {"#",   "Name", "Class", "Lv",  "EXP",
+                                                       "HP",  "STR",  "MAG",   "DEF", "FOR",
+                                                       "DEX", "MAS",  "SPD",   "LCK"};
+
+void number_cell(std::int64_t value) {
+    ImGui::TableNextColumn();
+    ui::text(std::to_string(value));
+}
+
+void roster_row(AppState& state, std::size_t index) {
+    const RosterRow& row = state.roster_rows[index];
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::PushID(static_cast<int>(index));
+    const std::string number = std::to_string(index);
+    if (ui::selectable(number.c_str(), state.selected_indices.count(index) > 0)) {
+        toggle_row(state, index);
+    }
+    ImGui::PopID();
+    ImGui::TableNextColumn();
+    ui::text(row.name);
+    ImGui::TableNextColumn();
+    ui::text(row.class_name);  // already UTF-8: the roster converts the stored Latin-1
+    number_cell(row.level);
+    number_cell(row.exp);
+    for (const std::int64_t stat : row.stats) number_cell(stat);
+}
+
+}  // namespace
+
+void show_roster_panel(AppState& state) {
+    if (ui::button("Select all")) select_all_rows(state);
+    ImGui::SameLine();
+    if (ui::button("Clear selection")) clear_selection(state);
+    ImGui::SameLine();
+    ui::text("Selected: " + std::to_string(state.selected_indices.size()));
+
+    constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY |
+                                      ImGuiTableFlags_SizingFixedFit |
+                                      ImGuiTableFlags_BordersInnerV;
+    if (!ImGui::BeginTable("##roster", static_cast<int>(column_titles.size()), flags)) return;
+    ImGui::TableSetupScrollFreeze(0, 1);
+    for (const char* title : column_titles) ImGui::TableSetupColumn(title);
+    ImGui::TableHeadersRow();
+    for (std::size_t i = 0; i < state.roster_rows.size(); ++i) roster_row(state, i);
+    ImGui::EndTable();
+}
+
+}  // namespace qm

@@ -1,0 +1,47 @@
+#include "ui/panels.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include "app/save_lists.h"
+#include "ui/flow_row.h"
+#include "ui/metrics.h"
+#include "ui/widgets.h"
+
+namespace qm {
+namespace {
+
+void flow_button(ui::FlowRow& row, const char* label, FrameAction& action, FrameAction chosen) {
+    row.next(ui::button_width(label));
+    if (ui::button(label)) action = chosen;
+}
+
+}  // namespace
+
+void show_top_bar(AppState& state, FrameAction& action) {
+    ui::FlowRow row;
+    row.next(ImGui::CalcTextSize("Folder:").x);
+    ImGui::AlignTextToFramePadding();
+    ui::text("Folder:");
+
+    row.next(pt(380));
+    const bool edited = ui::text_field("##folder", state.folder_text, pt(380));
+    // The list follows a typed folder only when the edit and the loss of focus coincide.
+    if (edited && ImGui::IsItemDeactivated()) refresh_save_lists(state);
+
+    flow_button(row, "Browse folder…", action, action::BrowseFolder{});
+
+    row.next(pt(130));
+    ui::text_combo("##save", state.selected_save, state.save_files, pt(130));
+
+    flow_button(row, "Open other file…", action, action::OpenOtherFile{});
+    flow_button(row, "Load", action, action::Load{});
+
+    row.next(ImGui::GetStyle().ItemSpacing.x + 1.0f);
+    ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
+
+    flow_button(row, "Back up now", action, action::BackUpNow{});
+    flow_button(row, "Manage backups…", action, action::ManageBackups{});
+}
+
+}  // namespace qm

@@ -1,0 +1,36 @@
+#include "ui/widget_dump.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "ui/probe.h"
+
+namespace qm {
+
+void install_widget_dump_if_requested() {
+    static bool checked = false;
+    if (checked) return;
+    checked = true;
+    if (std::getenv("QUILLMERE_WIDGET_DUMP") == nullptr) return;
+    set_item_probe([last = std::map<std::string, std::string>()](std::string_view label) mutable {
+        const ImGuiContext& g = *GImGui;
+        const ImRect& rect = g.LastItemData.Rect;
+        const std::string window = g.CurrentWindow->Name;
+        char box[96];
+        std::snprintf(box, sizeof box, "%.0f %.0f %.0f %.0f", rect.Min.x, rect.Min.y, rect.Max.x,
+                      rect.Max.y);
+        std::string& seen = last[window + '\t' + std::string(label)];
+        if (seen == box) return;
+        seen = box;
+        std::fprintf(stderr, "widget\t%s\t%.*s\t%s\n", window.c_str(),
+                     static_cast<int>(label.size()), label.data(), box);
+        std::fflush(stderr);
+    });
+}
+
+}  // namespace qm

@@ -1,0 +1,69 @@
+// Draws the change panel: the preview box, the write-mode row, "Preview changes" and
+// "WRITE". What WRITE does is app/write.cpp.
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <cfloat>
+
+#include "ui/exact_text_widgets.h"
+#include "ui/flow_row.h"
+#include "ui/metrics.h"
+#include "ui/panels.h"
+#include "ui/widget_dump.h"
+#include "ui/widgets.h"
+
+namespace qm {
+namespace {
+
+constexpr float name_field_width = 110.0f;
+constexpr float name_combo_width = 120.0f;
+const char* const new_file_label = "Save as NEW file (safe, recommended):";
+const char* const overwrite_label = "Overwrite the source file (with backup)";
+
+float radio_width(const char* label) {
+    return ImGui::GetFrameHeight() + ImGui::GetStyle().ItemInnerSpacing.x +
+           ImGui::CalcTextSize(label).x;
+}
+
+void name_combo(AppState& state) {
+    ImGui::SetNextItemWidth(pt(name_combo_width));
+    if (!begin_combo_exact("##new_file_choice", state.new_file_name)) return;
+    for (std::size_t i = 0; i < state.name_suggestions.size(); ++i) {
+        const std::string& name = state.name_suggestions[i];
+        ImGui::PushID(static_cast<int>(i));
+        if (selectable_exact(name, name == state.new_file_name)) state.new_file_name = name;
+        ImGui::PopID();
+    }
+    ImGui::EndCombo();
+}
+
+// The wrapping row: "Save as NEW file …" radio, name drop-down, name field, "Overwrite …" radio.
+void write_mode_row(AppState& state) {
+    // Drawn every frame from the first one on; the Xvfb drive test needs widget positions.
+    install_widget_dump_if_requested();
+    ui::FlowRow row;
+    row.next(radio_width(new_file_label));
+    if (ui::radio(new_file_label, state.save_as_new)) state.save_as_new = true;
+    row.next(pt(name_combo_width));
+    name_combo(state);
+    row.next(pt(name_field_width));
+    ui::text_field("##new_file_name", state.new_file_name, pt(name_field_width));
+    row.next(radio_width(overwrite_label));
+    if (ui::radio(overwrite_label, !state.save_as_new)) state.save_as_new = false;
+}
+
+}  // namespace
+
+void show_write_panel(AppState& state, FrameAction& action) {
+    ui::text("Change preview:");
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float box_height = ImGui::GetTextLineHeight() * 5.0f + style.FramePadding.y * 2.0f;
+    ImGui::InputTextMultiline("##preview", &state.preview_text, ImVec2(-FLT_MIN, box_height),
+                              ImGuiInputTextFlags_ReadOnly);
+    write_mode_row(state);
+    if (ui::button("Preview changes")) action = action::PreviewChanges{};
+    ImGui::SameLine();
+    if (ui::button("WRITE")) action = action::Write{};
+}
+
+}  // namespace qm

@@ -1,0 +1,156 @@
+// "Back up now", restore requests and confirmed restores, on real temporary folders.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/backups.h"
+#include "app/confirmations.h"
+#include "core/backups.h"
+#include "support/save_folder_fixture.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using BackupActions = SaveFolderTest;
+
+TEST_F(BackupActions, BackUpNowNamesTheNewBackupOrReportsTheFailure) {
+    back_up_now(state);
+    const std::vector<fs::path> made = list_backups(backups);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made[0].filename().string().ends_with("_manual"));
+    EXPECT_EQ(state.status, "Backed up to " + path_text(made[0]));
+    EXPECT_TRUE(same_bytes(read_bytes(made[0] / "Save2.ini"), read_bytes(saves / "Save2.ini")));
+    EXPECT_FALSE(state.popup);
+    EXPECT_EQ(game_checks, 0);  // a backup never asks about the game
+
+    state.folder_text = path_text(dir.path() / "missing");
+    back_up_now(state);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Backup failed");
+    EXPECT_TRUE(state.popup->body.starts_with("Cannot read " + path_text(dir.path() / "missing")))
+        << state.popup->body;
+    EXPECT_EQ(state.status, "Backed up to " + path_text(made[0]));
+}
+
+TEST_F(BackupActions, OpeningTheManagerStartsWithoutSelection) {
+    state.selected_backup = 4;
+    open_backup_manager(state);
+    EXPECT_TRUE(state.show_backups);
+    EXPECT_FALSE(state.selected_backup);
+}
+
+TEST_F(BackupActions, RestoreSelectedAsksOnlyForARowThatExists) {
+    back_up_now(state);
+    const std::vector<fs::path> rows = list_backups(backups);
+    request_restore(state, rows);  // nothing selected
+    EXPECT_FALSE(state.pending_confirm);
+    state.selected_backup = 1;  // past the end
+    request_restore(state, rows);
+    EXPECT_FALSE(state.pending_confirm);
+    state.selected_backup = 0;
+    request_restore(state, rows);
+    ASSERT_TRUE(state.pending_confirm);
+    const auto& restore = std::get<PendingRestore>(*state.pending_confirm);
+    EXPECT_EQ(restore.backup, rows[0]);
+    EXPECT_EQ(restore_question(restore), "Restore the save files from:\n" +
+                                             path_text(rows[0].filename()) +
+                                             "\n\nThe CURRENT state is backed up first, so you "
+                                             "can undo this.");
+    EXPECT_EQ(backup_row_text(rows[0], 2), path_text(rows[0].filename()) + "   (2 files)");
+    EXPECT_EQ(backup_row_text(rows[0], 1), path_text(rows[0].filename()) + "   (1 files)");
+}
+
+TEST_F(BackupActions, ConfirmedRestoreBringsFilesBackAndCanBeUndone) {
+    back_up_now(state);
+    const fs::path manual = list_backups(backups).at(0);
+    const auto original = snapshot(saves);
+    dir.write("saves/Save1.ini", "changed since");
+    fs::remove(saves / "Save2.ini");
+    dir.write("saves/Save4.ini", "not in the backup");
+    refresh_save_lists(state);
+    const auto changed = snapshot(saves);
+    state.show_backups = true;
+
+    restore_confirmed(state, manual);
+    EXPECT_FALSE(state.popup);
+    auto expected = original;
+    expected["Save4.ini"] = "not in the backup";  // a restore never deletes
+    EXPECT_TRUE(SaveFolder::same_files(snapshot(saves), expected));
+    EXPECT_FALSE(state.show_backups);
+    EXPECT_NE(std::find(state.save_files.begin(), state.save_files.end(), "Save2.ini"),
+              state.save_files.end());
+
+    const std::vector<fs::path> all = list_backups(backups);
+    ASSERT_EQ(all.size(), 2u);
+    const fs::path previous =
+        all[0].filename().string().ends_with("_before-restore") ? all[0] : all[1];
+    ASSERT_TRUE(previous.filename().string().ends_with("_before-restore"));
+    EXPECT_EQ(state.status, "Restored into " + path_text(saves) +
+                                ". The previous state is saved in " +
+                                path_text(previous.filename()));
+    EXPECT_TRUE(same_bytes(read_bytes(previous / "Save1.ini"), "changed since"));
+
+    // Undo with the before-restore backup: what was there comes back; Save2.ini, restored
+    // meanwhile, stays because a restore never deletes.
+    restore_confirmed(state, previous);
+    auto undone = changed;
+    undone["Save2.ini"] = original.at("Save2.ini");
+    EXPECT_TRUE(SaveFolder::same_files(snapshot(saves), undone));
+}
+
+TEST_F(BackupActions, FailedRestoreKeepsTheManagerOpenAndTheStatus) {
+    dir.write("backups/20240105_134501_manual/Save1.ini", "old");
+    dir.write("backups/20240105_134501_manual/source.txt", path_text(dir.path() / "gone"));
+    state.show_backups = true;
+    state.status = "Loaded";
+    restore_confirmed(state, backups / "20240105_134501_manual");
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Restore failed");
+    EXPECT_TRUE(state.popup->body.starts_with("Cannot read " + path_text(dir.path() / "gone")))
+        << state.popup->body;
+    EXPECT_TRUE(state.show_backups);
+    EXPECT_EQ(state.status, "Loaded");
+}
+
+TEST_F(BackupActions, GameRunningRefusesRestoreOnlyWhenTheFolderFieldNamesTheGamesFolder) {
+    back_up_now(state);  // records the save folder in source.txt
+    const fs::path backup = list_backups(backups).at(0);
+    dir.write("saves/Save1.ini", "changed since");
+    const fs::path other = dir.path() / "other";
+    fs::create_directories(other);
+
+    game_folder = saves;
+    game_running = true;
+    restore_confirmed(state, backup);
+    EXPECT_EQ(game_checks, 1);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Game is running");
+    EXPECT_EQ(state.popup->body, "Quit the game before restoring.");
+    EXPECT_EQ(list_backups(backups).size(), 1u);  // no before-restore backup
+    EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), "changed since"));
+
+    // The check looks at the Folder field, not at the folder the backup came from.
+    state.popup.reset();
+    state.folder_text = path_text(other);
+    restore_confirmed(state, backup);
+    EXPECT_EQ(game_checks, 1);
+    EXPECT_FALSE(state.popup);
+    EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), read_bytes(backup / "Save1.ini")));
+}
+
+TEST_F(BackupActions, OpenFolderCreatesTheFolderThenShowsIt) {
+    open_backup_folder(state);
+    EXPECT_TRUE(fs::is_directory(backups));
+    EXPECT_EQ(opened, std::vector<fs::path>{backups});
+
+    dir.write("blocker", "x");  // a folder that cannot be made: still shown, nothing reported
+    state.backup_dir = dir.path() / "blocker" / "b";
+    open_backup_folder(state);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_FALSE(state.popup);
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/items.h"
+
+namespace qm {
+namespace {
+
+AppState state_with_catalogue() {
+    AppState state;
+    state.item_catalogue = {
+        {"Potion", {"Potion", 321}}, {" Elixir ", {" Elixir ", 400}}, {"Sword", {"Sword", 330}}};
+    return state;
+}
+
+std::vector<std::string> rows(const AppState& state) {
+    std::vector<std::string> out;
+    for (const ItemAddition& item : state.pending_items) {
+        out.push_back(std::to_string(item.quantity) + " " + item.item_name + " " +
+                      std::to_string(item.item_id));
+    }
+    return out;
+}
+
+TEST(ItemActions, QuantityTextsAreReadAsUnsignedDecimals) {
+    struct Case {
+        const char* text;
+        std::optional<std::uint64_t> value;
+    };
+    const Case cases[] = {
+        {"1", 1},
+        {"99", 99},
+        {"+7", 7},
+        {"007", 7},
+        {" 12 ", 12},
+        {"\xC2\xA0"
+         "12\xE3\x80\x80",
+         12},  // no-break space, ideographic space
+        {"0", 0},
+        {"100", 100},
+        {"18446744073709551615", 18446744073709551615ull},
+        {"18446744073709551616", std::nullopt},  // does not fit 64 bits
+        {"99999999999999999999", std::nullopt},
+        {"-5", std::nullopt},
+        {"2.5", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"+", std::nullopt},
+        {"++5", std::nullopt},
+        {"+-5", std::nullopt},
+        {"1 2", std::nullopt},
+        {"12a", std::nullopt},
+        {"0x10", std::nullopt},
+        {"\xD9\xA3", std::nullopt},  // Arabic-Indic digit three
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_quantity(c.text), c.value) << "'" << c.text << "'";
+    }
+}
+
+TEST(ItemActions, AddRefusesMissingItemFirstThenBadQuantity) {
+    AppState state = state_with_catalogue();
+    state.quantity_input = "abc";
+    perform_add_item(state);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Items");
+    EXPECT_EQ(state.popup->body, "Choose an item from the list.");
+
+    state.item_choice = "Potio";  // not an exact catalogue name
+    state.quantity_input = "1";
+    state.popup.reset();
+    perform_add_item(state);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Items");
+
+    state.item_choice = "Potion";
+    for (const char* quantity : {"0", "100", "-5", "2.5", "", "12345678901234567890"}) {
+        state.popup.reset();
+        state.quantity_input = quantity;
+        perform_add_item(state);
+        ASSERT_TRUE(state.popup) << quantity;
+        EXPECT_EQ(state.popup->title, "Quantity");
+        EXPECT_EQ(state.popup->body, "Quantity must be 1\u201399.");
+    }
+    EXPECT_TRUE(state.pending_items.empty());
+    EXPECT_EQ(state.item_choice, "Potion");
+    EXPECT_EQ(state.quantity_input, "12345678901234567890");
+}
+
+TEST(ItemActions, AddAppendsRowsAndRemoveTakesOneOut) {
+    AppState state = state_with_catalogue();
+    state.item_choice = "Potion";
+    state.quantity_input = "3";
+    perform_add_item(state);
+    state.quantity_input = " +2 ";
+    perform_add_item(state);  // same item again: a second row, never merged
+    state.item_choice = " Elixir ";
+    state.quantity_input = "99";
+    perform_add_item(state);
+    EXPECT_FALSE(state.popup);
+    EXPECT_EQ(rows(state),
+              (std::vector<std::string>{"3 Potion 321", "2 Potion 321", "99  Elixir  400"}));
+    EXPECT_EQ(state.item_choice, " Elixir ");  // the fields keep their texts
+    EXPECT_EQ(state.quantity_input, "99");
+
+    perform_remove_item(state, 3);  // out of range: nothing happens
+    EXPECT_EQ(state.pending_items.size(), 3u);
+    perform_remove_item(state, 1);
+    EXPECT_EQ(rows(state), (std::vector<std::string>{"3 Potion 321", "99  Elixir  400"}));
+    perform_remove_item(state, 1);
+    perform_remove_item(state, 0);
+    EXPECT_TRUE(state.pending_items.empty());
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,222 @@
+// Loading a save, the pickers and drag and drop, on real temporary folders.
+#include <gtest/gtest.h>
+
+#include "app/load.h"
+#include "core/save_document.h"
+#include "support/app_fixtures.h"
+
+namespace qm::test {
+namespace {
+
+struct LoadFlow : ::testing::Test {
+    TempDir dir;
+    std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
+
+    AppState start() { return started_state(dir.path(), picker); }
+};
+
+// A save whose character `broken` has no stats marker.
+std::string save_with_broken_character(std::size_t count, std::size_t broken) {
+    std::vector<Section> sections =
+        save_sections(SaveSpec{12500, std::vector<CharacterSpec>(count)});
+    sections[1].lines[broken] =
+        value_line(std::to_string(broken), Records().text("info").repeat(1, 4).hex());
+    return save_text(sections);
+}
+
+TEST_F(LoadFlow, LoadReplacesRosterAndWritesTheSummary) {
+    dir.write("Save1.ini", save_with(31));
+    AppState state = start();
+    ASSERT_EQ(state.selected_save, "Save1.ini");
+    state.selected_indices = {1, 2};
+    state.preview_text = "old preview";
+    state.gold_input = "+5";
+
+    load_selected_save(state);
+
+    EXPECT_EQ(state.status, "Loaded Save1.ini: 12500 gold, 31 characters. Nothing changed yet.");
+    ASSERT_EQ(state.roster_rows.size(), 31u);
+    EXPECT_EQ(state.roster_rows[0].name, "Irving");
+    EXPECT_EQ(state.roster_rows[29].name, "Helena");
+    EXPECT_EQ(state.roster_rows[30].name, "#30");
+    EXPECT_TRUE(state.selected_indices.empty());
+    EXPECT_TRUE(state.preview_text.empty());
+    EXPECT_EQ(state.gold_input, "+5");  // the form is left alone
+    ASSERT_TRUE(state.loaded);
+    EXPECT_EQ(state.loaded->source_path, dir.path() / "Save1.ini");
+    EXPECT_FALSE(state.popup);
+}
+
+TEST_F(LoadFlow, GoldInTheSummaryIsRoundedHalfToEven) {
+    const std::pair<double, const char*> cases[] = {
+        {12500, "12500"}, {2.5, "2"}, {3.5, "4"}, {0.4, "0"}, {9999999.5, "10000000"}};
+    for (const auto& [gold, shown] : cases) {
+        dir.write("Save1.ini", save_with(2, gold));
+        AppState state = start();
+        load_selected_save(state);
+        EXPECT_EQ(state.status, std::string("Loaded Save1.ini: ") + shown +
+                                    " gold, 2 characters. Nothing changed yet.")
+            << gold;
+    }
+}
+
+TEST_F(LoadFlow, ReadFailuresDropTheLoadedSaveAndKeepTheSummary) {
+    dir.write("Save1.ini", save_with(3));
+    dir.write("Save2.ini", "[Characters]\r\n[Game Data]\r\n");  // no Storage section
+    struct Case {
+        std::string save;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"Save2.ini", "Not a valid Dark Deity save (missing [Storage] section)"},
+        {"Save9.ini", "Cannot read " + path_text(dir.path() / "Save9.ini") + ": "},
+        {"", "Cannot read " + path_text(dir.path() / "") + ": "},  // the folder itself
+    };
+    for (const Case& c : cases) {
+        AppState state = start();
+        state.selected_save = "Save1.ini";
+        load_selected_save(state);
+        ASSERT_TRUE(state.loaded);
+        const std::string summary = state.status;
+        state.selected_indices = {0};
+        state.preview_text = "kept";
+
+        state.selected_save = c.save;
+        load_selected_save(state);
+
+        EXPECT_FALSE(state.loaded) << c.save;
+        EXPECT_TRUE(state.roster_rows.empty()) << c.save;
+        ASSERT_TRUE(state.popup) << c.save;
+        EXPECT_EQ(state.popup->title, "Could not read save");
+        if (c.body.starts_with("Cannot read")) {
+            // "{path}: {reason}", the reason ending in the system's error code.
+            EXPECT_EQ(state.popup->body.substr(0, c.body.size()), c.body);
+            EXPECT_NE(state.popup->body.find("(os error "), std::string::npos);
+        } else {
+            EXPECT_EQ(state.popup->body, c.body);
+        }
+        EXPECT_EQ(state.status, summary);
+        EXPECT_EQ(state.selected_indices, std::set<std::size_t>{0});
+        EXPECT_EQ(state.preview_text, "kept");
+    }
+}
+
+TEST_F(LoadFlow, BadCharacterKeepsThePreviousDocumentAndTheRowsBeforeIt) {
+    dir.write("Save1.ini", save_with(2));
+    dir.write("Save2.ini", save_with_broken_character(6, 3));
+    AppState state = start();
+    state.selected_save = "Save1.ini";
+    load_selected_save(state);
+    const std::string summary = state.status;
+
+    state.selected_save = "Save2.ini";
+    load_selected_save(state);
+
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Bad character data");
+    EXPECT_EQ(state.popup->body, "#3: missing 'stats'");
+    ASSERT_TRUE(state.loaded);
+    EXPECT_EQ(state.loaded->source_path, dir.path() / "Save1.ini");
+    ASSERT_EQ(state.roster_rows.size(), 3u);
+    EXPECT_EQ(state.roster_rows[2].name, "Alden");
+    EXPECT_EQ(state.status, summary);
+
+    AppState fresh = start();
+    fresh.selected_save = "Save2.ini";
+    load_selected_save(fresh);
+    EXPECT_FALSE(fresh.loaded);
+    EXPECT_EQ(fresh.roster_rows.size(), 3u);
+}
+
+TEST_F(LoadFlow, FolderTextIsTrimmedForPathsButKeptAsTyped) {
+    dir.write("Save1.ini", save_with(2));
+    AppState state = start();
+    state.folder_text = "  " + path_text(dir.path()) + "\t ";
+    load_selected_save(state);
+    EXPECT_TRUE(state.loaded);
+    EXPECT_EQ(state.folder_text, "  " + path_text(dir.path()) + "\t ");
+    EXPECT_EQ(source_path(state), dir.path() / "Save1.ini");
+}
+
+TEST_F(LoadFlow, OpenOtherFileTakesAnyNameAndItsFolder) {
+    dir.write("Save1.ini", save_with(2));
+    const auto other = dir.write("elsewhere/copy of save.ini", save_with(4));
+    dir.write("elsewhere/Save3.ini", save_with(1));
+    AppState state = start();
+    picker->answer.path = other;
+
+    open_other_file(state);
+
+    ASSERT_EQ(picker->calls.size(), 1u);
+    EXPECT_EQ(picker->calls[0].first, PickerKind::save_file);
+    EXPECT_EQ(picker->calls[0].second, dir.path());
+    EXPECT_EQ(state.folder_text, path_text(dir.path() / "elsewhere"));
+    EXPECT_EQ(state.save_files, std::vector<std::string>{"Save3.ini"});
+    EXPECT_EQ(state.selected_save, "copy of save.ini");
+    ASSERT_TRUE(state.loaded);
+    EXPECT_EQ(state.roster_rows.size(), 4u);
+    EXPECT_EQ(state.status,
+              "Loaded copy of save.ini: 12500 gold, 4 characters. Nothing changed yet.");
+}
+
+TEST_F(LoadFlow, BrowseFolderSwitchesTheListWithoutLoading) {
+    dir.write("Save1.ini", save_with(2));
+    dir.write("other/Save5.ini", save_with(2));
+    AppState state = start();
+    picker->answer.path = dir.path() / "other";
+
+    browse_folder(state);
+
+    EXPECT_EQ(picker->calls.at(0).first, PickerKind::folder);
+    EXPECT_EQ(state.folder_text, path_text(dir.path() / "other"));
+    EXPECT_EQ(state.save_files, std::vector<std::string>{"Save5.ini"});
+    EXPECT_EQ(state.selected_save, "Save5.ini");
+    EXPECT_FALSE(state.loaded);
+}
+
+TEST_F(LoadFlow, CancelledOrMissingPickerChangesNothingElse) {
+    dir.write("Save1.ini", save_with(2));
+    for (const bool available : {true, false}) {
+        for (auto* action : {&browse_folder, &open_other_file}) {
+            AppState state = start();
+            picker->answer = PickerAnswer{};
+            if (!available) picker->answer.unavailable = "no display";
+            const std::string folder = state.folder_text;
+
+            action(state);
+
+            EXPECT_EQ(state.folder_text, folder);
+            EXPECT_EQ(state.selected_save, "Save1.ini");
+            EXPECT_EQ(state.status, "Pick a save file, then press Load.");
+            EXPECT_FALSE(state.loaded);
+            if (available) {
+                EXPECT_FALSE(state.popup);
+            } else {
+                ASSERT_TRUE(state.popup);
+                EXPECT_EQ(state.popup->title, "File picker");
+                EXPECT_EQ(state.popup->body,
+                          "No file picker is available here. Type the folder into the Folder "
+                          "field instead.");
+            }
+        }
+    }
+}
+
+TEST_F(LoadFlow, ADroppedIniFileOpensLikeOpenOtherFile) {
+    const auto save = dir.write("drop/SAVE7.INI", save_with(3));
+    const auto text = dir.write("drop/readme.txt", "x");
+    AppState state = start();
+
+    open_dropped_files(state, {text});
+    EXPECT_FALSE(state.loaded);
+    EXPECT_EQ(state.folder_text, path_text(dir.path()));
+
+    open_dropped_files(state, {text, save});
+    EXPECT_EQ(state.folder_text, path_text(dir.path() / "drop"));
+    EXPECT_EQ(state.selected_save, "SAVE7.INI");
+    ASSERT_TRUE(state.loaded);
+    EXPECT_EQ(state.roster_rows.size(), 3u);
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,373 @@
+// The WRITE action and the guarded write, on real temporary folders.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/backups.h"
+#include "app/change_form.h"
+#include "app/confirmations.h"
+#include "app/write.h"
+#include "core/backups.h"
+#include "core/change_set.h"
+#include "support/save_folder_fixture.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string gold_line = "Gold: 12500 \u2192 12501";
+const std::string bad_name = "The name must end in .ini and contain no path (e.g. Save3.ini).";
+
+class WriteFlow : public SaveFolderTest {
+  protected:
+    void SetUp() override {
+        SaveFolderTest::SetUp();
+        state.gold_input = "+1";
+    }
+
+    const PendingWrite* pending_write() const {
+        return state.pending_confirm ? std::get_if<PendingWrite>(&*state.pending_confirm) : nullptr;
+    }
+
+    // Expected bytes of a write: the save's bytes with only the gold edit applied.
+    static std::string with_gold_edit(const std::string& bytes) {
+        SaveDocument doc = parsed(bytes);
+        ChangeSet changes;
+        changes.gold = AmountEdit{AmountEdit::Mode::add, 1};
+        EXPECT_TRUE(apply_change_set(changes, doc));
+        return render(doc);
+    }
+    std::string save1_with_gold_edit() const {
+        return with_gold_edit(read_bytes(saves / "Save1.ini"));
+    }
+};
+
+TEST_F(WriteFlow, NewFileNamesAreCheckedBeforeAnythingIsWritten) {
+    struct Case {
+        const char* typed;
+        const char* written;  // nullptr: refused with the "File name" message
+    };
+    const Case cases[] = {
+        {"Save3.INI", "Save3.INI"}, {"  Save5.ini  ", "Save5.ini"},
+        {"a.ini", "a.ini"},         {"Save3.txt", nullptr},
+        {".ini", nullptr},          {"sub\\Save3.ini", nullptr},
+        {"C:Save3.ini", nullptr},   {"../Save3.ini", nullptr},
+        {"sub/Save3.ini", nullptr}, {"", nullptr},
+        {"Save3.ini.bak", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto before = snapshot(dir.path());
+        state.popup.reset();
+        state.new_file_name = c.typed;
+        write_action(state);
+        ASSERT_TRUE(state.popup);
+        EXPECT_FALSE(state.pending_confirm);
+        if (c.written == nullptr) {
+            EXPECT_EQ(state.popup->title, "File name");
+            EXPECT_EQ(state.popup->body, bad_name);
+            EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
+        } else {
+            EXPECT_EQ(state.popup->title, "Done");
+            EXPECT_EQ(gold_of(saves / c.written), 12501);
+        }
+    }
+    EXPECT_TRUE(is_valid_new_file_name("x.ini"));
+    EXPECT_FALSE(is_valid_new_file_name(".INI"));
+}
+
+TEST_F(WriteFlow, SourceNameIsRefusedOnlyWithTheSameLetterCase) {
+    const auto before = snapshot(dir.path());
+    for (const char* typed : {"Save1.ini", " Save1.ini\t"}) {
+        state.new_file_name = typed;
+        write_action(state);
+        ASSERT_TRUE(state.popup);
+        EXPECT_EQ(state.popup->title, "File name");
+        EXPECT_EQ(state.popup->body,
+                  "Same as the source file. Pick another name or use 'Overwrite the source "
+                  "file'.");
+        EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
+    }
+
+    // Another letter case is another name: it asks when the file system finds it (Windows),
+    // and is written as a new file where names differ by case (Linux).
+    state.popup.reset();
+    state.new_file_name = "save1.ini";
+    const bool found = fs::exists(saves / "save1.ini");
+    write_action(state);
+    if (found) {
+        ASSERT_TRUE(pending_write());
+        EXPECT_EQ(pending_write()->message,
+                  "save1.ini already exists. Overwrite it? (a backup is made first)");
+    } else {
+        ASSERT_TRUE(state.popup);
+        EXPECT_EQ(state.popup->title, "Done");
+        EXPECT_TRUE(same_bytes(read_bytes(saves / "save1.ini"), save1_with_gold_edit()));
+        EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), before.at("saves/Save1.ini")));
+    }
+}
+
+TEST_F(WriteFlow, ExistingNameAsksAndContinueWritesIt) {
+    const auto before = snapshot(dir.path());
+    state.new_file_name = "Save2.ini";
+    write_action(state);
+    ASSERT_TRUE(pending_write());
+    EXPECT_EQ(pending_write()->message,
+              "Save2.ini already exists. Overwrite it? (a backup is made first)");
+    EXPECT_EQ(pending_write()->target, saves / "Save2.ini");
+    EXPECT_TRUE(pending_write()->allow_overwrite);
+    EXPECT_EQ(pending_write()->change_lines, std::vector<std::string>{gold_line});
+    EXPECT_EQ(state.preview_text, gold_line);
+    EXPECT_FALSE(state.popup);
+    EXPECT_TRUE(
+        SaveFolder::same_files(snapshot(dir.path()), before));  // nothing written, no backup yet
+
+    PendingConfirm pending = std::move(*state.pending_confirm);
+    state.pending_confirm.reset();
+    settle_confirmation(state, std::move(pending), Answer::yes);
+    EXPECT_FALSE(state.pending_confirm);
+    EXPECT_TRUE(same_bytes(read_bytes(saves / "Save2.ini"), save1_with_gold_edit()));
+    EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), before.at("saves/Save1.ini")));
+    const std::vector<fs::path> made = list_backups(backups);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made[0].filename().string().ends_with("_before-write"));
+    EXPECT_TRUE(same_bytes(read_bytes(made[0] / "Save2.ini"), before.at("saves/Save2.ini")));
+}
+
+TEST_F(WriteFlow, OverwriteAlwaysAsksThenContinueWritesAndCancelDoesNot) {
+    const auto before = snapshot(dir.path());
+    state.save_as_new = false;
+    state.new_file_name = "Save9.ini";  // ignored in overwrite mode
+    write_action(state);
+    ASSERT_TRUE(pending_write());
+    EXPECT_EQ(pending_write()->message,
+              "Overwrite the source file Save1.ini? A backup is made automatically first.");
+    EXPECT_EQ(pending_write()->target, saves / "Save1.ini");
+    EXPECT_EQ(pending_write()->change_lines, std::vector<std::string>{gold_line});
+
+    // Unanswered: put back as it was.
+    PendingConfirm pending = std::move(*state.pending_confirm);
+    state.pending_confirm.reset();
+    settle_confirmation(state, std::move(pending), Answer::none);
+    ASSERT_TRUE(pending_write());
+    // Cancel: dropped, nothing written.
+    pending = std::move(*state.pending_confirm);
+    state.pending_confirm.reset();
+    settle_confirmation(state, std::move(pending), Answer::no);
+    EXPECT_FALSE(state.pending_confirm);
+    EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
+
+    write_action(state);
+    ASSERT_TRUE(pending_write());
+    pending = std::move(*state.pending_confirm);
+    state.pending_confirm.reset();
+    settle_confirmation(state, std::move(pending), Answer::yes);
+    EXPECT_TRUE(
+        same_bytes(read_bytes(saves / "Save1.ini"), with_gold_edit(before.at("saves/Save1.ini"))));
+    const std::vector<fs::path> made = list_backups(backups);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(same_bytes(read_bytes(made[0] / "Save1.ini"), before.at("saves/Save1.ini")));
+    const std::string backup = path_text(made[0]);
+    EXPECT_EQ(state.status, "Wrote Save1.ini. Backup: " + backup +
+                                ". Turn off Steam Cloud if your save gets reverted.");
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Done");
+    EXPECT_EQ(state.popup->body, "Wrote Save1.ini\nBackup: " + backup +
+                                     "\n\nStart the game and load this slot to check it.");
+}
+
+TEST_F(WriteFlow, FreeNameIsWrittenAtOnceAndTheListsFollow) {
+    state.pending_items.push_back(ItemAddition{"Potion", 321, 2});
+    state.new_file_name = "Save7.ini";
+    write_action(state);
+    EXPECT_FALSE(state.pending_confirm);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Done");
+    EXPECT_EQ(gold_of(saves / "Save7.ini"), 12501);
+    EXPECT_FALSE(fs::exists(saves / "Save7.ini.tmp"));
+    EXPECT_TRUE(state.pending_items.empty());
+    EXPECT_EQ(state.preview_text, gold_line + "\nAdd 2 \u00D7 Potion (id 321)");
+    EXPECT_EQ(state.gold_input, "+1");  // the form stays
+    EXPECT_NE(std::find(state.save_files.begin(), state.save_files.end(), "Save7.ini"),
+              state.save_files.end());
+    EXPECT_EQ(std::find(state.name_suggestions.begin(), state.name_suggestions.end(), "Save7.ini"),
+              state.name_suggestions.end());
+    EXPECT_NE(state.new_file_name, "Save7.ini");
+
+    const std::vector<fs::path> made = list_backups(backups);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(SaveFolder::same_files(
+        snapshot(made[0]),
+        (std::map<std::string, std::string>{{"Save1.ini", read_bytes(saves / "Save1.ini")},
+                                            {"Save2.ini", read_bytes(saves / "Save2.ini")},
+                                            {"source.txt", state.folder_text}})));
+    EXPECT_TRUE(state.status.starts_with("Wrote Save7.ini. Backup: " + path_text(made[0])));
+}
+
+TEST_F(WriteFlow, NothingToChangeAndUnbuildableChangesWriteNothing) {
+    const auto before = snapshot(dir.path());
+    state.new_file_name = "Save7.ini";
+    state.gold_input = "12500";  // already the save's gold
+    write_action(state);
+    EXPECT_EQ(state.preview_text, "(Nothing to change)");
+    EXPECT_FALSE(state.popup);
+    EXPECT_FALSE(state.pending_confirm);
+
+    state.gold_input = "";
+    write_action(state);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Cannot write");
+    EXPECT_EQ(state.popup->body, "No changes entered.");
+
+    // Builds, but cannot be applied to the file on disk.
+    state.selected_indices = {7};
+    state.stat_inputs[1] = "+1";
+    write_action(state);
+    EXPECT_EQ(state.popup->title, "Cannot write");
+    EXPECT_EQ(state.popup->body, "missing [Characters] 7");
+    EXPECT_EQ(state.preview_text, "(Nothing to change)");
+    EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
+}
+
+TEST_F(WriteFlow, GameRunningRefusesOnlyInTheGamesSaveFolder) {
+    struct Case {
+        bool game_folder_is_save_folder;
+        bool running;
+        bool refused;
+        int checks;
+    };
+    const Case cases[] = {
+        {true, true, true, 1},
+        {true, false, false, 1},
+        {false, true, false, 0},  // another folder: the task list is never taken
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const std::string name = "Save" + std::to_string(7 + n++) + ".ini";
+        game_folder = c.game_folder_is_save_folder ? saves : dir.path() / "game-saves";
+        game_running = c.running;
+        game_checks = 0;
+        state.popup.reset();
+        const std::size_t backups_before = list_backups(backups).size();
+        state.new_file_name = name;
+        write_action(state);
+        EXPECT_EQ(game_checks, c.checks);
+        ASSERT_TRUE(state.popup);
+        if (c.refused) {
+            EXPECT_EQ(state.popup->title, "Game is running");
+            EXPECT_EQ(state.popup->body, "Quit Dark Deity completely and try again.");
+            EXPECT_FALSE(fs::exists(saves / name));
+            EXPECT_EQ(list_backups(backups).size(), backups_before);
+        } else {
+            EXPECT_EQ(state.popup->title, "Done");
+            EXPECT_TRUE(fs::exists(saves / name));
+        }
+    }
+}
+
+TEST(WriteChanges, EveryFailedStepLeavesFilesStatusAndItemsAsTheyWere) {
+    struct Case {
+        const char* what;
+        std::function<void(SaveFolder&, ChangeSet&)> arrange;
+        const char* target;
+        bool allow_overwrite;
+        std::function<std::string(const SaveFolder&)> message;  // expected beginning
+    };
+    const Case cases[] = {
+        {"source gone", [](SaveFolder& f, ChangeSet&) { fs::remove(f.saves / "Save1.ini"); },
+         "Save7.ini", false,
+         [](const SaveFolder& f) {
+             return "Cannot read " + path_text(f.saves / "Save1.ini") + ": ";
+         }},
+        {"change set no longer applies",
+         [](SaveFolder&, ChangeSet& changes) {
+             changes.character_edits[40].level = AmountEdit{AmountEdit::Mode::set, 3};
+         },
+         "Save7.ini", false,
+         [](const SaveFolder&) { return std::string("missing [Characters] 40"); }},
+        {"storage full",
+         [](SaveFolder&, ChangeSet& changes) {
+             changes.item_additions.push_back(ItemAddition{"Potion", 321, 600});
+         },
+         "Save7.ini", false,
+         [](const SaveFolder&) { return std::string("Storage is full, not enough empty slots"); }},
+        {"backup impossible",
+         [](SaveFolder& f, ChangeSet&) {
+             f.dir.write("blocker", "x");
+             f.state.backup_dir = f.dir.path() / "blocker" / "backups";
+         },
+         "Save7.ini", false,
+         [](const SaveFolder&) { return std::string("Cannot create backup folder: "); }},
+        {"target exists", [](SaveFolder&, ChangeSet&) {}, "Save2.ini", false,
+         [](const SaveFolder& f) { return path_text(f.saves / "Save2.ini") + " already exists"; }},
+        {"rename fails",
+         [](SaveFolder& f, ChangeSet&) { fs::create_directories(f.saves / "Save8.ini" / "inner"); },
+         "Save8.ini", true,
+         [](const SaveFolder&) { return std::string("Renaming temp file failed: "); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveFolder f;
+        f.state.pending_items = {ItemAddition{"Potion", 321, 1}};
+        f.state.status = "Loaded";
+        ChangeSet changes;
+        changes.gold = AmountEdit{AmountEdit::Mode::add, 1};
+        c.arrange(f, changes);
+        const auto before = SaveFolder::snapshot(f.saves);
+        write_changes(f.state, changes, f.saves / c.target, c.allow_overwrite);
+        ASSERT_TRUE(f.state.popup);
+        EXPECT_EQ(f.state.popup->title, "Write failed (source file unchanged)");
+        EXPECT_TRUE(f.state.popup->body.starts_with(c.message(f))) << f.state.popup->body;
+        EXPECT_TRUE(SaveFolder::same_files(SaveFolder::snapshot(f.saves), before));
+        EXPECT_EQ(f.state.status, "Loaded");
+        EXPECT_EQ(f.state.pending_items.size(), 1u);
+    }
+}
+
+TEST_F(WriteFlow, LaterConfirmationReplacesThePendingOne) {
+    state.save_as_new = false;
+    write_action(state);
+    ASSERT_TRUE(pending_write());
+    EXPECT_EQ(pending_write()->target, saves / "Save1.ini");
+
+    state.save_as_new = true;
+    state.new_file_name = "Save2.ini";
+    write_action(state);
+    ASSERT_TRUE(pending_write());
+    EXPECT_EQ(pending_write()->target, saves / "Save2.ini");
+
+    // An answer-less frame does not put back an older question over a newer one.
+    PendingConfirm older = PendingWrite{};
+    settle_confirmation(state, std::move(older), Answer::none);
+    ASSERT_TRUE(pending_write());
+    EXPECT_EQ(pending_write()->target, saves / "Save2.ini");
+
+    back_up_now(state);
+    const std::vector<fs::path> rows = list_backups(backups);
+    state.selected_backup = 0;
+    request_restore(state, rows);
+    ASSERT_TRUE(state.pending_confirm);
+    const auto* restore = std::get_if<PendingRestore>(&*state.pending_confirm);
+    ASSERT_TRUE(restore);
+    EXPECT_EQ(restore->backup, rows[0]);
+}
+
+TEST_F(WriteFlow, ContinueIsRefusedWhenTheSourceChangedMeanwhile) {
+    const auto before = snapshot(dir.path());
+    state.save_as_new = false;
+    write_action(state);
+    ASSERT_TRUE(pending_write());
+    PendingConfirm pending = std::move(*state.pending_confirm);
+    state.pending_confirm.reset();
+    state.selected_save = "Save2.ini";  // picked in the top bar while the question waited
+    settle_confirmation(state, std::move(pending), Answer::yes);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Write failed (source file unchanged)");
+    EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,234 @@
+// The real frame in a window-less ImGui context: layout, clicks, floating windows.
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include "app/load.h"
+#include "headless_ui.h"
+#include "support/app_fixtures.h"
+
+namespace qm::test {
+namespace {
+
+struct Frame : ::testing::Test {
+    TempDir dir;
+    AppState state;
+    void SetUp() override {
+        dir.write("Save1.ini", save_with(31));
+        state = started_state(dir.path());
+    }
+};
+
+// A point as text, so a mismatch shows both coordinates.
+std::string at(ImVec2 p) {
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+ImRect rect(const char* window_name) {
+    ImGuiWindow* window = HeadlessUi::window(window_name);
+    if (!window) {
+        ADD_FAILURE() << "no window " << window_name;
+        return {};
+    }
+    return window->Rect();
+}
+
+TEST_F(Frame, PanelsTileTheWindow) {
+    HeadlessUi ui;
+    ui.frames(state, 3);
+    const ImRect top = rect("##top_panel");
+    const ImRect status = rect("##status_panel");
+    const ImRect change = rect("##change_panel");
+    const ImRect edit = rect("##edit_panel");
+    const ImRect central = rect("##central_panel");
+
+    EXPECT_EQ(at(top.Min), at(ImVec2(0, 0)));
+    EXPECT_EQ(top.Max.x, 1150);
+    EXPECT_GE(top.GetHeight(), 20);
+    EXPECT_EQ(at(status.Max), at(ImVec2(1150, 780)));
+    EXPECT_EQ(change.Max.y, status.Min.y);
+    EXPECT_EQ(change.GetWidth(), 1150);
+    EXPECT_EQ(edit.Max.x, 1150);
+    EXPECT_EQ(edit.GetWidth(), 300);
+    EXPECT_EQ(at(central.Min), at(ImVec2(0, top.Max.y)));
+    EXPECT_EQ(at(central.Max), at(ImVec2(edit.Min.x, change.Min.y)));
+    EXPECT_EQ(edit.Min.y, top.Max.y);
+    EXPECT_EQ(edit.Max.y, change.Min.y);
+    // The preview box is five text rows high.
+    const ProbedItem* preview = ui.find("Preview changes", "##change_panel");
+    ASSERT_TRUE(preview);
+    EXPECT_GT(change.GetHeight(), 5 * ImGui::GetTextLineHeight());
+    EXPECT_FALSE(state.loaded);
+}
+
+TEST_F(Frame, NarrowWindowWrapsTheTopBarAndKeepsTheEditPanelWide) {
+    float wide_top = 0;
+    {
+        HeadlessUi ui;
+        ui.frames(state, 3);
+        wide_top = rect("##top_panel").GetHeight();
+    }
+    HeadlessUi ui(ImVec2(520, 780));
+    ui.frames(state, 3);
+    EXPECT_GT(rect("##top_panel").GetHeight(), wide_top * 1.5f);
+    EXPECT_EQ(rect("##edit_panel").GetWidth(), 300);
+    const ProbedItem* manage = ui.find("Manage backups…", "##top_panel");
+    ASSERT_TRUE(manage);
+    EXPECT_LE(manage->max.x, 520);
+}
+
+TEST_F(Frame, DraggingTheEditPanelEdgeResizesItButNotBelow300) {
+    HeadlessUi ui;
+    ui.frames(state, 3);
+    const ImRect handle = rect("##edit_panel_handle");
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = handle.GetCenter();
+    ui.frame(state);
+    io.MouseDown[0] = true;
+    ui.frame(state);
+    io.MousePos.x -= 100;
+    ui.frame(state);
+    io.MouseDown[0] = false;
+    ui.frames(state, 2);
+    EXPECT_EQ(rect("##edit_panel").GetWidth(), 400);
+
+    io.MousePos = rect("##edit_panel_handle").GetCenter();
+    ui.frame(state);
+    io.MouseDown[0] = true;
+    ui.frame(state);
+    io.MousePos.x += 500;
+    ui.frame(state);
+    io.MouseDown[0] = false;
+    ui.frames(state, 2);
+    EXPECT_EQ(rect("##edit_panel").GetWidth(), 300);
+}
+
+TEST_F(Frame, LoadThenSelectRowsByTheirNumberCells) {
+    HeadlessUi ui;
+    ui.frames(state, 3);
+    ui.click(state, "Load", "##top_panel");
+    ASSERT_TRUE(state.loaded);
+    EXPECT_EQ(state.roster_rows.size(), 31u);
+    EXPECT_EQ(state.status, "Loaded Save1.ini: 12500 gold, 31 characters. Nothing changed yet.");
+
+    ui.frames(state, 2);
+    ui.click(state, "4", "##central_panel");
+    EXPECT_EQ(state.selected_indices, std::set<std::size_t>{4});
+    ui.click(state, "0", "##central_panel");
+    EXPECT_EQ(state.selected_indices, (std::set<std::size_t>{0, 4}));
+    ui.click(state, "4", "##central_panel");
+    EXPECT_EQ(state.selected_indices, std::set<std::size_t>{0});
+
+    ui.click(state, "Select all", "##central_panel");
+    EXPECT_EQ(state.selected_indices.size(), 31u);
+    ui.click(state, "Clear selection", "##central_panel");
+    EXPECT_TRUE(state.selected_indices.empty());
+}
+
+TEST_F(Frame, ChoosingAnotherSaveInTheListDoesNotLoadIt) {
+    dir.write("Save2.ini", save_with(2));
+    state = started_state(dir.path());
+    state.selected_save = "Save1.ini";
+    load_selected_save(state);
+    HeadlessUi ui;
+    ui.frames(state, 3);
+    ui.click(state, "##save", "##top_panel");
+    ui.frames(state, 2);  // the list pops up and takes its place
+    ui.click(state, "Save2.ini", "##Combo");
+    EXPECT_EQ(state.selected_save, "Save2.ini");
+    EXPECT_EQ(source_path(state), dir.path() / "Save2.ini");
+    ASSERT_TRUE(state.loaded);
+    EXPECT_EQ(state.loaded->source_path, dir.path() / "Save1.ini");
+    EXPECT_EQ(state.roster_rows.size(), 31u);
+}
+
+TEST_F(Frame, LessGrindPresetFillsTheFormAndHasATooltip) {
+    HeadlessUi ui;
+    ui.frames(state, 3);
+    const ProbedItem* preset = ui.find("Less grind preset", "##edit_panel");
+    ASSERT_TRUE(preset);
+    ImGui::GetIO().MousePos = ImVec2((preset->min.x + preset->max.x) / 2, preset->min.y + 2);
+    ui.frames(state, 2);
+    ImGuiWindow* tooltip = HeadlessUi::window("##Tooltip_00");
+    ASSERT_TRUE(tooltip);
+    EXPECT_TRUE(tooltip->Active);
+
+    ui.click(state, "Less grind preset", "##edit_panel");
+    EXPECT_EQ(state.gold_input, "+10000");
+    EXPECT_EQ(state.exp_input, "99");
+    EXPECT_TRUE(state.whole_team);
+    EXPECT_FALSE(state.loaded);  // a preset only fills the form
+}
+
+TEST_F(Frame, MessageWindowStaysOnTopUntilOkAndDoesNotBlockThePanels) {
+    HeadlessUi ui;
+    state.show_backups = true;
+    state.pending_confirm = PendingRestore{dir.path() / "backups" / "20240101_000000_manual"};
+    show_message(state, "Could not read save", "first");
+    ui.frames(state, 3);
+    show_message(state, "Bad character data", "second");
+    ui.frames(state, 3);
+
+    // "###" keeps one window whatever the title; the newest message is the one shown.
+    ImGuiContext& g = *GImGui;
+    ASSERT_TRUE(g.Windows.Size > 0);
+    EXPECT_EQ(g.Windows.back(), HeadlessUi::window("Bad character data###message_window"));
+    EXPECT_TRUE(state.pending_confirm);  // unanswered confirmations stay
+
+    ui.click(state, "Load", "##top_panel");  // the panels below still work
+    EXPECT_TRUE(state.loaded);
+    ASSERT_TRUE(state.popup);
+
+    ui.click(state, "OK");
+    EXPECT_FALSE(state.popup);
+    ui.frames(state, 2);
+    ImGuiWindow* message = HeadlessUi::window("Bad character data###message_window");
+    ASSERT_TRUE(message);
+    EXPECT_FALSE(message->Active);
+}
+
+TEST_F(Frame, PendingWriteAndBackupManagerFramesStayBalanced) {
+    HeadlessUi ui;
+    load_selected_save(state);
+    PendingWrite write;
+    write.target = dir.path() / "Save1.ini";
+    write.message = "Overwrite the source file Save1.ini? A backup is made automatically first.";
+    write.change_lines = {"Gold: 12500 → 12600"};
+    state.pending_confirm = write;
+    state.show_backups = true;
+    ui.frames(state, 4);
+    EXPECT_TRUE(state.pending_confirm);
+    EXPECT_TRUE(state.show_backups);
+    EXPECT_TRUE(state.loaded);
+}
+
+// The folder list follows a typed folder only when the edit and the loss of focus fall in
+// the same frame; either way "Load" reads from the typed folder.
+TEST_F(Frame, FolderFieldRefreshesOnlyWhenEditAndFocusLossCoincide) {
+    dir.write("other/Save8.ini", save_with(2));
+    const std::string typed = path_text(dir.path() / "other");
+    for (const bool same_frame : {false, true}) {
+        state = started_state(dir.path() / "nowhere");
+        state.folder_text = typed.substr(0, typed.size() - 1);
+        state.selected_save = "Save8.ini";
+        HeadlessUi ui;
+        ui.frames(state, 3);
+        ui.click(state, "##folder", "##top_panel");
+        ui.key(state, ImGuiKey_End);
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddInputCharactersUTF8(typed.substr(typed.size() - 1).c_str());
+        if (!same_frame) ui.frame(state);
+        ui.key(state, ImGuiKey_Enter);
+
+        EXPECT_EQ(state.folder_text, typed);
+        if (same_frame) {
+            EXPECT_EQ(state.save_files, std::vector<std::string>{"Save8.ini"});
+        } else {
+            EXPECT_TRUE(state.save_files.empty());
+        }
+        ui.click(state, "Load", "##top_panel");
+        EXPECT_TRUE(state.loaded) << same_frame;
+    }
+}
+
+}  // namespace
+}  // namespace qm::test

@@ -1,0 +1,106 @@
+#include "headless_ui.h"
+
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <map>
+
+#include "ui/frame.h"
+#include "ui/probe.h"
+
+namespace qm::test {
+
+HeadlessUi::HeadlessUi(ImVec2 display) : context_(ImGui::CreateContext()) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = display;
+    io.DeltaTime = 1.0f / 60.0f;
+    for (int key = 0; key < ImGuiKey_COUNT; ++key) io.KeyMap[key] = key;
+    unsigned char* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    set_item_probe([this](std::string_view label) {
+        ImGuiContext& g = *GImGui;
+        items_.push_back(ProbedItem{std::string(label), g.CurrentWindow->Name, g.LastItemData.ID,
+                                    g.LastItemData.Rect.Min, g.LastItemData.Rect.Max});
+    });
+}
+
+HeadlessUi::~HeadlessUi() {
+    set_item_probe({});
+    ImGui::DestroyContext(context_);
+}
+
+void HeadlessUi::frame(AppState& state) {
+    items_.clear();
+    ImGui::NewFrame();
+    run_frame(state);
+    check_frame_end();
+    ImGui::Render();
+    check_unique_ids();
+}
+
+void HeadlessUi::frames(AppState& state, int count) {
+    for (int i = 0; i < count; ++i) frame(state);
+}
+
+// ImGui's own checks abort the process; these report the same faults as test failures.
+void HeadlessUi::check_frame_end() {
+    ImGuiContext& g = *GImGui;
+    const bool balanced = g.CurrentWindowStack.Size == 1 && g.ColorStack.Size == 0 &&
+                          g.StyleVarStack.Size == 0 && g.FontStack.Size == 0 &&
+                          g.GroupStack.Size == 0 && g.BeginPopupStack.Size == 0 &&
+                          g.CurrentWindow->IDStack.Size == 1;
+    if (!balanced) {
+        ADD_FAILURE() << "unbalanced ImGui stacks: windows " << g.CurrentWindowStack.Size
+                      << ", colours " << g.ColorStack.Size << ", style vars "
+                      << g.StyleVarStack.Size << ", fonts " << g.FontStack.Size << ", groups "
+                      << g.GroupStack.Size << ", popups " << g.BeginPopupStack.Size << ", IDs "
+                      << g.CurrentWindow->IDStack.Size;
+        ImGui::ErrorCheckEndFrameRecover(nullptr);
+    }
+}
+
+void HeadlessUi::check_unique_ids() const {
+    std::map<ImGuiID, std::string> seen;
+    for (const ProbedItem& item : items_) {
+        EXPECT_NE(item.id, 0u) << item.label;
+        const auto [at, fresh] = seen.emplace(item.id, item.label);
+        EXPECT_TRUE(fresh) << "ID clash between '" << at->second << "' and '" << item.label << "'";
+    }
+}
+
+const ProbedItem* HeadlessUi::find(std::string_view label, std::string_view window) const {
+    for (const ProbedItem& item : items_) {
+        if (item.label == label && std::string_view(item.window).starts_with(window)) return &item;
+    }
+    ADD_FAILURE() << "no widget '" << label << "' in window '" << window << "'";
+    return nullptr;
+}
+
+void HeadlessUi::click(AppState& state, std::string_view label, std::string_view window) {
+    const ProbedItem* item = find(label, window);
+    if (!item) return;
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2((item->min.x + item->max.x) / 2, (item->min.y + item->max.y) / 2);
+    frame(state);
+    io.MouseDown[0] = true;
+    frame(state);
+    io.MouseDown[0] = false;
+    frame(state);
+}
+
+void HeadlessUi::key(AppState& state, ImGuiKey key) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.KeysDown[key] = true;
+    frame(state);
+    io.KeysDown[key] = false;
+    frame(state);
+}
+
+::ImGuiWindow* HeadlessUi::window(const char* name) {
+    return ImGui::FindWindowByName(name);
+}
+
+}  // namespace qm::test

@@ -1,0 +1,290 @@
+// The items block, the write controls and the floating "Confirm", "Manage backups" and
+// "Restore backup" windows in the real frame, driven by simulated clicks.
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/backups.h"
+#include "app/confirmations.h"
+#include "app/items.h"
+#include "app/load.h"
+#include "core/backups.h"
+#include "headless_ui.h"
+#include "support/save_folder_fixture.h"
+#include "ui/frame.h"
+#include "ui/panels.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ImGui's log ends lines with "\r\n" on Windows; the expectations use "\n".
+std::string with_unix_line_ends(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// Text that `draw` puts on screen, captured by ImGui's logging inside a window of its own
+// (logging ends at the End() of a top-level window, so whole frames cannot be captured).
+template <class Draw>
+std::string rendered_text(Draw draw) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 600));  // nothing clipped away
+    ImGui::Begin("##capture");
+    ImGui::LogToBuffer();
+    draw();
+    std::string text = with_unix_line_ends(GImGui->LogBuffer.c_str());
+    ImGui::LogFinish();
+    ImGui::End();
+    ImGui::Render();
+    return text;
+}
+
+// Text of a floating window that `draw` shows. Such a window ends the capture at its End(),
+// which hands the text to ImGui's clipboard.
+template <class Draw>
+std::string window_text(Draw draw) {
+    ImGui::NewFrame();
+    ImGui::LogToClipboard();
+    draw();
+    ImGui::LogFinish();  // in case the window was not drawn
+    std::string text = with_unix_line_ends(ImGui::GetClipboardText());
+    ImGui::Render();
+    return text;
+}
+
+std::string items_block_text(AppState& state) {
+    return rendered_text([&] {
+        FrameAction ignored;
+        show_items_panel(state, ignored);
+    });
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+ImGuiWindow* window_named(const char* name) {
+    ImGuiWindow* window = HeadlessUi::window(name);
+    // Only a window drawn in the last frame counts.
+    return window && window->Active ? window : nullptr;
+}
+
+// A fixed, centred window without close button, as both confirmations are.
+void expect_fixed_and_centred(const char* name) {
+    ImGuiWindow* window = window_named(name);
+    ASSERT_TRUE(window) << name;
+    const ImGuiWindowFlags fixed =
+        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse;
+    EXPECT_EQ(window->Flags & fixed, fixed);
+    EXPECT_FALSE(window->HasCloseButton);
+    const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+    EXPECT_NEAR(window->Pos.x + window->Size.x / 2, centre.x, 1.0f);
+    EXPECT_NEAR(window->Pos.y + window->Size.y / 2, centre.y, 1.0f);
+}
+
+class WindowsInFrame : public SaveFolderTest {
+  protected:
+    HeadlessUi ui;
+
+    void SetUp() override {
+        load_selected_save(state);
+        ui.frames(state, 2);
+    }
+};
+
+TEST_F(WindowsInFrame, ItemsBlockQueuesAndRemovesRows) {
+    EXPECT_EQ(items_block_text(state),
+              "--------------------------------\n"  // the separator line
+              "Add items:\nGame folder not found: item features are off.");
+    ui.frame(state);
+    EXPECT_NONFATAL_FAILURE(ui.find("Add"), "no widget 'Add'");
+
+    state.item_catalogue = {{"Potion", {"Potion", 321}}, {"Sword", {"Sword", 330}}};
+    ui.frame(state);
+    EXPECT_TRUE(
+        contains(items_block_text(state), "Add items:\nChoose an item\u2026\nQty: { 1 } [ Add ]"));
+    ui.frame(state);
+    ui.click(state, "##item_choice", "##edit_panel");
+    ui.frame(state);  // the opened list settles its size
+    ui.click(state, "Sword", "##Combo");
+    EXPECT_EQ(state.item_choice, "Sword");
+    ui.click(state, "Add", "##edit_panel");
+    state.quantity_input = "3";
+    ui.click(state, "Add", "##edit_panel");
+    ASSERT_EQ(state.pending_items.size(), 2u);
+    const std::string text = items_block_text(state);
+    EXPECT_TRUE(contains(text, "Sword")) << text;  // the drop-down's face
+    EXPECT_TRUE(contains(text, "1 \u00D7 Sword [ remove ]")) << text;
+    EXPECT_TRUE(contains(text, "3 \u00D7 Sword [ remove ]")) << text;
+
+    ui.frame(state);
+    ui.click(state, "remove", "##edit_panel");  // the first row
+    ASSERT_EQ(state.pending_items.size(), 1u);
+    EXPECT_EQ(state.pending_items[0].quantity, 3u);
+
+    state.quantity_input = "0";
+    ui.click(state, "Add", "##edit_panel");
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Quantity");
+}
+
+TEST_F(WindowsInFrame, WriteAsksInTheConfirmWindowUntilAnswered) {
+    state.gold_input = "+1";
+    state.new_file_name = "Save2.ini";  // exists: WRITE asks
+    const auto before = snapshot(dir.path());
+    ui.click(state, "WRITE", "##change_panel");
+    ASSERT_TRUE(state.pending_confirm);
+    ui.frames(state, 3);  // unanswered, it stays
+    const std::string text = window_text([&] { show_confirm_window(state); });
+    EXPECT_TRUE(contains(text,
+                         "Save2.ini already exists. Overwrite it? (a backup is made first)\n"
+                         "Gold: 12500 \u2192 12501\n[ Continue ] [ Cancel ]"))
+        << text;
+    ASSERT_TRUE(state.pending_confirm);
+    expect_fixed_and_centred("Confirm");
+    EXPECT_TRUE(same_files(snapshot(dir.path()), before));
+
+    ui.click(state, "Cancel", "Confirm");
+    EXPECT_FALSE(state.pending_confirm);
+    ui.frame(state);
+    EXPECT_FALSE(window_named("Confirm"));
+    EXPECT_TRUE(same_files(snapshot(dir.path()), before));
+
+    ui.click(state, "WRITE", "##change_panel");
+    ui.click(state, "Continue", "Confirm");
+    EXPECT_FALSE(state.pending_confirm);
+    EXPECT_EQ(gold_of(saves / "Save2.ini"), 12501);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Done");
+}
+
+TEST_F(WindowsInFrame, OverwriteRadioAndNameDropDownSetTheWriteMode) {
+    ui.click(state, "Overwrite the source file (with backup)", "##change_panel");
+    EXPECT_FALSE(state.save_as_new);
+    state.gold_input = "+1";
+    ui.click(state, "WRITE", "##change_panel");
+    ASSERT_TRUE(window_named("Confirm"));
+    EXPECT_EQ(std::get<PendingWrite>(*state.pending_confirm).message,
+              "Overwrite the source file Save1.ini? A backup is made automatically first.");
+    ui.click(state, "Cancel", "Confirm");
+
+    ui.click(state, "Save as NEW file (safe, recommended):", "##change_panel");
+    EXPECT_TRUE(state.save_as_new);
+    ASSERT_GE(state.name_suggestions.size(), 2u);
+    ui.click(state, "##new_file_choice", "##change_panel");
+    ui.frame(state);
+    ui.click(state, state.name_suggestions[1], "##Combo");
+    EXPECT_EQ(state.new_file_name, state.name_suggestions[1]);
+    const ProbedItem* field = ui.find("##new_file_name", "##change_panel");
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->max.x - field->min.x, 110.0f);
+}
+
+TEST_F(WindowsInFrame, ManagerListsBackupsAndRestoresTheSelectedOne) {
+    ui.click(state, "Manage backups\u2026", "##top_panel");
+    ASSERT_TRUE(state.show_backups);
+    std::string text = window_text([&] { show_backups_window(state); });
+    EXPECT_TRUE(contains(text, "Backup folder: " + path_text(backups) +
+                                   "\n(No backups yet)\n[ Restore selected ] [ Open folder ]"))
+        << text;
+    ui.frame(state);
+    ImGuiWindow* manager = window_named("Manage backups");
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(manager->Size.x, 520.0f);
+    EXPECT_TRUE(manager->HasCloseButton);
+    ui.click(state, "Restore selected", "Manage backups");
+    EXPECT_FALSE(state.pending_confirm);
+
+    back_up_now(state);  // two saves: "(2 files)"
+    ui.frame(state);
+    const fs::path backup = list_backups(backups).at(0);
+    const std::string row = path_text(backup.filename()) + "   (2 files)";
+    ui.click(state, row, "Manage backups");
+    EXPECT_EQ(state.selected_backup, std::optional<std::size_t>(0));
+
+    // A waiting write question is replaced by the restore question.
+    state.gold_input = "+1";
+    state.save_as_new = false;
+    ui.click(state, "WRITE", "##change_panel");
+    ASSERT_TRUE(window_named("Confirm"));
+    dir.write("saves/Save1.ini", "changed since");
+    ui.click(state, "Restore selected", "Manage backups");
+    ASSERT_TRUE(state.pending_confirm);
+    EXPECT_TRUE(std::holds_alternative<PendingRestore>(*state.pending_confirm));
+    text = window_text([&] { show_confirm_window(state); });
+    EXPECT_TRUE(contains(text, "Restore the save files from:\n" + path_text(backup.filename()) +
+                                   "\n\nThe CURRENT state is backed up first, so you can undo "
+                                   "this.\n[ Restore ] [ Cancel ]"))
+        << text;
+    ui.frames(state, 2);  // a new auto-sized window is placed once its size is known
+    EXPECT_FALSE(window_named("Confirm"));
+    expect_fixed_and_centred("Restore backup");
+
+    ui.click(state, "Restore", "Restore backup");
+    EXPECT_FALSE(state.pending_confirm);
+    EXPECT_FALSE(state.show_backups);
+    EXPECT_TRUE(state.status.starts_with("Restored into " + path_text(saves)));
+    EXPECT_NE(read_bytes(saves / "Save1.ini"), "changed since");
+}
+
+TEST_F(WindowsInFrame, ManagerCloseButtonClosesIt) {
+    open_backup_manager(state);
+    ui.frames(state, 2);
+    ImGuiWindow* manager = window_named("Manage backups");
+    ASSERT_TRUE(manager);
+    // ImGui places the close button at the right end of the title bar.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImRect title = manager->TitleBarRect();
+    const float size = ImGui::GetFontSize();
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(title.Max.x - style.FramePadding.x - size / 2, title.GetCenter().y);
+    ui.frame(state);
+    io.MouseDown[0] = true;
+    ui.frame(state);
+    io.MouseDown[0] = false;
+    ui.frame(state);
+    EXPECT_FALSE(state.show_backups);
+}
+
+// The manager lists the folder on every frame it is drawn; with many backups only the rows
+// in view are counted (the frame's cost is measured in bench/window/frame_bench.cpp).
+TEST_F(WindowsInFrame, ThousandBackupsDrawOnlyTheVisibleRows) {
+    for (int i = 0; i < 1000; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "20240105_%06d_manual", i);
+        for (const char* file : {"Save1.ini", "Save2.ini", "battlesave.ini", "source.txt"}) {
+            dir.write(fs::path("backups") / name / file, "x");
+        }
+    }
+    open_backup_manager(state);
+    ui.frames(state, 3);
+    const ProbedItem* newest = ui.find("20240105_000999_manual   (3 files)", "Manage backups");
+    ASSERT_TRUE(newest);
+    // The oldest row is far below the visible part of the list: not drawn, not counted.
+    EXPECT_NONFATAL_FAILURE(ui.find("20240105_000000_manual   (3 files)", "Manage backups"),
+                            "no widget");
+
+    ImGuiWindow* manager = window_named("Manage backups");
+    ASSERT_TRUE(manager);
+    ImGuiWindow* list = nullptr;
+    for (ImGuiWindow* child : manager->DC.ChildWindows) list = child;
+    ASSERT_TRUE(list);
+    EXPECT_LE(list->Size.y, 220.0f);
+
+    // A backup made by this program shows at once.
+    back_up_now(state);
+    ui.frame(state);
+    const std::string made = path_text(list_backups(backups).at(0).filename());
+    EXPECT_TRUE(ui.find(made + "   (2 files)", "Manage backups"));
+}
+
+}  // namespace
+}  // namespace qm::test
