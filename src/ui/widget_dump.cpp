@@ -17,6 +17,8 @@ void install_widget_dump_if_requested() {
     if (checked) return;
     checked = true;
     if (std::getenv("QUILLMERE_WIDGET_DUMP") == nullptr) return;
+    // The face the text is drawn with: a test can tell a system font from the built-in one.
+    std::fprintf(stderr, "font\t%s\n", ImGui::GetIO().Fonts->Fonts[0]->GetDebugName());
     set_item_probe([last = std::map<std::string, std::string>()](std::string_view label) mutable {
         const ImGuiContext& g = *GImGui;
         const ImRect& rect = g.LastItemData.Rect;

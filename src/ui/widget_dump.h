@@ -2,8 +2,9 @@
 // Test-only: when the environment variable QUILLMERE_WIDGET_DUMP is set (to anything), every
 // widget's rectangle in window coordinates goes to stderr whenever it changes, as
 //   widget<TAB>{window}<TAB>{label}<TAB>{x0} {y0} {x1} {y1}
-// so a script driving the real window can click widgets by label. Without the variable
-// nothing is installed and nothing is printed.
+// so a script driving the real window can click widgets by label, after one line
+//   font<TAB>{the name of the font the text is drawn with}
+// Without the variable nothing is installed and nothing is printed.
 namespace qm {
 
 // Checks the variable once per run; later calls do nothing.
