@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -49,6 +50,12 @@ std::string last_glfw_error;
 bool window_is_up = false;
 void glfw_error(int, const char* text) {
     last_glfw_error = text ? text : "";
+    // Windows' texts end in ". ": the messages below add their own full stop.
+    while (!last_glfw_error.empty() &&
+           (last_glfw_error.back() == '.' ||
+            std::isspace(static_cast<unsigned char>(last_glfw_error.back())))) {
+        last_glfw_error.pop_back();
+    }
     if (window_is_up) std::fprintf(stderr, "%s\n", last_glfw_error.c_str());
 }
 
@@ -251,7 +258,7 @@ int main(int argc, char** argv) {
     }
     glfwSetErrorCallback(glfw_error);
     if (!glfwInit()) {
-        qm::show_start_failure("Quillmere could not open a window: " + last_glfw_error);
+        qm::show_start_failure("Quillmere could not open a window: " + last_glfw_error + ".");
         return 1;
     }
     const float content_scale = monitor_content_scale();

@@ -3,8 +3,9 @@
 # empty folder outside the tree and started from there, with an empty HOME and only saves
 # that make_demo_saves writes for the run:
 #   - the portable Linux program: its dynamic libraries and glibc symbols, the command line,
-#     a write driven through the real window under Xvfb (also with OpenGL 2.1 only), a clear
-#     message without GLX, and install.sh into an empty home;
+#     a write driven through the real window under Xvfb (also with OpenGL 2.1 only), a start
+#     without fontconfig and GTK with a save named on the command line, a clear message
+#     without GLX, and install.sh into an empty home;
 #   - the Debian package: lintian, its fields, its program extracted with dpkg-deb and driven;
 #   - quillmere.exe from the zip: its resources, and under Wine a load through the window
 #     (also with OpenGL 2.1 only) and a message box without GLX.
@@ -32,7 +33,7 @@ no_opengl="Quillmere needs OpenGL 2.1 or newer"
 fallback="drawing with OpenGL 2.1"
 
 check "dist/ holds the three files and their checksums"
-[ "$(cd dist && ls | sort | tr '\n' ' ')" = "SHA256SUMS $deb $tarball $zip " ] ||
+[ "$(ls dist | LC_ALL=C sort)" = "$(printf '%s\n' SHA256SUMS "$deb" "$tarball" "$zip" | LC_ALL=C sort)" ] ||
     fail "dist/ holds: $(ls dist | tr '\n' ' ')"
 (cd dist && sha256sum --check --quiet --strict SHA256SUMS) || fail "SHA256SUMS does not match"
 [ "$(wc -l <dist/SHA256SUMS)" -eq 3 ] || fail "SHA256SUMS does not list three files"
@@ -101,6 +102,7 @@ done
 check_linux_program "$linux/quillmere"
 check_command_line "$linux/quillmere"
 drive_with_fallback "$linux/quillmere" linux
+scripts/bare_system_run.sh "$linux/quillmere" "$work/fixtures"
 check_no_glx "$linux/quillmere"
 
 check "install.sh into an empty home"
@@ -114,8 +116,9 @@ grep -q -x -F "Exec=\"$home/.local/bin/quillmere\" %f" "$entry" || fail "Exec li
 [ -f "$home/.local/share/icons/hicolor/256x256/apps/quillmere.png" ] || fail "no icon installed"
 
 check "the Debian package"
-lintian --fail-on error --tag-display-limit 0 "dist/$deb" 2>&1 | grep -v 'running with root' ||
-    [ "${PIPESTATUS[0]}" -eq 0 ] || fail "lintian reports errors"
+lintian --fail-on error --tag-display-limit 0 "dist/$deb" >"$work/lintian.txt" 2>&1 ||
+    { cat "$work/lintian.txt" >&2; fail "lintian reports errors"; }
+grep -v 'running with root' "$work/lintian.txt" | sed 's/^/   lintian: /' || true
 [ "$(dpkg-deb -f "dist/$deb" Version)" = "$version" ] || fail "the package's version differs"
 depends=$(dpkg-deb -f "dist/$deb" Depends)
 for package in libc6 libgl1 libx11-6; do
@@ -142,11 +145,11 @@ wrestool -x -t 14 "$exe" >"$work/icon.ico" || fail "quillmere.exe has no icon gr
 sizes=$(icotool -l "$work/icon.ico" | sed -n -E 's/.*--width=([0-9]+).*/\1/p' | tr '\n' ' ')
 # wrestool rebuilds the group from the icon resources; their sizes are what Explorer picks from.
 [ "$sizes" = "16 32 48 256 " ] || fail "icon sizes: $sizes"
-wrestool -x -t 16 "$exe" | iconv -f UTF-16LE -t UTF-8 -c | tr -d '\0' >"$work/version.txt"
+wrestool -x --raw -t 16 "$exe" | iconv -f UTF-16LE -t UTF-8 -c | tr -d '\0' >"$work/version.txt"
 for text in "FileVersion$version" "ProductVersion$version" "OriginalFilenamequillmere.exe"; do
     tr -d '\n' <"$work/version.txt" | grep -q -F "$text" || fail "version resource lacks $text"
 done
-wrestool -x -t 24 "$exe" >"$work/manifest.xml"
+wrestool -x --raw -t 24 "$exe" >"$work/manifest.xml"
 for text in "PerMonitorV2" "<longPathAware" "Microsoft.Windows.Common-Controls" \
     "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a" 'version="'"$version"'.0"'; do
     grep -q -F "$text" "$work/manifest.xml" || fail "the manifest lacks $text"

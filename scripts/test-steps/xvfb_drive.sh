@@ -37,50 +37,15 @@ cp "$saves"/*.ini "$work/saves/"
 touch -d '2024-01-02 10:00' "$work/saves"/*.ini
 touch "$work/saves/Save1.ini"
 
-# A display number Xvfb picks itself.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+source scripts/xvfb_widgets.sh
+widget_log=$work/widgets.log
+start_xvfb "$work"
 
 (cd "$(dirname "$program")" &&
     HOME=$work/home LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 \
-        exec "$program" --dir "$work/saves" --backups "$work/backups") >/dev/null 2>"$work/widgets.log" &
+        exec "$program" --dir "$work/saves" --backups "$work/backups") >/dev/null 2>"$widget_log" &
 app_pid=$!
-
-window=$(timeout 20 xdotool search --sync --name '^Quillmere: safe, non-destructive$' | head -n1) ||
-    fail "the window did not appear"
-
-# The latest rectangle of a widget: wait_widget LABEL [WINDOW-PREFIX] -> "x0 y0 x1 y1"
-widget_box() {
-    awk -F'\t' -v label="$1" -v win="${2:-}" \
-        '$1 == "widget" && $3 == label && index($2, win) == 1 { box = $4 } END { print box }' \
-        "$work/widgets.log"
-}
-wait_widget() {
-    local box=""
-    for _ in $(seq 100); do
-        box=$(widget_box "$@")
-        [ -n "$box" ] && { echo "$box"; return 0; }
-        # Moving the pointer wakes the event loop, so a new frame is drawn.
-        xdotool mousemove --window "$window" 1 1
-        sleep 0.1
-    done
-    fail "no widget '$1' in window '${2:-}'"
-}
-click() {
-    local box x0 y0 x1 y1
-    box=$(wait_widget "$@")
-    read -r x0 y0 x1 y1 <<<"$box"
-    local x=$(((x0 + x1) / 2)) y=$(((y0 + y1) / 2))
-    xdotool mousemove --window "$window" "$x" "$y"
-    sleep 0.2
-    xdotool click 1
-    sleep 0.3
-}
+wait_window
 
 gold_of() {
     python3 - "$1" <<'PY'
@@ -138,14 +103,8 @@ cmp -s "$backup/Save1.ini" "$work/saves/Save1.ini" || fail "the backup's Save1.i
 [ "$(cat "$backup/source.txt")" = "$work/saves" ] || fail "source.txt does not name the save folder"
 
 # Close it the way a window manager does; it must end on its own.
-python3 scripts/close_x11_window.py "$window"
-for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the window did not close within 5 s"
 status=0
-wait "$app_pid" || status=$?
+close_window "$app_pid" || status=$?
 app_pid=""
 [ "$status" -eq 0 ] || fail "exit status $status"
 
