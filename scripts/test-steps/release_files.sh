@@ -42,7 +42,7 @@ build/tools/make_demo_saves "$work/fixtures" >/dev/null
 [ -f "$work/fixtures/Save1.ini" ] || fail "make_demo_saves wrote no Save1.ini"
 
 # Dynamic libraries: the C library's family, OpenGL, libX11 and what libX11 itself needs.
-# Symbols: nothing from a glibc newer than 2.36 (Debian 12, SteamOS 3.5).
+# Symbols: nothing from a glibc newer than 2.36 (Debian 12).
 check_linux_program() {  # program
     local needed bad newest
     needed=$(readelf -d "$1" | sed -n -E 's/.*\(NEEDED\).*\[(.*)\]/\1/p')
