@@ -11,15 +11,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+source "$here/xvfb_widgets.sh"
 work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'stop_program_and_xvfb; rm -rf "$work"' EXIT
 fail() {
     echo "bare system: $*" >&2
     tail -n 20 "$work/widgets.log" >&2 || true
@@ -49,7 +43,6 @@ else
     export LD_LIBRARY_PATH=$work/stubs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 fi
 
-source "$here/xvfb_widgets.sh"
 widget_log=$work/widgets.log
 start_xvfb "$work"
 (cd "$work/saves" &&

@@ -8,6 +8,15 @@
 #   wait_widget LABEL [WINDOW]     the same, waiting for it (WINDOW: a window-name prefix)
 #   click LABEL [WINDOW]           a click on the widget's centre
 #   close_window PID               closes the window as a window manager does; the exit status
+#   stop_program_and_xvfb          ends $app_pid and $xvfb_pid if they still run (EXIT traps)
+
+xvfb_pid=""
+app_pid=""
+
+stop_program_and_xvfb() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
 
 start_xvfb() {
     local dir=$1

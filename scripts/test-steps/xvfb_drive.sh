@@ -14,12 +14,10 @@ program=${QUILLMERE_PROGRAM:-build/src/quillmere}
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 saves=${QUILLMERE_SAVES:-examples/saves}
 
+source scripts/xvfb_widgets.sh
 work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_program_and_xvfb
     [ -n "${QUILLMERE_DRIVE_LOG:-}" ] && cp "$work/widgets.log" "$QUILLMERE_DRIVE_LOG" 2>/dev/null
     rm -rf "$work"
 }
@@ -37,7 +35,6 @@ cp "$saves"/*.ini "$work/saves/"
 touch -d '2024-01-02 10:00' "$work/saves"/*.ini
 touch "$work/saves/Save1.ini"
 
-source scripts/xvfb_widgets.sh
 widget_log=$work/widgets.log
 start_xvfb "$work"
 
