@@ -165,6 +165,8 @@ wine_run() {  # X server options, command...
         'source scripts/windows/wine-env.sh; wine_start >/dev/null; status=0; "$@" || status=$?; wine_stop; exit $status' \
         wine_run "$@"
 }
+version_line=$(wine_run "" wine "$exe" --version | tr -d '\r')
+[ "$version_line" = "Quillmere $version" ] || fail "under Wine --version printed \"$version_line\""
 wine_run "" scripts/windows/smoke.sh "$work/windows"
 grep -q "$fallback" "$work/windows/smoke/quillmere.log" && fail "the exe fell back with OpenGL 3 there"
 MESA_GL_VERSION_OVERRIDE=2.1 wine_run "" scripts/windows/smoke.sh "$work/windows"
