@@ -55,9 +55,20 @@ mkdir -p "$windows"
 cp build-windows/quillmere.exe "$windows/"
 crlf packaging/windows/README.txt "$windows/README.txt"
 crlf packaging/THIRD-PARTY-NOTICES.txt "$windows/THIRD-PARTY-NOTICES.txt"
-touch -d "@$SOURCE_DATE_EPOCH" "$windows"/*
-(cd "$windows" && cmake -E tar cf "$dist/quillmere-$version-windows-x64.zip" --format=zip \
-    --mtime="$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC')" quillmere.exe README.txt THIRD-PARTY-NOTICES.txt)
+# A zip of the files with the commit's date and nothing else of the machine's in it.
+python3 - "$dist/quillmere-$version-windows-x64.zip" "$SOURCE_DATE_EPOCH" "$windows"/quillmere.exe \
+    "$windows"/README.txt "$windows"/THIRD-PARTY-NOTICES.txt <<'PY'
+import os, sys, time, zipfile
+out, epoch, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+stamp = time.gmtime(max(epoch, 315532800))[:6]  # zip dates begin in 1980
+with zipfile.ZipFile(out, "w") as archive:
+    for path in files:
+        info = zipfile.ZipInfo(os.path.basename(path), stamp)
+        info.compress_type = zipfile.ZIP_DEFLATED
+        info.external_attr = (0o755 if path.endswith(".exe") else 0o644) << 16
+        with open(path, "rb") as data:
+            archive.writestr(info, data.read(), compresslevel=9)
+PY
 
 linux_name=quillmere-$version-linux-x86_64
 linux=$work/$linux_name

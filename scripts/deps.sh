@@ -18,7 +18,7 @@ package_group() {
         smoke) echo xvfb xauth xdotool libgl1-mesa-dri x11-apps imagemagick python3 ;;
         fuzz) echo clang libclang-rt-14-dev ;;
         windows) echo g++-mingw-w64-x86-64 g++ wine wine64 dpkg-dev xvfb xauth xdotool ;;
-        release) echo build-essential cmake ninja-build pkg-config dpkg-dev file libx11-dev \
+        release) echo build-essential cmake ninja-build pkg-config dpkg-dev file python3 libx11-dev \
                       libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libgl-dev \
                       libfontconfig-dev libgtk-3-dev ;;
         release_checks) echo lintian icoutils binutils ;;
