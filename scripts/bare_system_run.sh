@@ -11,7 +11,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-source "$here/xvfb_widgets.sh"
+source "$here/xvfb_window.sh"
+source "$here/widgets.sh"
 work=$(mktemp -d)
 trap 'stop_program_and_xvfb; rm -rf "$work"' EXIT
 fail() {
@@ -51,15 +52,16 @@ start_xvfb "$work"
     >/dev/null 2>"$widget_log" &
 app_pid=$!
 wait_window
+click() { click_widget "$window" "$widget_log" "$@" || fail "cannot click '$1'"; }
+await() { wait_widget "$window" "$widget_log" "$@" >/dev/null || fail "no widget '$1'"; }
 
-wait_widget 1 "##central_panel" >/dev/null  # a roster row: Save2.ini is loaded
+await 1 "##central_panel"  # a roster row: Save2.ini is loaded
 font=$(awk -F'\t' '$1 == "font" { print $2; exit }' "$widget_log")
 case "$font" in
     ProggyClean*) ;;
     *) fail "the text is drawn with \"$font\", not the built-in font" ;;
 esac
 click "Browse folder…" "##top_panel"
-wait_widget OK "File picker###" >/dev/null
 click OK "File picker###"
 status=0
 close_window "$app_pid" || status=$?

@@ -6,6 +6,7 @@
 #   smoke   a real window under Xvfb: Xvfb, xdotool, Mesa, screenshots
 #   fuzz    clang and libFuzzer
 #   windows MinGW-w64, Wine and the tools to fetch Debian's source packages
+#   fuse    FUSE 3, for a test file system that fails on purpose
 #   release the portable Linux program (X11 headers for GLFW) and the Debian package
 #   release_checks  what the release test inspects the files with (lintian, icoutils)
 
@@ -18,6 +19,7 @@ package_group() {
         smoke) echo xvfb xauth xdotool libgl1-mesa-dri x11-apps imagemagick python3 ;;
         fuzz) echo clang libclang-rt-14-dev ;;
         windows) echo g++-mingw-w64-x86-64 g++ wine wine64 dpkg-dev xvfb xauth xdotool ;;
+        fuse) echo fuse3 libfuse3-dev ;;
         release) echo build-essential cmake ninja-build pkg-config dpkg-dev file python3 libx11-dev \
                       libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libgl-dev \
                       libfontconfig-dev libgtk-3-dev ;;
@@ -42,5 +44,5 @@ ensure_packages() {
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     export DEBIAN_FRONTEND=noninteractive
     $sudo apt-get update -q >/dev/null &&
-        $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+        $sudo apt-get install -y -q -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}" >/dev/null
 }

@@ -70,12 +70,16 @@ if [ -x "$portable" ]; then
         "$portable" --dir "$work/saves" --backups "$work/backups"
 fi
 
-# Idle CPU with the demo save loaded ("Load" sits at this spot at the default size).
-build/src/quillmere --dir "$work/saves" --backups "$work/backups" &
+# Idle CPU with the demo save loaded ("Load" found through the widget dump, which prints
+# only when a widget moves: nothing while idle).
+source scripts/widgets.sh
+QUILLMERE_WIDGET_DUMP=1 build/src/quillmere --dir "$work/saves" --backups "$work/backups" \
+    2>"$work/widgets.log" &
 pid=$!
 window=$(xdotool search --sync --onlyvisible --name "^Quillmere: safe, non-destructive\$" | head -1)
-sleep 1
-xdotool mousemove --window "$window" 842 17 click 1 mousemove 600 900
+click_widget "$window" "$work/widgets.log" Load "##top_panel"
+wait_widget "$window" "$work/widgets.log" 1 "##central_panel" >/dev/null
+xdotool mousemove 600 900
 sleep 2
 ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 before=$(ticks)

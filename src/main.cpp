@@ -16,7 +16,7 @@
 #include "app/initial_state.h"
 #include "app/load.h"
 #include "core/locations.h"
-#include "core/save_document.h"
+#include "core/paths.h"
 #include "platform/args.h"
 #include "platform/environment.h"
 #include "platform/fonts.h"
@@ -25,6 +25,7 @@
 #include "platform/system_environment.h"
 #include "ui/frame.h"
 #include "ui/metrics.h"
+#include "ui/widget_dump.h"
 #include "ui/window_icon.h"
 
 namespace {
@@ -123,6 +124,7 @@ qm::Status set_up_imgui(GLFWwindow* window, float content_scale) {
     qm::load_fonts(font_points * content_scale);
     io.FontGlobalScale = 1.0f / framebuffer_scale;
 
+    qm::install_widget_dump_if_requested();  // test-only: widget rectangles on stderr
     count_events(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     qm::Result<qm::Renderer> started = qm::start_renderer();

@@ -14,7 +14,8 @@ program=${QUILLMERE_PROGRAM:-build/src/quillmere}
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 saves=${QUILLMERE_SAVES:-examples/saves}
 
-source scripts/xvfb_widgets.sh
+source scripts/xvfb_window.sh
+source scripts/widgets.sh
 work=$(mktemp -d)
 cleanup() {
     stop_program_and_xvfb
@@ -35,14 +36,15 @@ cp "$saves"/*.ini "$work/saves/"
 touch -d '2024-01-02 10:00' "$work/saves"/*.ini
 touch "$work/saves/Save1.ini"
 
-widget_log=$work/widgets.log
 start_xvfb "$work"
-
 (cd "$(dirname "$program")" &&
     HOME=$work/home LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 \
-        exec "$program" --dir "$work/saves" --backups "$work/backups") >/dev/null 2>"$widget_log" &
+        exec "$program" --dir "$work/saves" --backups "$work/backups") >/dev/null 2>"$work/widgets.log" &
 app_pid=$!
 wait_window
+
+click() { click_widget "$window" "$work/widgets.log" "$@" || fail "cannot click '$1'"; }
+await() { wait_widget "$window" "$work/widgets.log" "$@" >/dev/null; }
 
 gold_of() {
     python3 - "$1" <<'PY'
@@ -72,12 +74,12 @@ PY
 }
 
 click "Load"
-wait_widget "1" "##central_panel" >/dev/null  # the roster's first row: the save is loaded
+await "1" "##central_panel" || fail "the save did not load"  # the roster's first row
 click "##gold"
 xdotool type --delay 50 "+5000"
 sleep 0.3
 click "WRITE"
-wait_widget "OK" "Done###" >/dev/null || fail "no \"Done\" message after WRITE"
+await "OK" "Done###" || fail "no \"Done\" message after WRITE"
 mkdir -p build/smoke
 import -window root build/smoke/drive_done.png 2>/dev/null || true  # for a look, not checked
 click "OK" "Done###"

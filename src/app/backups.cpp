@@ -1,19 +1,18 @@
 // What the backup buttons do: back up now, restore requests and confirmed restores.
 #include "app/backups.h"
 
-#include <system_error>
-
 #include "app/game_guard.h"
 #include "app/load.h"
 #include "app/save_lists.h"
 #include "core/backups.h"
-#include "core/save_document.h"
+#include "core/paths.h"
+#include "core/platform.h"
 
 namespace qm {
 
 void back_up_now(AppState& state) {
     Result<std::filesystem::path> backup =
-        create_backup(save_folder(state), state.backup_dir, "manual");
+        create_backup(save_folder(state.folder_text), state.backup_dir, "manual");
     if (!backup) {
         show_message(state, "Backup failed", backup.error());
         return;
@@ -32,8 +31,7 @@ void request_restore(AppState& state, const std::vector<std::filesystem::path>& 
 }
 
 void open_backup_folder(AppState& state) {
-    std::error_code ignored;
-    std::filesystem::create_directories(state.backup_dir, ignored);
+    (void)platform::create_directories(state.backup_dir);  // the browser says what is wrong
     if (state.env.open_folder) state.env.open_folder(state.backup_dir);
 }
 
@@ -47,8 +45,10 @@ std::string restore_question(const PendingRestore& restore) {
 }
 
 void restore_confirmed(AppState& state, const std::filesystem::path& backup) {
-    const std::filesystem::path folder = save_folder(state);
-    if (game_blocks_folder(state, folder)) {
+    const std::filesystem::path folder = save_folder(state.folder_text);
+    // Both the Folder field and the folder the backup goes back into (its source.txt).
+    if (game_blocks_folder(state, folder) ||
+        game_blocks_folder(state, restore_target(backup, folder))) {
         show_message(state, "Game is running", "Quit the game before restoring.");
         return;
     }

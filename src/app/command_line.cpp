@@ -4,6 +4,7 @@
 #include <set>
 
 #include "app/load.h"
+#include "core/paths.h"
 #include "quillmere_version.h"
 
 namespace qm {

@@ -6,11 +6,13 @@ set(core_sources
     game_running.cpp
     item_catalogue.cpp
     locations.cpp
+    paths.cpp
     platform_common.cpp
     safe_write.cpp
     save_document.cpp
     save_model.cpp
     text.cpp
-    value_blob.cpp)
+    value_blob.cpp
+    write_lock.cpp)
 set(core_posix_sources platform_posix.cpp)
 set(core_windows_sources platform_windows.cpp)

@@ -1,5 +1,6 @@
 #include "core/text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qm {
@@ -121,11 +122,47 @@ void append_utf8(std::string& out, char32_t c) {
     }
 }
 
+std::string utf16_lossy(std::wstring_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const char32_t unit = static_cast<char32_t>(utf16[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size()) {
+            const char32_t low = static_cast<char32_t>(utf16[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        // A lone surrogate, or (where wchar_t is wider) anything beyond 16 bits, is not UTF-16.
+        append_utf8(out, (unit >= 0xD800 && unit <= 0xDFFF) || unit > 0xFFFF ? 0xFFFD : unit);
+    }
+    return out;
+}
+
+bool is_ascii_digits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string ascii_lower(std::string_view text) {
     std::string out(text);
     for (char& c : out) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
+    return out;
+}
+
+std::string hash_name(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<std::uint8_t>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        out[static_cast<std::size_t>(i)] = "0123456789abcdef"[hash & 15];
     return out;
 }
 

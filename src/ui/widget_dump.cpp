@@ -13,12 +13,10 @@
 namespace qm {
 
 void install_widget_dump_if_requested() {
-    static bool checked = false;
-    if (checked) return;
-    checked = true;
     if (std::getenv("QUILLMERE_WIDGET_DUMP") == nullptr) return;
     // The face the text is drawn with: a test can tell a system font from the built-in one.
-    std::fprintf(stderr, "font\t%s\n", ImGui::GetIO().Fonts->Fonts[0]->GetDebugName());
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    std::fprintf(stderr, "font\t%s\n", atlas.ConfigData.empty() ? "" : atlas.ConfigData[0].Name);
     set_item_probe([last = std::map<std::string, std::string>()](std::string_view label) mutable {
         const ImGuiContext& g = *GImGui;
         const ImRect& rect = g.LastItemData.Rect;

@@ -1,22 +1,23 @@
 #include "core/locations.h"
+#include "core/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 
 TEST(DefaultSaveFolder, LocalAppDataWinsThenCurrentFolder) {
     {
         EnvVar local("LOCALAPPDATA", "/home/player/AppData/Local");
         EXPECT_EQ(default_save_folder(), fs::path("/home/player/AppData/Local") / "Dark_Deity");
     }
-    TempFolder home;  // no Steam in it
+    TempDir home;  // no Steam in it
     EnvVar local("LOCALAPPDATA", std::nullopt);
     EnvVar fake_home("HOME", home.path().string());
     EXPECT_EQ(default_save_folder(), fs::path("."));
@@ -45,8 +46,43 @@ TEST(SameFolder, ComponentsCompareByteForByte) {
     }
 }
 
+// One folder under another spelling is the same folder; the text decides only where a folder
+// cannot be opened.
+TEST(SameFolderOnDisk, AskTheFileSystemThenTheText) {
+    TempDir root;
+    const fs::path saves = root / "Steam" / "Dark_Deity";
+    fs::create_directories(saves);
+    fs::create_directories(root / "other");
+    struct Case {
+        const char* what;
+        fs::path a;
+        fs::path b;
+        bool same;
+    };
+    std::vector<Case> cases = {
+        {"dot and parent components", saves, root / "other" / ".." / "Steam" / "." / "Dark_Deity",
+         true},
+        {"another folder", saves, root / "other", false},
+        {"missing folders, same text", root / "gone", root / "gone" / "", true},
+        {"a missing folder and a real one", root / "gone", saves, false},
+#ifdef _WIN32
+        {"other letter case", saves, fs::path(path_text(root.path()) + "\\steam\\DARK_DEITY"),
+         true},
+#endif
+    };
+#ifndef _WIN32
+    // Steam's own path to its folder is a link: ~/.steam/steam -> ~/.local/share/Steam.
+    fs::create_directory_symlink(root / "Steam", root / "steam-link");
+    cases.push_back({"through a link", saves, root / "steam-link" / "Dark_Deity", true});
+#endif
+    for (const Case& c : cases) {
+        EXPECT_EQ(same_folder_on_disk(c.a, c.b), c.same) << c.what;
+        EXPECT_EQ(same_folder_on_disk(c.b, c.a), c.same) << c.what;
+    }
+}
+
 TEST(ListSaveFiles, SaveNamesOnlySortedByBytes) {
-    TempFolder folder;
+    TempDir folder;
     for (const char* name : {"Save1.ini", "SAVE2.INI", "battlesave.ini", "Save.ini",
                              "save3.ini.bak", "readme.txt", "Save10.ini", "save7.ini"}) {
         write_bytes(folder / name, "x");
@@ -63,7 +99,7 @@ TEST(ListSaveFiles, SaveNamesOnlySortedByBytes) {
 }
 
 TEST(NewestSave, LatestWriteTimeWinsTiesGoToTheLaterName) {
-    TempFolder folder;
+    TempDir folder;
     const auto now = fs::file_time_type::clock::now();
     const auto stamp = [&](const char* name, int minutes_ago) {
         write_bytes(folder / name, "x");
@@ -83,7 +119,7 @@ TEST(NewestSave, LatestWriteTimeWinsTiesGoToTheLaterName) {
 }
 
 TEST(FreeSaveNames, FirstFreeNumbersInOrder) {
-    TempFolder folder;
+    TempDir folder;
     for (const char* name : {"Save1.ini", "Save2.ini", "Save4.ini"}) write_bytes(folder / name, "");
     EXPECT_EQ(free_save_names(folder.path(), 6),
               (std::vector<std::string>{"Save3.ini", "Save5.ini", "Save6.ini", "Save7.ini",
@@ -136,8 +172,8 @@ TEST(LibraryFolderPaths, ReadsPathValuesOfBothFileForms) {
 // A fake home with Steam: ~/.local/share/Steam is real, ~/.steam/steam links to it (as Steam
 // sets it up), and its libraryfolders.vdf lists itself, an SD card and a missing folder.
 struct FakeSteam {
-    TempFolder home;
-    TempFolder card;
+    TempDir home;
+    TempDir card;
     fs::path main_root;
 
     FakeSteam() {
@@ -175,7 +211,7 @@ TEST(SteamLibraries, RootsThenListedLibrariesEachOnce) {
     fs::create_directories(steam.home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" /
                            "share" / "Steam");
     EXPECT_EQ(steam_libraries(steam.home.path()).size(), 3u);
-    TempFolder empty_home;
+    TempDir empty_home;
     EXPECT_TRUE(steam_libraries(empty_home.path()).empty());
 }
 

@@ -1,12 +1,8 @@
-# Sourced: the real window under Xvfb, driven by widget labels. The program runs with
-# QUILLMERE_WIDGET_DUMP=1 and its standard error in $widget_log; $window is its X window.
-# The caller defines fail().
+# Sourced: the program's window under an Xvfb of its own (widgets.sh clicks inside it).
+# The caller defines fail() and sets app_pid when it starts the program.
 #   start_xvfb DIR [Xvfb options]  an X server on a display it picks itself; exports DISPLAY,
 #                                  sets xvfb_pid (DIR keeps the display number)
 #   wait_window                    waits for the main window, sets $window
-#   widget_box LABEL [WINDOW]      the latest rectangle of a widget: "x0 y0 x1 y1", or nothing
-#   wait_widget LABEL [WINDOW]     the same, waiting for it (WINDOW: a window-name prefix)
-#   click LABEL [WINDOW]           a click on the widget's centre
 #   close_window PID               closes the window as a window manager does; the exit status
 #   stop_program_and_xvfb          ends $app_pid and $xvfb_pid if they still run (EXIT traps)
 
@@ -33,35 +29,6 @@ start_xvfb() {
 wait_window() {
     window=$(timeout 60 xdotool search --sync --name '^Quillmere: safe, non-destructive$' |
         head -n1) || fail "the window did not appear"
-}
-
-widget_box() {
-    awk -F'\t' -v label="$1" -v win="${2:-}" \
-        '$1 == "widget" && $3 == label && index($2, win) == 1 { box = $4 } END { print box }' \
-        "$widget_log"
-}
-
-wait_widget() {
-    local box=""
-    for _ in $(seq 100); do
-        box=$(widget_box "$@")
-        [ -n "$box" ] && { echo "$box"; return 0; }
-        # Moving the pointer wakes the event loop, so a new frame is drawn.
-        xdotool mousemove --window "$window" 1 1
-        sleep 0.1
-    done
-    fail "no widget '$1' in window '${2:-}'"
-}
-
-click() {
-    local box x0 y0 x1 y1
-    box=$(wait_widget "$@")
-    read -r x0 y0 x1 y1 <<<"$box"
-    local x=$(((x0 + x1) / 2)) y=$(((y0 + y1) / 2))
-    xdotool mousemove --window "$window" "$x" "$y"
-    sleep 0.2
-    xdotool click 1
-    sleep 0.3
 }
 
 close_window() {
