@@ -10,12 +10,13 @@
 
 #include "core/locations.h"
 #include "core/platform.h"
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
+namespace fs = std::filesystem;
 
 constexpr const wchar_t* steam_key = L"Software\\Valve\\Steam";
 
@@ -70,8 +71,8 @@ std::string vdf_path(const fs::path& path) {
 }
 
 TEST(WindowsSteamRegistry, GameFoundInAnyLibraryOfTheRegistrysSteamFolder) {
-    TempFolder steam;
-    TempFolder drive;
+    TempDir steam;
+    TempDir drive;
     // Greek letters: the file is UTF-8, which the ANSI code page would garble.
     const fs::path library =
         drive / L"Steam \u0392\u03B9\u03B2\u03BB\u03B9\u03BF\u03B8\u03AE\u03BA\u03B7";
