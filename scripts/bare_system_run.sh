@@ -9,62 +9,56 @@
 # (root); elsewhere stand-ins without their functions come first on the library path.
 #   bare_system_run.sh PROGRAM SAVES_FOLDER
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
 program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-source "$here/xvfb_window.sh"
-source "$here/widgets.sh"
-work=$(mktemp -d)
-trap 'stop_program_and_xvfb; rm -rf "$work"' EXIT
-fail() {
-    echo "bare system: $*" >&2
-    tail -n 20 "$work/widgets.log" >&2 || true
-    exit 1
-}
-mkdir -p "$work/saves" "$work/home"
-cp "$2"/*.ini "$work/saves/"
+saves=$(cd "$2" && pwd)
+cd "$(dirname "$0")/.."
+DRIVE_NAME="bare system"
+source scripts/drive_window.sh
 
+mkdir -p "$work/saves"
+cp "$saves"/*.ini "$work/saves/"
+# The drive starts inside.sh in place of the program: it hides the libraries, goes into the
+# saves folder and becomes the program.
 hidden=(libfontconfig.so.1 libgtk-3.so.0)
-launcher=()
-if unshare --mount --propagation private true 2>/dev/null; then
-    how="hidden in a mount namespace"
-    mounts=""
-    for name in "${hidden[@]}"; do
-        for file in $(ldconfig -p | awk -v n="$name" '$1 == n { print $NF }'); do
-            mounts+="mount --bind /dev/null '$file' && "
+{
+    echo '#!/bin/sh'
+    echo 'set -e'
+    if unshare --mount --propagation private true 2>/dev/null; then
+        how="hidden in a mount namespace"
+        for name in "${hidden[@]}"; do
+            ldconfig -p | awk -v n="$name" '$1 == n { print "mount --bind /dev/null \"" $NF "\"" }'
         done
-    done
-    launcher=(unshare --mount --propagation private sh -c "${mounts}exec \"\$@\"" sh)
+    else
+        how="stand-ins on LD_LIBRARY_PATH"
+        mkdir -p "$work/stubs"
+        echo 'int quillmere_stand_in;' >"$work/stubs/empty.c"
+        for name in "${hidden[@]}"; do
+            cc -shared -fPIC -Wl,-soname,"$name" -o "$work/stubs/$name" "$work/stubs/empty.c"
+        done
+        echo "export LD_LIBRARY_PATH=\"$work/stubs\${LD_LIBRARY_PATH:+:\$LD_LIBRARY_PATH}\""
+    fi
+    echo "cd \"$work/saves\""
+    echo "exec \"$program\" \"\$@\""
+} >"$work/inside.sh"
+chmod +x "$work/inside.sh"
+if [ "$how" = "hidden in a mount namespace" ]; then
+    printf '#!/bin/sh\nexec unshare --mount --propagation private "%s" "$@"\n' "$work/inside.sh" \
+        >"$work/start.sh"
+    chmod +x "$work/start.sh"
+    drive_program_path=$work/start.sh
 else
-    how="stand-ins on LD_LIBRARY_PATH"
-    mkdir -p "$work/stubs"
-    echo 'int quillmere_stand_in;' >"$work/stubs/empty.c"
-    for name in "${hidden[@]}"; do
-        cc -shared -fPIC -Wl,-soname,"$name" -o "$work/stubs/$name" "$work/stubs/empty.c"
-    done
-    export LD_LIBRARY_PATH=$work/stubs${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+    drive_program_path=$work/inside.sh
 fi
 
-widget_log=$work/widgets.log
-start_xvfb "$work"
-(cd "$work/saves" &&
-    HOME=$work/home LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 \
-        exec "${launcher[@]}" "$program" Save2.ini --backups "$work/backups") \
-    >/dev/null 2>"$widget_log" &
-app_pid=$!
-wait_window
-click() { click_widget "$window" "$widget_log" "$@" || fail "cannot click '$1'"; }
-await() { wait_widget "$window" "$widget_log" "$@" >/dev/null || fail "no widget '$1'"; }
-
-await 1 "##central_panel"  # a roster row: Save2.ini is loaded
-font=$(awk -F'\t' '$1 == "font" { print $2; exit }' "$widget_log")
+drive_display 1280x1024
+drive_program Save2.ini --backups "$work/backups"
+await 1 "##central_panel" || fail "Save2.ini was not loaded from the command line"
+font=$(awk -F'\t' '$1 == "font" { print $2; exit }' "$work/widgets.log")
 case "$font" in
     ProggyClean*) ;;
     *) fail "the text is drawn with \"$font\", not the built-in font" ;;
 esac
 click "Browse folder…" "##top_panel"
 click OK "File picker###"
-status=0
-close_window "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+drive_close
 echo "bare system ($how): Save2.ini opened from the command line, built-in font, no picker message"

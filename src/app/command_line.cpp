@@ -39,13 +39,16 @@ StartupOptions parse_command_line(const std::vector<std::string>& args, const En
     StartupOptions options;
     const auto dir = option_value_index(args, "--dir");
     const auto backups = option_value_index(args, "--backups");
+    const auto game = option_value_index(args, "--game");
     // Texts are UTF-8; on Windows a path made from narrow text would read the ANSI code page.
     options.save_folder = dir ? path_from_text(args[*dir]) : default_folder();
     options.backup_dir = backups ? path_from_text(args[*backups]) : default_backup_dir(env);
+    if (game) options.game_folder = path_from_text(args[*game]);
 
     std::set<std::size_t> values;
-    if (dir) values.insert(*dir);
-    if (backups) values.insert(*backups);
+    for (const auto& value : {dir, backups, game}) {
+        if (value) values.insert(*value);
+    }
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (values.count(i) != 0) continue;
         const std::string& arg = args[i];
@@ -60,12 +63,14 @@ StartupOptions parse_command_line(const std::vector<std::string>& args, const En
 }
 
 std::string help_text() {
-    return "Usage: quillmere [--dir FOLDER] [--backups FOLDER] [SAVE.ini]\n"
+    return "Usage: quillmere [--dir FOLDER] [--backups FOLDER] [--game FOLDER] [SAVE.ini]\n"
            "Quillmere: a safe, non-destructive save editor for Dark Deity.\n"
            "\n"
            "  --dir FOLDER         the save folder to show (default: the game's save folder)\n"
            "  --backups FOLDER     where backups go (default: QuillmereBackups in your home "
            "folder)\n"
+           "  --game FOLDER        the game's folder, which holds Items.csv (default: found in "
+           "Steam)\n"
            "  SAVE.ini             a save to open at start, as \"Open other file\xE2\x80\xA6\" "
            "does\n"
            "  --print-save-folder  print the default save folder and exit\n"

@@ -11,6 +11,8 @@ namespace qm {
 struct StartupOptions {
     std::filesystem::path save_folder;
     std::filesystem::path backup_dir;
+    // --game: the folder holding the game's Items.csv, instead of looking in the Steam folders.
+    std::optional<std::filesystem::path> game_folder;
     // A save to open at start as "Open other file…" opens one (Windows "Open with", a save
     // dropped onto the program, the desktop entry's %f): the first argument naming a .ini.
     std::optional<std::filesystem::path> save_file;
@@ -21,8 +23,8 @@ struct StartupOptions {
 
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
-// args[0] is the program. `--dir X` / `--backups X`: the first exact match with a value wins;
-// those values are not read as anything else. Other arguments are ignored.
+// args[0] is the program. `--dir X` / `--backups X` / `--game X`: the first exact match with a
+// value wins; those values are not read as anything else. Other arguments are ignored.
 StartupOptions parse_command_line(const std::vector<std::string>& args, const EnvLookup& env,
                                   const std::function<std::filesystem::path()>& default_folder);
 

@@ -1,6 +1,7 @@
 // Linux and other POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -67,6 +68,14 @@ class Fd {
   private:
     int fd_;
 };
+
+// One read, repeated while a signal interrupts it: the count, 0 at the end, or -1 (errno).
+ssize_t read_retrying(int fd, char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
 
 Status failure(int code) {
     return fail(error_reason(code));
@@ -204,25 +213,35 @@ std::string error_reason(int code) {
     return reason_text(std::move(text), code);
 }
 
+bool is_access_or_sharing_error(int code) {
+    return code == EACCES || code == EPERM || code == EBUSY || code == ETXTBSY;
+}
+
 Result<std::string> read_file(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
     Fd fd(-1);
     if (const int code = open_regular(path, fd)) return fail(open_reason(code));
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
+    // Straight into one allocation of the file's size: growing a string of tens of megabytes
+    // step by step copies it over and over, and a buffer in between copies every byte twice.
     std::string bytes;
-    // One allocation of the right size: growing a string of tens of megabytes step by step
-    // copies it over and over.
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        bytes.resize(static_cast<std::size_t>(st.st_size));
     }
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read_retrying(fd.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0) return fail(error_reason(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    // Whatever follows: a file that grew meanwhile, or one whose size was not known.
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(error_reason(errno));
-        }
+        const ssize_t n = read_retrying(fd.get(), buffer, sizeof buffer);
+        if (n < 0) return fail(error_reason(errno));
         if (n == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
@@ -516,10 +535,10 @@ std::optional<std::vector<std::string>> process_texts() {
     return process_texts_in("/proc");
 }
 
-void open_in_file_browser(const std::filesystem::path& folder) {
-    if (bad_path(folder)) return;
+bool open_in_file_browser(const std::filesystem::path& folder) {
+    if (bad_path(folder)) return false;
     const std::optional<std::string> program = find_in_search_path("xdg-open");
-    if (!program) return;
+    if (!program) return false;
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(folder, error);
     if (error) absolute = folder;
@@ -528,28 +547,55 @@ void open_in_file_browser(const std::filesystem::path& folder) {
     std::string argument = absolute.native();
     char name[] = "xdg-open";
     char* argv[] = {name, argument.data(), nullptr};
+    int answer[2] = {-1, -1};
+    if (::pipe2(answer, O_CLOEXEC) != 0) return false;
     const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    // Two forks: the middle child exits at once and is reaped here, so the browser is
-    // adopted by init and never becomes our zombie, and nothing waits for it.
-    const pid_t middle = ::fork();
-    if (middle == 0) {
+    // The first child exits at once and is reaped here, so its child, the watcher, is adopted
+    // by init and never becomes our zombie. The watcher starts xdg-open and reports through
+    // the pipe how it ended; xdg-open may also stay with the browser it started.
+    const pid_t first = ::fork();
+    if (first == 0) {
         if (::fork() == 0) {
             ::setsid();
-            if (null_fd >= 0) {
-                ::dup2(null_fd, 0);
-                ::dup2(null_fd, 1);
-                ::dup2(null_fd, 2);
+            const pid_t opener = ::fork();
+            if (opener == 0) {
+                if (null_fd >= 0) {
+                    ::dup2(null_fd, 0);
+                    ::dup2(null_fd, 1);
+                    ::dup2(null_fd, 2);
+                }
+                ::execv(program->c_str(), argv);
+                ::_exit(127);
             }
-            ::execv(program->c_str(), argv);
-            ::_exit(127);
+            int status = 1;
+            if (opener > 0) {
+                while (::waitpid(opener, &status, 0) < 0 && errno == EINTR) {
+                }
+            }
+            const char ended = (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? '0' : '1';
+            (void)!::write(answer[1], &ended, 1);
+            ::_exit(0);
         }
         ::_exit(0);
     }
+    ::close(answer[1]);
     if (null_fd >= 0) ::close(null_fd);
-    if (middle > 0) {
-        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    if (first > 0) {
+        while (::waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
+    // xdg-open ends at once when it hands the folder to a running file manager, or when it
+    // finds none; one still running after this long has started a browser of its own.
+    constexpr int wait_ms = 2000;
+    pollfd ready{answer[0], POLLIN, 0};
+    int polled = 0;
+    while ((polled = ::poll(&ready, 1, first > 0 ? wait_ms : 0)) < 0 && errno == EINTR) {
+    }
+    char ended = '1';
+    const bool started =
+        first > 0 && (polled == 0 || (::read(answer[0], &ended, 1) == 1 && ended == '0'));
+    ::close(answer[0]);
+    return started;
 }
 
 }  // namespace qm::platform

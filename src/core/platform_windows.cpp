@@ -9,6 +9,7 @@
 // windows.h first: tlhelp32.h depends on it.
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -186,13 +187,37 @@ std::string error_reason(int code) {
     return reason_text(std::move(text), code);
 }
 
+bool is_access_or_sharing_error(int code) {
+    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+           code == ERROR_LOCK_VIOLATION || code == ERROR_USER_MAPPED_FILE;
+}
+
 Result<std::string> read_file(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
     HANDLE opened = INVALID_HANDLE_VALUE;
     if (const int code = open_regular(path, opened)) return fail(open_reason(code));
     Handle file(opened);
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
+    // Straight into one allocation of the file's size: growing a string of tens of megabytes
+    // step by step copies it over and over, and a buffer in between copies every byte twice.
     std::string bytes;
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    }
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const auto asked =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), bytes.data() + filled, asked, &got, nullptr)) {
+            return fail(error_reason(last_error()));
+        }
+        if (got == 0) break;
+        filled += got;
+    }
+    bytes.resize(filled);
+    // Whatever follows: a file that grew meanwhile.
     char buffer[1 << 16];
     for (;;) {
         DWORD got = 0;
@@ -530,12 +555,12 @@ std::optional<std::vector<std::string>> process_texts() {
     return texts;
 }
 
-void open_in_file_browser(const std::filesystem::path& folder) {
-    if (bad_path(folder)) return;
+bool open_in_file_browser(const std::filesystem::path& folder) {
+    if (bad_path(folder)) return false;
     // explorer.exe from the Windows folder itself, never from the search path.
     wchar_t windows[MAX_PATH + 1] = {};
     const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH + 1);
-    if (length == 0 || length > MAX_PATH) return;
+    if (length == 0 || length > MAX_PATH) return false;
     const std::wstring explorer = std::wstring(windows, length) + L"\\explorer.exe";
 
     std::error_code error;
@@ -550,11 +575,13 @@ void open_in_file_browser(const std::filesystem::path& folder) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (::CreateProcessW(explorer.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                         nullptr, &startup, &process)) {
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
+    if (!::CreateProcessW(explorer.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &process)) {
+        return false;
     }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return true;
 }
 
 }  // namespace qm::platform

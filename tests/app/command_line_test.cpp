@@ -58,6 +58,14 @@ TEST(CommandLine, BackupFolderDefaults) {
     EXPECT_TRUE(parse({"--print-save-folder"}, {}).print_save_folder);
 }
 
+TEST(CommandLine, GameFolderOnlyWhenGiven) {
+    EXPECT_FALSE(parse({}, {}).game_folder);
+    EXPECT_FALSE(parse({"--game"}, {}).game_folder);
+    EXPECT_FALSE(parse({"--game=/g"}, {}).game_folder);
+    EXPECT_EQ(parse({"--game", "/g", "--game", "/h"}, {}).game_folder, std::filesystem::path("/g"));
+    EXPECT_EQ(parse({"--dir", "/a", "--game", "/g"}, {}).save_folder, "/a");
+}
+
 TEST(CommandLine, SaveFileHelpAndVersion) {
     struct Case {
         std::vector<std::string> args;
@@ -70,6 +78,7 @@ TEST(CommandLine, SaveFileHelpAndVersion) {
         {{"notes.txt", "save2.INI", "Save3.ini"}, "save2.INI", false, false},
         // Option values stay values, also when they look like a save or another option.
         {{"--dir", "/a/Save1.ini", "--backups", "--help"}, std::nullopt, false, false},
+        {{"--game", "/g/Save1.ini"}, std::nullopt, false, false},
         {{"--dir", "/saves", "Save1.ini", "--version"}, "Save1.ini", false, true},
         {{"--help", "--version"}, std::nullopt, true, true},
         {{"--HELP", "-h", ".ini"}, std::nullopt, false, false},
@@ -84,7 +93,7 @@ TEST(CommandLine, SaveFileHelpAndVersion) {
 }
 
 TEST(CommandLine, HelpNamesEveryOption) {
-    for (const char* option : {"--dir", "--backups", "SAVE.ini", "--help", "--version"}) {
+    for (const char* option : {"--dir", "--backups", "--game", "SAVE.ini", "--help", "--version"}) {
         EXPECT_NE(help_text().find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(version_text().starts_with("Quillmere ")) << version_text();
