@@ -3,7 +3,8 @@
 # with Mesa's software GL: time from start to the first frame (the window is shown with its
 # first frame), peak memory, and the editor's idle CPU over 10 s with the demo save loaded.
 # Reports only; nothing here fails on a number. Uses the RelWithDebInfo tree in build/ and
-# needs the "smoke" packages plus bc and GNU time.
+# needs the "smoke" packages plus bc and GNU time. When ./release.sh has built the portable
+# program (build-portable/stage), it is measured too, with OpenGL 3 and with OpenGL 2.1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
@@ -61,6 +62,13 @@ report quillmere "Quillmere: safe, non-destructive" build/src/quillmere \
 printf 'ratio        first frame %.2f x   peak RSS %.2f x\n' \
     "$(echo "$quillmere_time / $bare_time" | bc -l)" \
     "$(echo "$quillmere_memory / $bare_memory" | bc -l)"
+portable=build-portable/stage/bin/quillmere
+if [ -x "$portable" ]; then
+    report portable "Quillmere: safe, non-destructive" "$portable" \
+        --dir "$work/saves" --backups "$work/backups"
+    MESA_GL_VERSION_OVERRIDE=2.1 report portable_gl21 "Quillmere: safe, non-destructive" \
+        "$portable" --dir "$work/saves" --backups "$work/backups"
+fi
 
 # Idle CPU with the demo save loaded ("Load" found through the widget dump, which prints
 # only when a widget moves: nothing while idle).
