@@ -2,14 +2,16 @@
 # Does the window freeze? The longest gap between two frames the program builds while the
 # mouse keeps moving over it (xdotool, one move every $STEP_SECONDS), under Xvfb with Mesa's
 # software GL, in three situations, each run in a fresh program:
-#   reference   nothing to do: only the mouse moves
+#   idle        nothing to do: only the mouse moves
 #   Load        pressing "Load" on a save of $1 MB (default 100) until its roster shows
 #   WRITE       "+5000" gold, WRITE as a new file (fresh read, "before-write" backup of the
 #               folder, safe write with its read-back) until the "Done" message shows
-# The program prints the time of every frame it builds under the test-only
+# Each run measures the program twice, in turn: with its work on a thread of its own (now),
+# and with the work on the window's thread (the test-only QUILLMERE_WORK_INLINE, as before),
+# the reference. The program prints the time of every frame it builds under the test-only
 # QUILLMERE_FRAME_TIMES. Prints the median and the largest of $RUNS runs (default 3); reports
 # only, nothing here fails on a number. QUILLMERE_PROGRAM measures another build of the
-# program (an older one, to compare with); the default is build/src/quillmere.
+# program; the default is build/src/quillmere.
 #
 #   scripts/measure_freeze.sh [megabytes]
 set -euo pipefail
@@ -26,8 +28,15 @@ if [ "${2:-}" != inside ]; then
 fi
 
 work=$(mktemp -d)
+# The program's log (a line per frame) goes to a memory file system where there is one: on
+# the disk, its writes are held back by the kernel while the work writes 200 MB there, and
+# the window's thread would wait on the measuring itself (gaps of 150-250 ms that the program
+# without the log does not have).
+log_dir=$work
+[ -d /dev/shm ] && [ -w /dev/shm ] && log_dir=$(mktemp -d -p /dev/shm)
+ln -s "$log_dir/log" "$work/log"
 app_pid=""
-trap '[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; rm -rf "$work"; [ "$log_dir" = "$work" ] || rm -rf "$log_dir"' EXIT
 source scripts/widgets.sh
 fail() {
     echo "measure_freeze: $*" >&2
@@ -38,18 +47,21 @@ fail() {
 build/bench/save_memory make long-lines "$work/big.ini" "$megabytes"
 title="Quillmere: safe, non-destructive"
 
+# Starts the program; $1 "inline" runs its work on the window's thread.
 start_program() {
+    local inline=()
+    [ "$1" = inline ] && inline=(QUILLMERE_WORK_INLINE=1)
     rm -rf "$work/saves" "$work/backups"
     mkdir -p "$work/saves"
     cp examples/saves/Save2.ini examples/saves/battlesave.ini "$work/saves/"
     touch -d '2024-01-02 10:00' "$work/saves"/*.ini
     cp "$work/big.ini" "$work/saves/Save1.ini"  # the newest: chosen at start
-    QUILLMERE_WIDGET_DUMP=1 QUILLMERE_FRAME_TIMES=1 "$program" --dir "$work/saves" \
+    env "${inline[@]}" QUILLMERE_WIDGET_DUMP=1 QUILLMERE_FRAME_TIMES=1 "$program" --dir "$work/saves" \
         --backups "$work/backups" >/dev/null 2>"$work/log" &
     app_pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n1) ||
         fail "the window did not appear"
-    read -r select_x select_y <<<"$(wait_widget "$window" "$work/log" "Select all" "##central_panel")"
+    read -r _ select_y <<<"$(wait_widget "$window" "$work/log" "Select all" "##central_panel")"
 }
 
 stop_program() {
@@ -119,28 +131,34 @@ wait_widget_long() {
     return 1
 }
 
-: >"$work/reference.txt"
-: >"$work/load.txt"
-: >"$work/write.txt"
+: >"$work/results.txt"
 for _ in $(seq "$runs"); do
-    start_program
-    measure "" "" 2 "" "" >>"$work/reference.txt"
-    measure Load "##top_panel" 6 1 "##central_panel" >>"$work/load.txt"
-    click_widget "$window" "$work/log" "##gold" || fail "no gold field"
-    xdotool type --delay 30 "+5000"
-    sleep 0.3
-    measure WRITE "##change_panel" 15 OK "Done###" >>"$work/write.txt"
-    stop_program
-    [ -f "$work/saves/Save3.ini" ] || fail "WRITE did not write Save3.ini"
+    for mode in threaded inline; do
+        start_program "$mode"
+        echo "$mode idle $(measure "" "" 2 "" "")" >>"$work/results.txt"
+        echo "$mode load $(measure Load "##top_panel" 6 1 "##central_panel")" >>"$work/results.txt"
+        click_widget "$window" "$work/log" "##gold" || fail "no gold field"
+        xdotool type --delay 30 "+5000"
+        sleep 0.3
+        echo "$mode write $(measure WRITE "##change_panel" 15 OK "Done###")" >>"$work/results.txt"
+        stop_program
+        [ -f "$work/saves/Save3.ini" ] || fail "WRITE did not write Save3.ini"
+    done
 done
 
+# Column $3 (gap) or $4 (seconds) of the lines of mode $1 and situation $2.
+figures() { awk -v mode="$1" -v what="$2" -v column="$3" '$1 == mode && $2 == what { print $column }' "$work/results.txt"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 largest() { sort -g | tail -n1; }
 echo "longest gap between two frames while the mouse moves (${step_seconds} s between moves)," \
     "$runs runs, ${megabytes} MB save, $program"
-printf '%-12s %14s %14s %16s\n' "" "median (ms)" "largest (ms)" "measured (s)"
-for name in reference load write; do
-    printf '%-12s %14s %14s %16s\n' "$name" "$(cut -d' ' -f1 "$work/$name.txt" | median)" \
-        "$(cut -d' ' -f1 "$work/$name.txt" | largest)" "$(cut -d' ' -f2 "$work/$name.txt" | median)"
+printf '%-8s %-28s %12s %13s %13s\n' "" "" "median (ms)" "largest (ms)" "measured (s)"
+for what in idle load write; do
+    for mode in threaded inline; do
+        label="now: work on its own thread"
+        [ "$mode" = inline ] && label="before: work inline"
+        printf '%-8s %-28s %12s %13s %13s\n' "$what" "$label" "$(figures "$mode" "$what" 3 | median)" \
+            "$(figures "$mode" "$what" 3 | largest)" "$(figures "$mode" "$what" 4 | median)"
+    done
 done
 echo "goal: no gap above 100 ms while a save loads or is written"

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -319,7 +320,9 @@ int main(int argc, char** argv) {
     if (options.game_folder) {
         env.find_game_folder = [folder = *options.game_folder] { return std::optional(folder); };
     }
-    env.wake_from_work = wake_from_work;
+    // Test-only: with QUILLMERE_WORK_INLINE set, long work runs on the window's thread, as it
+    // did before it had a thread of its own (scripts/measure_freeze.sh compares the two).
+    if (std::getenv("QUILLMERE_WORK_INLINE") == nullptr) env.wake_from_work = wake_from_work;
     qm::AppState state = qm::make_initial_state(options.save_folder, options.backup_dir, env);
     if (options.save_file) {
         // Relative to the folder the program was started in; the loaded save's folder is shown.
