@@ -6,7 +6,7 @@
 #   drive_program --dir … --backups …
 #   click "Load"; await "1" "##central_panel"; click "OK" "Done###"
 #   mark; …; await_new "OK" "Cannot write###"   # a message shown after the mark
-#   drive_close                      # closes the window as a window manager does
+#   drive_close [seconds]            # closes the window as a window manager does
 #
 # The caller sets DRIVE_NAME (for messages) and may set QUILLMERE_PROGRAM. The program starts
 # in its own folder with an empty HOME, as from an unpacked download; QUILLMERE_DRIVE_LOG
@@ -96,14 +96,16 @@ screenshot() {
     import -window root "$1" 2>/dev/null || fail "no screenshot $1"
 }
 
-# Closes the window the way a window manager does; it must end on its own with status 0.
+# Closes the window the way a window manager does; it must end on its own with status 0,
+# within $1 seconds (default 5).
 drive_close() {
+    local seconds=${1:-5}
     python3 scripts/close_x11_window.py "$drive_window"
-    for _ in $(seq 50); do
+    for _ in $(seq $((seconds * 10))); do
         kill -0 "$drive_app_pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$drive_app_pid" 2>/dev/null && fail "the window did not close within 5 s"
+    kill -0 "$drive_app_pid" 2>/dev/null && fail "the window did not close within $seconds s"
     local status=0
     wait "$drive_app_pid" || status=$?
     drive_app_pid=""

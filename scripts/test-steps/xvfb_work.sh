@@ -63,16 +63,7 @@ click "WRITE"
 await_new "Continue" "Confirm" || fail "no question for overwriting the source"
 mark
 click "Continue" "Confirm"
-python3 scripts/close_x11_window.py "$drive_window"
-for _ in $(seq 600); do
-    kill -0 "$drive_app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$drive_app_pid" 2>/dev/null && fail "the program did not end within a minute of closing"
-status=0
-wait "$drive_app_pid" || status=$?
-drive_app_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status after closing during a write"
+drive_close 60  # the write ends first
 closed_early=yes
 [ -n "$(widget_box "$work/widgets.log" "OK" "Done###" "$drive_since")" ] && closed_early=no
 same_but_gold "$work/saves/Save1.ini" "$work/original.ini"

@@ -106,21 +106,26 @@ WorkResult loaded(SaveDocument document, Roster roster, std::string save) {
 
 }  // namespace
 
-void load_selected_save(AppState& state) {
+void start_on_source(AppState& state, SourceJob job) {
     SourceCopy source = copy_source(state);
-    const std::filesystem::path folder = save_folder(state.folder_text);
     std::string first_step = reading_step(source.path);
     start_work(state, std::move(first_step),
-               [source = std::move(source), folder,
-                save = state.selected_save](WorkProgress& progress) -> WorkResult {
-                   Result<SaveDocument> document = read_source(source);
-                   if (!document) {
-                       return unreadable(with_missing_folder_advice(folder, document.error()));
-                   }
-                   progress.report("Reading the characters of " + save + "\u2026", 0.8f);
-                   Roster roster = build_roster(*document);
-                   return loaded(std::move(*document), std::move(roster), save);
+               [source = std::move(source), job = std::move(job)](WorkProgress& progress) {
+                   return job(source, progress);
                });
+}
+
+void load_selected_save(AppState& state) {
+    start_on_source(state,
+                    [folder = save_folder(state.folder_text), save = state.selected_save](
+                        const SourceCopy& source, WorkProgress& progress) -> WorkResult {
+                        Result<SaveDocument> document = read_source(source);
+                        if (!document)
+                            return unreadable(with_missing_folder_advice(folder, document.error()));
+                        progress.report("Reading the characters of " + save + "\u2026", 0.8f);
+                        Roster roster = build_roster(*document);
+                        return loaded(std::move(*document), std::move(roster), save);
+                    });
 }
 
 bool source_is_loaded(const AppState& state) {

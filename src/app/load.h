@@ -1,11 +1,13 @@
 #pragma once
 // Pointing the program at a save and loading it: the pickers, dropped files, "Load".
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/state.h"
+#include "app/work.h"
 #include "core/save_model.h"
 
 namespace qm {
@@ -25,6 +27,9 @@ SourceCopy copy_source(const AppState& state);
 // The source read afresh from disk. While a save is loaded and the file still holds the
 // same bytes, the new document shares them with the loaded one instead of a second copy.
 Result<SaveDocument> read_source(const SourceCopy& source);
+// Starts a job on a copy of the source (app/work.h) whose progress begins "Reading {save}…".
+using SourceJob = std::function<WorkResult(const SourceCopy& source, WorkProgress& progress)>;
+void start_on_source(AppState& state, SourceJob job);
 
 void browse_folder(AppState& state);
 void open_other_file(AppState& state);

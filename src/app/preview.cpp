@@ -24,11 +24,9 @@ void preview_changes(AppState& state) {
         show_message(state, "Cannot preview", changes.error());
         return;
     }
-    SourceCopy source = copy_source(state);
-    std::string first_step = reading_step(source.path);
-    start_work(
-        state, std::move(first_step),
-        [changes = std::move(*changes), source = std::move(source)](WorkProgress&) -> WorkResult {
+    start_on_source(
+        state,
+        [changes = std::move(*changes)](const SourceCopy& source, WorkProgress&) -> WorkResult {
             Result<SaveDocument> doc = read_source(source);
             if (!doc) return message_when_done("Cannot preview", doc.error());
             Result<std::vector<std::string>> lines = apply_change_set(changes, *doc);

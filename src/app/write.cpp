@@ -206,19 +206,17 @@ void write_action(AppState& state) {
     }
     // The source is read and the set applied once: for the lines, and for the write itself
     // when no question comes between (a question's "Continue" reads the source again).
-    SourceCopy source = copy_source(state);
-    std::string first_step = reading_step(source.path);
-    start_work(state, std::move(first_step),
-               [changes = std::move(*changes),
-                source = std::move(source)](WorkProgress&) mutable -> WorkResult {
-                   std::vector<std::string> lines;
-                   Result<SaveDocument> doc = read_and_apply(source, changes, &lines);
-                   return [changes = std::move(changes), path = source.path, doc = std::move(doc),
-                           lines = std::move(lines)](AppState& state) mutable {
-                       ask_or_write(state, std::move(changes), path, std::move(doc),
-                                    std::move(lines));
-                   };
-               });
+    start_on_source(
+        state,
+        [changes = std::move(*changes)](const SourceCopy& source,
+                                        WorkProgress&) mutable -> WorkResult {
+            std::vector<std::string> lines;
+            Result<SaveDocument> doc = read_and_apply(source, changes, &lines);
+            return [changes = std::move(changes), path = source.path, doc = std::move(doc),
+                    lines = std::move(lines)](AppState& state) mutable {
+                ask_or_write(state, std::move(changes), path, std::move(doc), std::move(lines));
+            };
+        });
 }
 
 void write_changes(AppState& state, const ChangeSet& changes, const std::filesystem::path& target,
