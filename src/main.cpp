@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -155,9 +156,23 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
     std::uint64_t seen = event_count;
     std::uint64_t last_picture = 0;
     bool shown = false;
+    const bool report_counts = std::getenv("QUILLMERE_FRAME_COUNTS") != nullptr;
+    std::uint64_t frames_built = 0;
+    std::uint64_t reported_built = 0;
+    std::uint64_t reported_events = 0;
     while (!glfwWindowShouldClose(window)) {
         if (frames_left > 0) {
             glfwPollEvents();
+        } else if (report_counts &&
+                   (frames_built != reported_built || event_count != reported_events)) {
+            std::fprintf(stderr, "frames\t%llu\t%llu\t%llu\n",
+                         static_cast<unsigned long long>(event_count),
+                         static_cast<unsigned long long>(frames_built),
+                         static_cast<unsigned long long>(frames_built));
+            std::fflush(stderr);
+            reported_built = frames_built;
+            reported_events = event_count;
+            continue;
         } else if (ImGui::GetIO().WantTextInput) {
             glfwWaitEventsTimeout(caret_wake_seconds);
             frames_left = 1;
@@ -181,6 +196,7 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
             continue;
         }
         const std::uint64_t picture = draw_frame(window, state);
+        ++frames_built;
         --frames_left;
         // An action may change what the next frame lays out (new rows, new sizes).
         if (picture != last_picture && frames_left == 0 && extra_frames < max_extra_frames) {
