@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
 [ "$runs" -ge 5 ] || runs=5
 idle_seconds=${IDLE_SECONDS:-4}
+step_seconds=${STEP_SECONDS:-0.01}  # between two mouse moves
 
 if [ "${1:-}" != inside ]; then
     cmake --build build --target quillmere quillmere_bare_window >/dev/null
@@ -79,13 +80,13 @@ read -r load_x load_y < <(centre_of "Load" "##top_panel")
 read -r select_x select_y < <(centre_of "Select all" "##central_panel")
 
 # The mouse sweeps to and fro over the roster area (rows, number cells, the edit panel's
-# edge): 20 sweeps of 16 steps, 10 ms apart, in one xdotool process.
+# edge): 20 sweeps of 16 steps, $step_seconds apart, in one xdotool process.
 motion=()
 for sweep in $(seq 0 19); do
     y=$((select_y + 40 + sweep * 18))
     for step in $(seq 0 15); do
         if [ $((sweep % 2)) -eq 0 ]; then x=$((20 + step * 55)); else x=$((20 + (15 - step) * 55)); fi
-        motion+=(mousemove --window WINDOW "$x" "$y" sleep 0.01)
+        motion+=(mousemove --window WINDOW "$x" "$y" sleep "$step_seconds")
     done
 done
 
@@ -150,7 +151,8 @@ for name in bare editor; do
     eval "${name}_drawn=$(column "${name}_motion" 5)"
 done
 
-echo "medians of $runs interleaved runs, 1150 x 780 window, same font; editor with the demo save loaded"
+echo "medians of $runs interleaved runs, 1150 x 780 window, same font; editor with the demo save" \
+    "loaded; mouse moves ${step_seconds} s apart"
 printf '%-28s %12s %12s %10s\n' "" "editor" "bare" "ratio"
 row() {  # label, editor value, bare value, printf format
     printf "%-28s %12$4 %12$4 %9.2f x\n" "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"
