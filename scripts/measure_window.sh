@@ -23,7 +23,7 @@ fi
 
 work=$(mktemp -d)
 app_pid=""
-trap '[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 cp -r examples/saves "$work/saves"
 
 editor_title="Quillmere: safe, non-destructive"
@@ -33,10 +33,15 @@ bare=(build/bench/quillmere_bare_window)
 
 now() { date +%s.%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+# The window of the program started last ($app_pid), once it is visible.
 visible_window() {
-    local title=$1 window=""
+    local title=$1 window="" start=$SECONDS
     until window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1) &&
         [ -n "$window" ]; do
+        if ! kill -0 "$app_pid" 2>/dev/null || [ $((SECONDS - start)) -gt 60 ]; then
+            echo "measure_window: no window '$title' (see $work/*.log)" >&2
+            exit 1
+        fi
         sleep 0.005
     done
     echo "$window"
@@ -54,7 +59,7 @@ first_frame_and_memory() {
     shift
     local start window elapsed
     start=$(now)
-    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" 2>/dev/null &
+    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" 2>"$work/start.log" &
     app_pid=$!
     window=$(visible_window "$title")
     elapsed=$(echo "$(now) - $start" | bc)

@@ -4,9 +4,7 @@
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +20,7 @@
 #include "platform/fonts.h"
 #include "platform/system_environment.h"
 #include "ui/frame.h"
+#include "ui/frame_skip.h"
 #include "ui/metrics.h"
 #include "ui/window_icon.h"
 
@@ -31,32 +30,34 @@ constexpr const char* window_title = "Quillmere: safe, non-destructive";
 constexpr int window_width = 1150;  // points
 constexpr int window_height = 780;
 constexpr float font_points = 14.0f;
-// ImGui needs a couple of frames after an input to settle (sizes, hover, popups); after
-// that, frames go on only while the drawing still changes, up to a limit.
-constexpr int settle_frames = 3;
-constexpr int max_extra_frames = 30;
-// While a text field has focus the caret blinks, so the loop wakes this often.
-constexpr double caret_wake_seconds = 0.5;
 
-std::uint64_t event_count = 0;
+qm::FramePacer pacer;
+bool iconified = false;  // kept from the callback: asking the window system costs a round trip
 std::vector<std::filesystem::path> dropped;
 
-// Counters only: ImGui's own callbacks (installed after these) chain to them.
-void count_events(GLFWwindow* window) {
-    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { ++event_count; });
-    glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) { ++event_count; });
-    glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { ++event_count; });
-    glfwSetKeyCallback(window, [](GLFWwindow*, int, int, int, int) { ++event_count; });
-    glfwSetCharCallback(window, [](GLFWwindow*, unsigned int) { ++event_count; });
-    glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { ++event_count; });
-    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { ++event_count; });
-    glfwSetWindowSizeCallback(window, [](GLFWwindow*, int, int) { ++event_count; });
-    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { ++event_count; });
-    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { ++event_count; });
-    glfwSetWindowIconifyCallback(window, [](GLFWwindow*, int) { ++event_count; });
+// ImGui's own callbacks (installed after these) chain to them. What only moves the picture
+// asks for frames; what may spoil the pixels on screen also asks for a new drawing.
+void watch_events(GLFWwindow* window) {
+    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { qm::pointer_moved(pacer); });
+    glfwSetMouseButtonCallback(window,
+                               [](GLFWwindow*, int, int, int) { qm::input_arrived(pacer); });
+    glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { qm::input_arrived(pacer); });
+    glfwSetKeyCallback(window, [](GLFWwindow*, int, int, int, int) { qm::input_arrived(pacer); });
+    glfwSetCharCallback(window, [](GLFWwindow*, unsigned int) { qm::input_arrived(pacer); });
+    glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { qm::input_arrived(pacer); });
+    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { qm::input_arrived(pacer); });
     glfwSetDropCallback(window, [](GLFWwindow*, int count, const char** paths) {
         for (int i = 0; i < count; ++i) dropped.push_back(qm::path_from_text(paths[i]));
-        ++event_count;
+        qm::input_arrived(pacer);
+    });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { qm::screen_lost(pacer); });
+    glfwSetWindowSizeCallback(window, [](GLFWwindow*, int, int) { qm::screen_lost(pacer); });
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { qm::screen_lost(pacer); });
+    glfwSetWindowContentScaleCallback(window,
+                                      [](GLFWwindow*, float, float) { qm::screen_lost(pacer); });
+    glfwSetWindowIconifyCallback(window, [](GLFWwindow*, int minimised) {
+        iconified = minimised == GLFW_TRUE;
+        qm::screen_lost(pacer);
     });
 }
 
@@ -104,37 +105,22 @@ void set_up_imgui(GLFWwindow* window, float content_scale) {
     qm::load_fonts(font_points * content_scale);
     io.FontGlobalScale = 1.0f / framebuffer_scale;
 
-    count_events(window);
+    watch_events(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init(nullptr);
 }
 
-// FNV-1a over what a frame drew: equal hashes mean the picture has settled.
-std::uint64_t draw_data_hash(const ImDrawData* data) {
-    std::uint64_t hash = 14695981039346656037ull;
-    const auto mix = [&hash](const void* bytes, std::size_t size) {
-        const auto* p = static_cast<const unsigned char*>(bytes);
-        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
-    };
-    for (int n = 0; n < data->CmdListsCount; ++n) {
-        const ImDrawList* list = data->CmdLists[n];
-        mix(list->VtxBuffer.Data, list->VtxBuffer.size_in_bytes());
-        mix(list->IdxBuffer.Data, list->IdxBuffer.size_in_bytes());
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            mix(&cmd.ClipRect, sizeof cmd.ClipRect);
-            mix(&cmd.ElemCount, sizeof cmd.ElemCount);
-        }
-    }
-    return hash;
-}
-
-// Draws one frame; returns the hash of what it drew.
-std::uint64_t draw_frame(GLFWwindow* window, qm::AppState& state) {
+// Lays out one frame: the frame function and ImGui's draw lists, no pixels yet.
+void build_frame(qm::AppState& state) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     qm::run_frame(state);
     ImGui::Render();
+}
+
+// Renders the whole built frame and shows it.
+void draw_frame(GLFWwindow* window) {
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);
@@ -146,43 +132,29 @@ std::uint64_t draw_frame(GLFWwindow* window, qm::AppState& state) {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glfwSwapBuffers(window);
-    return draw_data_hash(ImGui::GetDrawData());
 }
 
-// Sleeps in the window system until something happens, then draws a few frames.
+// Sleeps in the window system until something happens or the caret blinks.
+void wait_for_events() {
+    qm::report_frame_counts(pacer);
+    if (const std::optional<double> caret = qm::caret_wait_seconds()) {
+        glfwWaitEventsTimeout(*caret);
+        qm::timer_fired(pacer);
+    } else {
+        glfwWaitEvents();
+    }
+}
+
+// Builds frames after each event until the picture settles; only a changed picture, or one
+// the window system lost, is rendered and swapped (ui/frame_skip.h).
 void run_event_loop(GLFWwindow* window, qm::AppState& state) {
-    int frames_left = settle_frames;
-    int extra_frames = 0;
-    std::uint64_t seen = event_count;
-    std::uint64_t last_picture = 0;
+    qm::screen_lost(pacer);  // the first frame
     bool shown = false;
-    const bool report_counts = std::getenv("QUILLMERE_FRAME_COUNTS") != nullptr;
-    std::uint64_t frames_built = 0;
-    std::uint64_t reported_built = 0;
-    std::uint64_t reported_events = 0;
     while (!glfwWindowShouldClose(window)) {
-        if (frames_left > 0) {
+        if (qm::wants_frame(pacer)) {
             glfwPollEvents();
-        } else if (report_counts &&
-                   (frames_built != reported_built || event_count != reported_events)) {
-            std::fprintf(stderr, "frames\t%llu\t%llu\t%llu\n",
-                         static_cast<unsigned long long>(event_count),
-                         static_cast<unsigned long long>(frames_built),
-                         static_cast<unsigned long long>(frames_built));
-            std::fflush(stderr);
-            reported_built = frames_built;
-            reported_events = event_count;
-            continue;
-        } else if (ImGui::GetIO().WantTextInput) {
-            glfwWaitEventsTimeout(caret_wake_seconds);
-            frames_left = 1;
         } else {
-            glfwWaitEvents();
-        }
-        if (event_count != seen) {
-            seen = event_count;
-            frames_left = settle_frames;
-            extra_frames = 0;
+            wait_for_events();
         }
         if (glfwWindowShouldClose(window)) break;
         if (!dropped.empty()) {
@@ -190,20 +162,13 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
             dropped.clear();
             qm::open_dropped_files(state, paths);
         }
-        if (frames_left == 0) continue;
-        if (glfwGetWindowAttrib(window, GLFW_ICONIFIED)) {
-            frames_left = 0;
+        if (!qm::wants_frame(pacer)) continue;
+        if (iconified) {
+            qm::window_hidden(pacer);
             continue;
         }
-        const std::uint64_t picture = draw_frame(window, state);
-        ++frames_built;
-        --frames_left;
-        // An action may change what the next frame lays out (new rows, new sizes).
-        if (picture != last_picture && frames_left == 0 && extra_frames < max_extra_frames) {
-            frames_left = 1;
-            ++extra_frames;
-        }
-        last_picture = picture;
+        build_frame(state);
+        if (qm::frame_built(pacer, qm::picture_hash(*ImGui::GetDrawData()))) draw_frame(window);
         if (!shown) {
             glfwShowWindow(window);
             // The atlas is on the GPU now; its CPU copies are no longer needed.

@@ -41,6 +41,7 @@ float monitor_content_scale() {
 }  // namespace
 
 int main() {
+    glfwSetErrorCallback([](int, const char* text) { std::fprintf(stderr, "%s\n", text); });
     if (!glfwInit()) return 1;
     const float scale = monitor_content_scale();
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);

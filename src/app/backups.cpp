@@ -14,6 +14,7 @@ namespace qm {
 void back_up_now(AppState& state) {
     Result<std::filesystem::path> backup =
         create_backup(save_folder(state), state.backup_dir, "manual");
+    backup_rows_changed(state.backup_rows);  // a failed backup may leave a folder too
     if (!backup) {
         show_message(state, "Backup failed", backup.error());
         return;
@@ -24,6 +25,7 @@ void back_up_now(AppState& state) {
 void open_backup_manager(AppState& state) {
     state.show_backups = true;
     state.selected_backup.reset();
+    backup_rows_changed(state.backup_rows);
 }
 
 void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows) {
@@ -53,6 +55,7 @@ void restore_confirmed(AppState& state, const std::filesystem::path& backup) {
         return;
     }
     Result<RestoreResult> restored = restore_backup(backup, state.backup_dir, folder);
+    backup_rows_changed(state.backup_rows);  // the before-restore backup, even on failure
     if (!restored) {
         show_message(state, "Restore failed", restored.error());
         return;

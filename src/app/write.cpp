@@ -116,6 +116,7 @@ void write_changes(AppState& state, const ChangeSet& changes, const std::filesys
     }
     Result<std::filesystem::path> backup =
         read_apply_backup_write(state, changes, folder, target, allow_overwrite);
+    backup_rows_changed(state.backup_rows);  // a backup may be made even when the write fails
     if (!backup) {
         show_message(state, "Write failed (source file unchanged)", backup.error());
         return;

@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <system_error>
+
+#include "core/platform.h"
 
 namespace qm::test {
 namespace {
@@ -161,6 +164,18 @@ std::string read_bytes(const std::filesystem::path& path) {
         return {};
     }
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::int64_t set_time_long_ago(const std::filesystem::path& path, int seconds) {
+    static const auto an_hour_ago =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, an_hour_ago + std::chrono::seconds(seconds));
+    const Result<platform::FileInfo> info = platform::metadata(path);
+    if (!info) {
+        ADD_FAILURE() << info.error();
+        return 0;
+    }
+    return info->last_write_ns;
 }
 
 }  // namespace qm::test

@@ -10,6 +10,7 @@
 //   auto path = dir.write("Save1.ini", text);
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -94,5 +95,10 @@ class TempDir {
 
 // The whole file as bytes; records a test failure and returns "" when it cannot be read.
 std::string read_bytes(const std::filesystem::path& path);
+
+// Sets the modification time of a file or folder to a fixed moment an hour before the tests
+// began, plus `seconds`, as a change made long ago; returns that time in nanoseconds since
+// 1970 as the platform reads it back.
+std::int64_t set_time_long_ago(const std::filesystem::path& path, int seconds = 0);
 
 }  // namespace qm::test
