@@ -5,39 +5,27 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <stdexcept>
 #include <string>
 
 #include "core/backups.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class BenchFolder {
-  public:
-    BenchFolder() {
-        const char* chosen = std::getenv("QUILLMERE_BENCH_DIR");
-        const fs::path base = chosen ? fs::path(chosen) : fs::temp_directory_path();
-        std::random_device random;
-        path_ = base / ("quillmere-bench-" + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-    ~BenchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
+using qm::test::TempDir;
+using qm::test::write_bytes;
 
-  private:
-    fs::path path_;
-};
+// Where the benchmarks make their folders: QUILLMERE_BENCH_DIR when set (flush figures need a
+// real disk), else the system's temporary folder.
+fs::path bench_base() {
+    const char* chosen = std::getenv("QUILLMERE_BENCH_DIR");
+    return chosen ? fs::path(chosen) : fs::temp_directory_path();
+}
 
 // About 60 KB: a Game Data section, 40 characters with 1400-digit blobs, 100 storage slots.
 std::string demo_save() {
@@ -57,16 +45,11 @@ std::string demo_save() {
     return text;
 }
 
-void write_text(const fs::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
 void BM_SafeWrite(benchmark::State& state) {
     const bool flush = state.range(0) != 0;
-    BenchFolder folder;
+    TempDir folder(bench_base());
     const std::string text = demo_save();
-    write_text(folder.path() / "Save1.ini", text);
+    write_bytes(folder.path() / "Save1.ini", text);
     qm::Result<qm::SaveDocument> doc = qm::load_save_document(folder.path() / "Save1.ini");
     if (!doc) throw std::runtime_error(doc.error());
     qm::set_override(*doc, "Game Data", "0", std::string(96, 'B'));
@@ -82,12 +65,12 @@ void BM_SafeWrite(benchmark::State& state) {
 BENCHMARK(BM_SafeWrite)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_CreateBackupOfTenSaves(benchmark::State& state) {
-    BenchFolder folder;
+    TempDir folder(bench_base());
     const fs::path saves = folder.path() / "saves";
     const fs::path backups = folder.path() / "backups";
     fs::create_directories(saves);
     const std::string text = demo_save();
-    for (int i = 1; i <= 10; ++i) write_text(saves / ("Save" + std::to_string(i) + ".ini"), text);
+    for (int i = 1; i <= 10; ++i) write_bytes(saves / ("Save" + std::to_string(i) + ".ini"), text);
     for (auto _ : state) {
         const qm::Result<fs::path> made = qm::create_backup(saves, backups, "manual");
         if (!made) state.SkipWithError(made.error().c_str());
@@ -99,13 +82,13 @@ void BM_CreateBackupOfTenSaves(benchmark::State& state) {
 BENCHMARK(BM_CreateBackupOfTenSaves)->Unit(benchmark::kMillisecond);
 
 void BM_ListAndCountThousandBackups(benchmark::State& state) {
-    BenchFolder folder;
+    TempDir folder(bench_base());
     const fs::path backups = folder.path() / "backups";
     for (int i = 0; i < 1000; ++i) {
         const fs::path backup = backups / ("20240105_" + std::to_string(100000 + i) + "_manual");
         fs::create_directories(backup);
         for (const char* name : {"Save1.ini", "Save2.ini", "battlesave.ini", "source.txt"}) {
-            write_text(backup / name, "x");
+            write_bytes(backup / name, "x");
         }
     }
     for (auto _ : state) {

@@ -68,21 +68,15 @@ first_frame_and_memory() {
     echo "$elapsed $(cat "$work/time.txt")"
 }
 
-# The centre of the editor's "Load" button and of its roster area, found once through the
+# The centres of the editor's "Load" and "Select all" buttons, found once through the
 # test-only widget dump (the measured runs go without it).
+source scripts/widgets.sh
 QUILLMERE_WIDGET_DUMP=1 "${editor[@]}" 2>"$work/widgets.log" &
 app_pid=$!
 window=$(visible_window "$editor_title")
-sleep 1
+read -r load_x load_y <<<"$(wait_widget "$window" "$work/widgets.log" Load "##top_panel")"
+read -r select_x select_y <<<"$(wait_widget "$window" "$work/widgets.log" "Select all" "##central_panel")"
 close_window "$window"
-centre_of() {
-    awk -F'\t' -v label="$1" -v win="$2" \
-        '$1 == "widget" && $3 == label && index($2, win) == 1 { box = $4 }
-         END { split(box, b, " "); printf "%d %d\n", (b[1] + b[3]) / 2, (b[2] + b[4]) / 2 }' \
-        "$work/widgets.log"
-}
-read -r load_x load_y < <(centre_of "Load" "##top_panel")
-read -r select_x select_y < <(centre_of "Select all" "##central_panel")
 
 # The mouse sweeps to and fro over the roster area (rows, number cells, the edit panel's
 # edge): 20 sweeps of 16 steps, $step_seconds apart, in one xdotool process.

@@ -14,7 +14,7 @@
 #include "app/initial_state.h"
 #include "app/load.h"
 #include "core/locations.h"
-#include "core/save_document.h"
+#include "core/paths.h"
 #include "platform/args.h"
 #include "platform/environment.h"
 #include "platform/fonts.h"
@@ -22,6 +22,7 @@
 #include "ui/frame.h"
 #include "ui/frame_skip.h"
 #include "ui/metrics.h"
+#include "ui/widget_dump.h"
 #include "ui/window_icon.h"
 
 namespace {
@@ -105,6 +106,7 @@ void set_up_imgui(GLFWwindow* window, float content_scale) {
     qm::load_fonts(font_points * content_scale);
     io.FontGlobalScale = 1.0f / framebuffer_scale;
 
+    qm::install_widget_dump_if_requested();  // test-only: widget rectangles on stderr
     watch_events(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init(nullptr);

@@ -46,33 +46,9 @@ app_pid=$!
 window=$(timeout 20 xdotool search --sync --name '^Quillmere: safe, non-destructive$' | head -n1) ||
     fail "the window did not appear"
 
-# The latest rectangle of a widget: wait_widget LABEL [WINDOW-PREFIX] -> "x0 y0 x1 y1"
-widget_box() {
-    awk -F'\t' -v label="$1" -v win="${2:-}" \
-        '$1 == "widget" && $3 == label && index($2, win) == 1 { box = $4 } END { print box }' \
-        "$work/widgets.log"
-}
-wait_widget() {
-    local box=""
-    for _ in $(seq 100); do
-        box=$(widget_box "$@")
-        [ -n "$box" ] && { echo "$box"; return 0; }
-        # Moving the pointer wakes the event loop, so a new frame is drawn.
-        xdotool mousemove --window "$window" 1 1
-        sleep 0.1
-    done
-    fail "no widget '$1' in window '${2:-}'"
-}
-click() {
-    local box x0 y0 x1 y1
-    box=$(wait_widget "$@")
-    read -r x0 y0 x1 y1 <<<"$box"
-    local x=$(((x0 + x1) / 2)) y=$(((y0 + y1) / 2))
-    xdotool mousemove --window "$window" "$x" "$y"
-    sleep 0.2
-    xdotool click 1
-    sleep 0.3
-}
+source scripts/widgets.sh
+click() { click_widget "$window" "$work/widgets.log" "$@" || fail "cannot click '$1'"; }
+await() { wait_widget "$window" "$work/widgets.log" "$@" >/dev/null; }
 
 gold_of() {
     python3 - "$1" <<'PY'
@@ -102,12 +78,12 @@ PY
 }
 
 click "Load"
-wait_widget "1" "##central_panel" >/dev/null  # the roster's first row: the save is loaded
+await "1" "##central_panel" || fail "the save did not load"  # the roster's first row
 click "##gold"
 xdotool type --delay 50 "+5000"
 sleep 0.3
 click "WRITE"
-wait_widget "OK" "Done###" >/dev/null || fail "no \"Done\" message after WRITE"
+await "OK" "Done###" || fail "no \"Done\" message after WRITE"
 mkdir -p build/smoke
 import -window root build/smoke/drive_done.png 2>/dev/null || true  # for a look, not checked
 click "OK" "Done###"

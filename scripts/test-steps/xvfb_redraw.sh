@@ -17,6 +17,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+source scripts/widgets.sh
 fail() {
     echo "xvfb_redraw: $*" >&2
     grep '^frames' "$work/stderr.log" | tail -n 5 >&2 || true
@@ -53,25 +54,13 @@ settled_counts() {
     done
     fail "the program does not settle"
 }
-# The latest rectangle of a widget, once it was drawn: "x0 y0 x1 y1".
-widget_box() {
-    local box=""
-    for _ in $(seq 100); do
-        box=$(awk -F'\t' -v label="$1" -v win="$2" \
-            '$1 == "widget" && $3 == label && index($2, win) == 1 { box = $4 } END { print box }' \
-            "$work/stderr.log")
-        [ -n "$box" ] && { echo "$box"; return 0; }
-        sleep 0.1
-    done
-    fail "no widget '$1' in window '$2'"
-}
 shot() { import -window "$window" "$work/$1.png"; }
 # Mean brightness (0..1) of a region WIDTHxHEIGHT+X+Y of a screenshot.
 brightness() { convert "$work/$1.png" -crop "$2" -colorspace Gray -format "%[fx:mean]" info:; }
 
-read -r x0 y0 x1 y1 <<<"$(widget_box "Load" "##top_panel")"
-xdotool mousemove --window "$window" $(((x0 + x1) / 2)) $(((y0 + y1) / 2)) click 1
-widget_box "1" "##central_panel" >/dev/null  # the roster's first row: the save is loaded
+click_widget "$window" "$work/stderr.log" Load "##top_panel" || fail "no Load button"
+# The roster's first row: the save is loaded.
+wait_widget "$window" "$work/stderr.log" 1 "##central_panel" >/dev/null || fail "nothing loaded"
 # The pointer rests on the status line, below every widget.
 xdotool mousemove --window "$window" 600 775
 read -r events built drawn <<<"$(settled_counts)"

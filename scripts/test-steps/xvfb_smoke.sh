@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb (Mesa software GL) on a copy of the demo saves, waits for
-# its window, presses "Load", takes a screenshot into build/smoke/, closes the window the way
-# a window manager does (WM_DELETE_WINDOW) and requires a clean exit.
+# its window, presses "Load" (found through the widget dump), takes a screenshot into
+# build/smoke/, closes the window the way a window manager does (WM_DELETE_WINDOW) and
+# requires a clean exit.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 title="Quillmere: safe, non-destructive"
@@ -20,11 +21,12 @@ fi
 
 fail() {
     echo "smoke: $*" >&2
-    cat "$SMOKE_OUT/stderr.txt" >&2 || true
+    tail -n 20 "$SMOKE_OUT/stderr.txt" >&2 || true
     exit 1
 }
+source scripts/widgets.sh
 
-build/src/quillmere --dir "$SMOKE_WORK/saves" --backups "$SMOKE_WORK/backups" \
+QUILLMERE_WIDGET_DUMP=1 build/src/quillmere --dir "$SMOKE_WORK/saves" --backups "$SMOKE_WORK/backups" \
     2>"$SMOKE_OUT/stderr.txt" &
 pid=$!
 window=$(timeout 30 xdotool search --sync --name "^$title\$" | head -1) ||
@@ -32,10 +34,11 @@ window=$(timeout 30 xdotool search --sync --name "^$title\$" | head -1) ||
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended on its own"
 
-# "Load" in the top bar (window coordinates at the default size and a content scale of 1);
-# the screenshot then shows the demo roster. Only the clean start and exit are required.
-xdotool mousemove --window "$window" 842 17 click 1
-sleep 1
+# The screenshot then shows the demo roster.
+click_widget "$window" "$SMOKE_OUT/stderr.txt" Load "##top_panel" || fail "cannot press Load"
+wait_widget "$window" "$SMOKE_OUT/stderr.txt" 1 "##central_panel" >/dev/null ||
+    fail "the demo save did not load"
+sleep 0.5
 import -window root "$SMOKE_OUT/window.png"
 mean=$(convert "$SMOKE_OUT/window.png" -colorspace Gray -format "%[fx:mean]" info:)
 awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }' || fail "the screenshot is blank (mean $mean)"

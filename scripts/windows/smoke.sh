@@ -44,19 +44,13 @@ window=$(timeout 120 xdotool search --sync --name "^$title\$" | head -n 1) ||
 [ "$(xdotool getwindowname "$window")" = "$title" ] || fail "the window title differs"
 sleep 3  # a few frames
 
-# The centre of the last rectangle dumped for a widget of the top bar.
-top_bar_widget() {
-    awk -F '\t' -v label="$1" '$2 == "##top_panel" && $3 == label { r = $4 }
-        END { if (r == "") exit 1; split(r, c, " "); print int((c[1] + c[3]) / 2), int((c[2] + c[4]) / 2) }' \
-        "$smoke/quillmere.log"
-}
-load=$(top_bar_widget Load) || fail "no \"Load\" button in the widget dump"
-# shellcheck disable=SC2086 # x and y
-xdotool mousemove --window "$window" $load click 1
-sleep 2
+source "$repo/scripts/widgets.sh"
+click_widget "$window" "$smoke/quillmere.log" Load "##top_panel" ||
+    fail "no \"Load\" button in the widget dump"
 # Loaded: the roster table has rows (each row's number is a widget of its own).
-grep -q $'^widget\t##central_panel/##roster' "$smoke/quillmere.log" ||
+wait_widget "$window" "$smoke/quillmere.log" 1 "##central_panel/##roster" >/dev/null ||
     fail "the demo save did not load from the folder"
+sleep 1
 import -window root "$smoke/window.png"
 # A drawn window is not one flat colour.
 spread=$(convert "$smoke/window.png" -format '%[fx:standard_deviation]' info:)

@@ -1,19 +1,18 @@
 // What the backup buttons do: back up now, restore requests and confirmed restores.
 #include "app/backups.h"
 
-#include <system_error>
-
 #include "app/game_guard.h"
 #include "app/load.h"
 #include "app/save_lists.h"
 #include "core/backups.h"
-#include "core/save_document.h"
+#include "core/paths.h"
+#include "core/platform.h"
 
 namespace qm {
 
 void back_up_now(AppState& state) {
     Result<std::filesystem::path> backup =
-        create_backup(save_folder(state), state.backup_dir, "manual");
+        create_backup(save_folder(state.folder_text), state.backup_dir, "manual");
     backup_rows_changed(state.backup_rows);  // a failed backup may leave a folder too
     if (!backup) {
         show_message(state, "Backup failed", backup.error());
@@ -34,8 +33,7 @@ void request_restore(AppState& state, const std::vector<std::filesystem::path>& 
 }
 
 void open_backup_folder(AppState& state) {
-    std::error_code ignored;
-    std::filesystem::create_directories(state.backup_dir, ignored);
+    (void)platform::create_directories(state.backup_dir);  // the browser says what is wrong
     if (state.env.open_folder) state.env.open_folder(state.backup_dir);
 }
 
@@ -49,7 +47,7 @@ std::string restore_question(const PendingRestore& restore) {
 }
 
 void restore_confirmed(AppState& state, const std::filesystem::path& backup) {
-    const std::filesystem::path folder = save_folder(state);
+    const std::filesystem::path folder = save_folder(state.folder_text);
     if (game_blocks_folder(state, folder)) {
         show_message(state, "Game is running", "Quit the game before restoring.");
         return;

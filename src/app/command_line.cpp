@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/load.h"
+#include "core/paths.h"
 
 namespace qm {
 namespace {

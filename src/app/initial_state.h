@@ -6,8 +6,9 @@
 
 namespace qm {
 
-// Finds the game folder, reads its item catalogue, sets folder_text and fills the save lists.
-AppState make_initial_state(const std::filesystem::path& save_folder,
+// Asks the environment for the game folder, reads its item catalogue, sets folder_text and
+// fills the save lists.
+AppState make_initial_state(const std::filesystem::path& folder,
                             const std::filesystem::path& backup_dir, Environment env);
 
 }  // namespace qm

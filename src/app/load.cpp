@@ -5,6 +5,7 @@
 
 #include "app/save_lists.h"
 #include "core/change_set.h"
+#include "core/paths.h"
 #include "core/save_document.h"
 #include "core/save_model.h"
 #include "core/text.h"
@@ -21,7 +22,7 @@ constexpr const char* picker_missing =
 std::optional<std::filesystem::path> pick(AppState& state, PickerKind kind) {
     PickerAnswer answer;
     if (state.env.pick) {
-        answer = state.env.pick(kind, save_folder(state));
+        answer = state.env.pick(kind, save_folder(state.folder_text));
     } else {
         answer.unavailable = picker_missing;
     }
@@ -33,19 +34,6 @@ std::optional<std::filesystem::path> pick(AppState& state, PickerKind kind) {
 }
 
 }  // namespace
-
-std::filesystem::path path_from_text(std::string_view utf8) {
-    return std::filesystem::path(
-        std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-std::filesystem::path save_folder(const AppState& state) {
-    return path_from_text(trim_white_space(state.folder_text));
-}
-
-std::filesystem::path source_path(const AppState& state) {
-    return save_folder(state) / path_from_text(state.selected_save);
-}
 
 void browse_folder(AppState& state) {
     const auto folder = pick(state, PickerKind::folder);
@@ -68,7 +56,7 @@ void open_save_path(AppState& state, const std::filesystem::path& file) {
 }
 
 void load_selected_save(AppState& state) {
-    auto document = load_save_document(source_path(state));
+    auto document = load_save_document(source_path(state.folder_text, state.selected_save));
     if (!document) {
         state.loaded.reset();
         state.roster_rows.clear();

@@ -1,19 +1,11 @@
 #pragma once
 // Pointing the program at a save and loading it: the pickers, dropped files, "Load".
 #include <filesystem>
-#include <string_view>
 #include <vector>
 
 #include "app/state.h"
 
 namespace qm {
-
-// UTF-8 text as a path (never through the narrow code page).
-std::filesystem::path path_from_text(std::string_view utf8);
-// folder_text without surrounding white space, as a path.
-std::filesystem::path save_folder(const AppState& state);
-// save_folder joined with selected_save; recomputed whenever it is needed.
-std::filesystem::path source_path(const AppState& state);
 
 void browse_folder(AppState& state);
 void open_other_file(AppState& state);

@@ -5,6 +5,7 @@
 #include "app/change_form.h"
 #include "app/load.h"
 #include "core/change_set.h"
+#include "core/paths.h"
 
 namespace qm {
 
@@ -23,7 +24,8 @@ void preview_changes(AppState& state) {
         show_message(state, "Cannot preview", changes.error());
         return;
     }
-    const auto lines = preview_change_set(*changes, source_path(state));
+    const auto lines =
+        preview_change_set(*changes, source_path(state.folder_text, state.selected_save));
     if (!lines) {
         show_message(state, "Cannot preview", lines.error());
         return;

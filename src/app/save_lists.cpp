@@ -4,6 +4,7 @@
 
 #include "app/load.h"
 #include "core/locations.h"
+#include "core/paths.h"
 
 namespace qm {
 namespace {
@@ -17,7 +18,7 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
 }  // namespace
 
 void refresh_save_lists(AppState& state) {
-    const std::filesystem::path folder = save_folder(state);
+    const std::filesystem::path folder = save_folder(state.folder_text);
     state.save_files = list_save_files(folder);
     if (!listed(state.save_files, state.selected_save)) {
         state.selected_save = newest_save(folder, state.save_files).value_or("");

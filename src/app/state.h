@@ -49,12 +49,18 @@ struct PickerAnswer {
     std::optional<std::string> unavailable;  // set when no picker could be shown
 };
 
-// Seams the actions call instead of the system, so tests can answer for it.
+// The system as the application sees it: the actions call these instead of the system, so
+// tests answer for it (platform/system_environment.cpp fills them with the real one). An
+// empty function is a system without that part: no picker, no game folder, a game that
+// does not run, no file browser.
 struct Environment {
     // Shows a native picker starting in `start` (empty: the picker's default).
     std::function<PickerAnswer(PickerKind, const std::filesystem::path& start)> pick;
     std::function<bool()> game_is_running;
+    // The game's own save folder, where writes and restores check for the running game.
     std::function<std::filesystem::path()> default_save_folder;
+    // The game's install folder holding Items.csv.
+    std::function<std::optional<std::filesystem::path>()> find_game_folder;
     std::function<void(const std::filesystem::path&)> open_folder;
 };
 
@@ -90,6 +96,7 @@ struct AppState {
     std::optional<PendingConfirm> pending_confirm;
     std::optional<Popup> popup;
 
+    float edit_panel_width = 300.0f;  // points; the user drags the panel's left edge
     Environment env;
 };
 

@@ -3,7 +3,6 @@
 #include "app/write.h"
 
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/change_form.h"
@@ -14,6 +13,8 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/locations.h"
+#include "core/paths.h"
+#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "core/text.h"
@@ -21,20 +22,14 @@
 namespace qm {
 namespace {
 
-// Anything at the path (a file, a folder, a dangling link) counts as existing.
-bool something_exists(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(path, error);
-    return !error && status.type() != std::filesystem::file_type::not_found;
-}
-
 // Steps 3 to 6 of the guarded write; returns the backup's path or the failing step's message.
 Result<std::filesystem::path> read_apply_backup_write(const AppState& state,
                                                       const ChangeSet& changes,
                                                       const std::filesystem::path& folder,
                                                       const std::filesystem::path& target,
                                                       bool allow_overwrite) {
-    Result<SaveDocument> doc = load_save_document(source_path(state));
+    Result<SaveDocument> doc =
+        load_save_document(source_path(state.folder_text, state.selected_save));
     if (!doc) return fail(doc.error());
     if (auto lines = apply_change_set(changes, *doc); !lines) return fail(lines.error());
     Result<std::filesystem::path> backup = create_backup(folder, state.backup_dir, "before-write");
@@ -59,7 +54,7 @@ void write_action(AppState& state) {
         show_message(state, "Cannot write", changes.error());
         return;
     }
-    const std::filesystem::path source = source_path(state);
+    const std::filesystem::path source = source_path(state.folder_text, state.selected_save);
     Result<std::vector<std::string>> lines = preview_change_set(*changes, source);
     if (!lines) {
         show_message(state, "Cannot write", lines.error());
@@ -87,14 +82,15 @@ void write_action(AppState& state) {
                      "The name must end in .ini and contain no path (e.g. Save3.ini).");
         return;
     }
-    const std::filesystem::path target = save_folder(state) / path_from_text(name);
+    const std::filesystem::path target = save_folder(state.folder_text) / path_from_text(name);
     if (same_folder(path_text(target), path_text(source))) {
         show_message(state, "File name",
                      "Same as the source file. Pick another name or use 'Overwrite the source "
                      "file'.");
         return;
     }
-    if (something_exists(target)) {
+    // Anything at the path (a file, a folder, a dangling link) counts as existing.
+    if (platform::entry_exists(target)) {
         state.pending_confirm =
             PendingWrite{std::move(*changes),
                          target,
@@ -109,7 +105,7 @@ void write_action(AppState& state) {
 
 void write_changes(AppState& state, const ChangeSet& changes, const std::filesystem::path& target,
                    bool allow_overwrite) {
-    const std::filesystem::path folder = save_folder(state);
+    const std::filesystem::path folder = save_folder(state.folder_text);
     if (game_blocks_folder(state, folder)) {
         show_message(state, "Game is running", "Quit Dark Deity completely and try again.");
         return;
@@ -135,7 +131,8 @@ void write_changes(AppState& state, const ChangeSet& changes, const std::filesys
 void confirmed_write(AppState& state, const PendingWrite& pending) {
     // The question and its change lines were about one file; the Folder field or the save
     // choice may have changed while it waited.
-    if (!same_folder(path_text(source_path(state)), path_text(pending.source))) {
+    if (!same_folder(path_text(source_path(state.folder_text, state.selected_save)),
+                     path_text(pending.source))) {
         show_message(state, "Write failed (source file unchanged)",
                      "The folder or the save file changed after WRITE was pressed. Press WRITE "
                      "again.");

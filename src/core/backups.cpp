@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/paths.h"
 #include "core/platform.h"
-#include "core/save_document.h"
+#include "core/safe_write.h"
 #include "core/text.h"
 
 namespace qm {
@@ -57,15 +58,10 @@ void append_padded(std::string& out, long long value, int width) {
     out.append(digits, end);
 }
 
-std::filesystem::path path_from_utf8(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
 // A copy in the target folder, complete on disk before it replaces the file of that name:
 // a failed restore never leaves a half-copied save behind.
 Status restore_one(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::filesystem::path temp = to;
-    temp.replace_filename(to.filename().native() + std::filesystem::path(".tmp").native());
+    const std::filesystem::path temp = temp_path_for(to);
     if (Status copied = platform::copy_file(from, temp, platform::CopyMode::replace, true);
         !copied) {
         (void)platform::remove_file(temp);
@@ -109,7 +105,7 @@ Result<std::filesystem::path> create_backup(const std::filesystem::path& source_
     std::filesystem::path backup;
     for (std::uint64_t counter = 1;; ++counter) {
         const std::string name = counter == 1 ? base : base + "_" + std::to_string(counter);
-        backup = backup_folder / path_from_utf8(name);
+        backup = backup_folder / path_from_text(name);
         if (platform::exists(backup)) continue;
         Result<bool> created = platform::create_directory(backup);
         if (!created) return fail("Cannot create backup folder: " + created.error());
@@ -180,7 +176,7 @@ Result<RestoreResult> restore_backup(const std::filesystem::path& backup,
     std::filesystem::path target = fallback_folder;
     if (Result<std::string> recorded = platform::read_file(backup / "source.txt");
         recorded && is_valid_utf8(*recorded)) {
-        target = path_from_utf8(trim_white_space(*recorded));
+        target = path_from_text(trim_white_space(*recorded));
     }
 
     Result<std::filesystem::path> before = create_backup(target, backup_folder, "before-restore");

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "core/paths.h"
 #include "core/platform.h"
 #include "core/save_document.h"
 #include "core/text.h"
@@ -11,28 +12,12 @@
 namespace qm {
 namespace {
 
-// The file name as UTF-8, or nothing when it is not valid Unicode text.
+// The file name as UTF-8, or nothing when it is not valid Unicode text: then the text would
+// name another file.
 std::optional<std::string> utf8_name(const std::filesystem::path& name) {
-#ifdef _WIN32
-    // Wide names convert unless they hold unpaired surrogates.
-    const std::wstring& wide = name.native();
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const wchar_t c = wide[i];
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 >= wide.size() || wide[i + 1] < 0xDC00 || wide[i + 1] > 0xDFFF) {
-                return std::nullopt;
-            }
-            ++i;
-        } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            return std::nullopt;
-        }
-    }
-    const std::u8string text = name.u8string();
-    return std::string(text.begin(), text.end());
-#else
-    if (!is_valid_utf8(name.native())) return std::nullopt;
-    return name.native();
-#endif
+    std::string text = path_text(name);
+    if (path_from_text(text).native() != name.native()) return std::nullopt;
+    return text;
 }
 
 #ifndef _WIN32
@@ -80,11 +65,6 @@ std::vector<VdfToken> vdf_tokens(std::string_view text) {
     return tokens;
 }
 
-bool all_digits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // Steam folders holding saves and installs: the three usual roots, then the libraries
 // that their libraryfolders.vdf lists; each folder once.
 std::vector<std::filesystem::path> linux_steam_libraries() {
@@ -118,7 +98,7 @@ std::vector<std::filesystem::path> library_folder_paths(std::string_view vdf_tex
         // Current files: "path" inside each numbered library; older files: the number
         // directly followed by the path.
         const bool path_key = ascii_lower(token.text) == "path";
-        const bool old_style = depth == 1 && all_digits(token.text);
+        const bool old_style = depth == 1 && is_ascii_digits(token.text);
         if ((path_key || old_style) && !value.empty()) paths.emplace_back(value);
         ++i;  // the value is not a key
     }
@@ -160,7 +140,7 @@ std::optional<std::filesystem::path> proton_save_folder(
             const std::string& text = name.native();
             std::uint64_t id = 0;
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-            if (ec != std::errc() || end != text.data() + text.size() || !all_digits(text))
+            if (ec != std::errc() || end != text.data() + text.size() || !is_ascii_digits(text))
                 continue;
             apps.emplace_back(id, name);
         }
@@ -233,8 +213,7 @@ std::optional<std::string> newest_save(const std::filesystem::path& folder,
     std::optional<std::string> newest;
     std::optional<std::int64_t> newest_time;
     for (const std::string& name : names) {
-        const std::filesystem::path path =
-            folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
+        const std::filesystem::path path = folder / path_from_text(name);
         std::optional<std::int64_t> time;
         if (Result<platform::FileInfo> info = platform::metadata(path)) time = info->last_write_ns;
         // No time ranks below every time; on a tie the later name wins.

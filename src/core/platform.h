@@ -89,6 +89,9 @@ Result<FileInfo> metadata(const std::filesystem::path& path);
 inline bool exists(const std::filesystem::path& path) {
     return metadata(path).ok();
 }
+// True when anything at all is at the path: a file, a folder, or a link, even one that leads
+// nowhere (links are not followed). A failure to look counts as nothing there.
+bool entry_exists(const std::filesystem::path& path);
 
 Status remove_file(const std::filesystem::path& path);
 // Makes the folder's entries (a rename into it) durable; a no-op where the system offers

@@ -15,6 +15,7 @@
 
 #include "core/platform.h"
 #include "core/platform_common.h"
+#include "core/text.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -121,14 +122,6 @@ std::int64_t to_nanoseconds(const struct timespec& t) {
     if (t.tv_sec > INT64_MAX / per_second - 1) return INT64_MAX;
     if (t.tv_sec < INT64_MIN / per_second + 1) return INT64_MIN;
     return static_cast<std::int64_t>(t.tv_sec) * per_second + t.tv_nsec;
-}
-
-bool all_digits(const std::string& name) {
-    if (name.empty()) return false;
-    for (const char c : name) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
 }
 
 // The first executable called `name` in the search path, ignoring empty (current folder)
@@ -310,6 +303,12 @@ Result<FileInfo> metadata(const std::filesystem::path& path) {
     return FileInfo{S_ISDIR(st.st_mode), to_nanoseconds(st.st_mtim)};
 }
 
+bool entry_exists(const std::filesystem::path& path) {
+    if (refused(FileOp::metadata, path)) return false;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 Status remove_file(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::remove, path)) return failure(code);
     if (::unlink(path.c_str()) != 0) return failure(errno);
@@ -350,7 +349,7 @@ std::optional<std::vector<std::string>> process_texts_in(const std::filesystem::
     if (!entries) return std::nullopt;
     std::vector<std::string> texts;
     for (const std::filesystem::path& entry : *entries) {
-        if (!all_digits(entry.native())) continue;
+        if (!is_ascii_digits(entry.native())) continue;
         // comm holds the name (at most 15 bytes); cmdline the whole command, which under
         // Wine or Proton names the Windows program with its full path.
         for (const char* file : {"comm", "cmdline"}) {

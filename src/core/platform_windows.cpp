@@ -10,12 +10,13 @@
 #include <tlhelp32.h>
 
 #include <chrono>
-#include <climits>
+#include <cstdint>
 #include <ctime>
 #include <utility>
 
 #include "core/platform.h"
 #include "core/platform_common.h"
+#include "core/text.h"
 
 namespace qm::platform {
 namespace {
@@ -40,20 +41,6 @@ int last_error() {
 
 Status failure(int code) {
     return fail(error_reason(code));
-}
-
-std::string to_utf8(const wchar_t* text, int length) {
-    if (length == 0) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-std::string to_utf8(const std::wstring& text) {
-    if (text.size() > static_cast<std::size_t>(INT_MAX)) return {};
-    return to_utf8(text.c_str(), static_cast<int>(text.size()));
 }
 
 // Closes a handle once, whatever happens on the way out.
@@ -138,8 +125,9 @@ std::string error_reason(int code) {
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text = length > 0 && buffer != nullptr ? to_utf8(buffer, static_cast<int>(length))
-                                                       : std::string("Unknown error");
+    std::string text = length > 0 && buffer != nullptr
+                           ? utf16_lossy(std::wstring_view(buffer, length))
+                           : std::string("Unknown error");
     if (buffer != nullptr) ::LocalFree(buffer);
     return reason_text(std::move(text), code);
 }
@@ -272,6 +260,12 @@ Result<FileInfo> metadata(const std::filesystem::path& path) {
                     unix_nanoseconds(info.ftLastWriteTime)};
 }
 
+bool entry_exists(const std::filesystem::path& path) {
+    if (refused(FileOp::metadata, path)) return false;
+    // The attributes of a link (reparse point) are its own: it is not followed.
+    return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 Status remove_file(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::remove, path)) return failure(code);
     if (!::DeleteFileW(path.c_str())) return failure(last_error());
@@ -354,7 +348,7 @@ std::optional<std::vector<std::string>> process_texts() {
     if (!::Process32FirstW(snapshot.get(), &entry)) return std::nullopt;
     std::vector<std::string> texts;
     do {
-        texts.push_back(to_utf8(std::wstring(entry.szExeFile)));
+        texts.push_back(utf16_lossy(entry.szExeFile));
     } while (::Process32NextW(snapshot.get(), &entry));
     return texts;
 }

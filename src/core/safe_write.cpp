@@ -1,5 +1,6 @@
 #include "core/safe_write.h"
 
+#include "core/paths.h"
 #include "core/platform.h"
 
 namespace qm {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/paths.h"
 #include "core/platform.h"
 #include "core/text.h"
 
@@ -49,8 +50,7 @@ std::optional<ValueLine> value_line(std::string_view content) {
     const std::size_t eq = content.find('=');
     if (eq == std::string_view::npos || eq == 0) return std::nullopt;
     const std::string_view key = content.substr(0, eq);
-    if (!std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
+    if (!is_ascii_digits(key)) return std::nullopt;
     const std::string_view quoted = content.substr(eq + 1);
     if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return std::nullopt;
     return ValueLine{key, quoted.substr(1, quoted.size() - 2)};
@@ -96,28 +96,6 @@ const std::string* find_override(const std::vector<KeyOverride>& keys, std::stri
                          [](const KeyOverride& k, std::string_view v) { return k.first < v; });
     return it != keys.end() && it->first == key ? it->second : nullptr;
 }
-
-#ifdef _WIN32
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
-std::string utf16_lossy(const std::wstring& wide) {
-    std::string out;
-    out.reserve(wide.size());
-    const auto put = [&](char32_t c) { append_utf8(out, c); };
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const char32_t u = static_cast<char16_t>(wide[i]);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < wide.size()) {
-            const char32_t low = static_cast<char16_t>(wide[i + 1]);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                put(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        put(u >= 0xD800 && u <= 0xDFFF ? char32_t{0xFFFD} : u);
-    }
-    return out;
-}
-#endif
 
 }  // namespace
 
@@ -207,17 +185,7 @@ bool is_save_file_name(std::string_view name) {
     constexpr std::string_view suffix = ".ini";
     if (view.size() <= prefix.size() + suffix.size()) return false;
     if (!view.starts_with(prefix) || !view.ends_with(suffix)) return false;
-    const std::string_view digits =
-        view.substr(prefix.size(), view.size() - prefix.size() - suffix.size());
-    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string path_text(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return utf16_lossy(path.native());
-#else
-    return utf8_lossy(path.native());
-#endif
+    return is_ascii_digits(view.substr(prefix.size(), view.size() - prefix.size() - suffix.size()));
 }
 
 }  // namespace qm

@@ -44,7 +44,4 @@ std::string render(const SaveDocument& doc);
 // "battlesave.ini" or "save" + digits + ".ini", any letter case.
 bool is_save_file_name(std::string_view name);
 
-// The path as UTF-8 text for messages (anything unconvertible becomes U+FFFD).
-std::string path_text(const std::filesystem::path& path);
-
 }  // namespace qm

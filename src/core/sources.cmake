@@ -6,6 +6,7 @@ set(core_sources
     game_running.cpp
     item_catalogue.cpp
     locations.cpp
+    paths.cpp
     platform_common.cpp
     safe_write.cpp
     save_document.cpp

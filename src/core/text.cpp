@@ -1,5 +1,6 @@
 #include "core/text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qm {
@@ -119,6 +120,30 @@ void append_utf8(std::string& out, char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+std::string utf16_lossy(std::wstring_view utf16) {
+    std::string out;
+    out.reserve(utf16.size());
+    for (std::size_t i = 0; i < utf16.size(); ++i) {
+        const char32_t unit = static_cast<char32_t>(utf16[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size()) {
+            const char32_t low = static_cast<char32_t>(utf16[i + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        // A lone surrogate, or (where wchar_t is wider) anything beyond 16 bits, is not UTF-16.
+        append_utf8(out, (unit >= 0xD800 && unit <= 0xDFFF) || unit > 0xFFFF ? 0xFFFD : unit);
+    }
+    return out;
+}
+
+bool is_ascii_digits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string ascii_lower(std::string_view text) {

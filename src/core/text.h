@@ -17,5 +17,10 @@ std::string latin1_to_utf8(std::string_view bytes);
 std::string ascii_lower(std::string_view text);
 // Appends one code point (at most U+10FFFF) as UTF-8.
 void append_utf8(std::string& out, char32_t c);
+// UTF-16 (one code unit per wchar_t, as Windows keeps text) to UTF-8; an unpaired surrogate
+// becomes U+FFFD.
+std::string utf16_lossy(std::wstring_view utf16);
+// True for text of one or more ASCII digits '0'–'9' and nothing else.
+bool is_ascii_digits(std::string_view text);
 
 }  // namespace qm

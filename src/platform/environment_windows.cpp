@@ -1,6 +1,6 @@
 // Windows: the value read from the wide environment, as UTF-8.
+#include "core/paths.h"
 #include "core/platform.h"
-#include "core/save_document.h"
 #include "platform/environment.h"
 
 namespace qm {

@@ -2,7 +2,7 @@
 
 #include "core/game_running.h"
 #include "core/locations.h"
-#include "platform/open_folder.h"
+#include "core/platform.h"
 #include "platform/picker.h"
 
 namespace qm {
@@ -12,7 +12,8 @@ Environment system_environment() {
     env.pick = native_pick;
     env.game_is_running = [] { return game_is_running(); };
     env.default_save_folder = [] { return default_save_folder(); };
-    env.open_folder = open_in_file_manager;
+    env.find_game_folder = [] { return find_game_folder(); };
+    env.open_folder = platform::open_in_file_browser;
     return env;
 }
 

@@ -9,7 +9,7 @@
 
 #include "app/backup_rows.h"
 #include "app/backups.h"
-#include "core/save_document.h"
+#include "core/paths.h"
 #include "ui/exact_text_widgets.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"

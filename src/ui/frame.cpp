@@ -24,9 +24,6 @@ constexpr ImGuiWindowFlags strip_flags = panel_flags | ImGuiWindowFlags_AlwaysAu
 constexpr float min_strip_height = 20.0f;
 constexpr float min_edit_width = 300.0f;
 
-// The edit panel's width in points survives from frame to frame; it is not program state.
-float edit_width_points = min_edit_width;
-
 struct Box {
     ImVec2 pos;
     ImVec2 size;
@@ -57,7 +54,7 @@ void fixed_panel(const char* id, const Box& box, ImGuiWindowFlags extra) {
 
 // A thin handle over the edit panel's left edge; dragging it resizes the panel. Unlike the
 // panels (which ImGui keeps behind every other window) it may come to the front.
-void edit_panel_handle(const Box& edit) {
+void edit_panel_handle(const Box& edit, float& width_points) {
     const float width = pt(6);
     ImGui::SetNextWindowPos(ImVec2(edit.pos.x - pt(2), edit.pos.y));
     ImGui::SetNextWindowSize(ImVec2(width, edit.size.y));
@@ -69,7 +66,7 @@ void edit_panel_handle(const Box& edit) {
                      ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav);
     ImGui::InvisibleButton("##drag", ImVec2(width, std::max(edit.size.y, 1.0f)));
-    if (ImGui::IsItemActive()) edit_width_points -= ImGui::GetIO().MouseDelta.x / ui_scale();
+    if (ImGui::IsItemActive()) width_points -= ImGui::GetIO().MouseDelta.x / ui_scale();
     if (ImGui::IsItemActive() || ImGui::IsItemHovered()) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
     }
@@ -93,8 +90,9 @@ void panels(AppState& state, FrameAction& action) {
     const float change =
         strip("##change_panel", bottom - status, 1.0f, [&] { show_write_panel(state, action); });
 
-    edit_width_points = std::max(edit_width_points, min_edit_width);
-    const float edit_width = std::max(pt(min_edit_width), std::min(pt(edit_width_points), size.x));
+    state.edit_panel_width = std::max(state.edit_panel_width, min_edit_width);
+    const float edit_width =
+        std::max(pt(min_edit_width), std::min(pt(state.edit_panel_width), size.x));
     const float middle_height = std::max(size.y - top - status - change, 1.0f);
     const Box edit{ImVec2(origin.x + size.x - edit_width, origin.y + top),
                    ImVec2(edit_width, middle_height)};
@@ -112,7 +110,7 @@ void panels(AppState& state, FrameAction& action) {
     ImGui::End();
 
     ImGui::PopStyleVar();
-    edit_panel_handle(edit);
+    edit_panel_handle(edit, state.edit_panel_width);
 }
 
 }  // namespace
@@ -122,7 +120,7 @@ void run_frame(AppState& state) {
     panels(state, action);
     perform_frame_action(state, action);
     show_confirm_window(state);
-    if (state.show_backups) show_backups_window(state);
+    show_backups_window(state);
     show_message_window(state);
 }
 

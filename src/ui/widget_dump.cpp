@@ -13,9 +13,6 @@
 namespace qm {
 
 void install_widget_dump_if_requested() {
-    static bool checked = false;
-    if (checked) return;
-    checked = true;
     if (std::getenv("QUILLMERE_WIDGET_DUMP") == nullptr) return;
     set_item_probe([last = std::map<std::string, std::string>()](std::string_view label) mutable {
         const ImGuiContext& g = *GImGui;

@@ -6,7 +6,7 @@
 // nothing is installed and nothing is printed.
 namespace qm {
 
-// Checks the variable once per run; later calls do nothing.
+// Installs the dump as the item probe when the variable is set; called once at start-up.
 void install_widget_dump_if_requested();
 
 }  // namespace qm

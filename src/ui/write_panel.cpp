@@ -9,7 +9,6 @@
 #include "ui/flow_row.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"
-#include "ui/widget_dump.h"
 #include "ui/widgets.h"
 
 namespace qm {
@@ -39,8 +38,6 @@ void name_combo(AppState& state) {
 
 // The wrapping row: "Save as NEW file …" radio, name drop-down, name field, "Overwrite …" radio.
 void write_mode_row(AppState& state) {
-    // Drawn every frame from the first one on; the Xvfb drive test needs widget positions.
-    install_widget_dump_if_requested();
     ui::FlowRow row;
     row.next(radio_width(new_file_label));
     if (ui::radio(new_file_label, state.save_as_new)) state.save_as_new = true;

@@ -6,6 +6,7 @@
 #include "app/backups.h"
 #include "app/confirmations.h"
 #include "core/backups.h"
+#include "core/paths.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {

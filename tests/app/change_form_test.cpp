@@ -7,6 +7,7 @@
 #include "app/change_form.h"
 #include "app/load.h"
 #include "app/preview.h"
+#include "core/paths.h"
 #include "core/save_model.h"
 #include "support/app_fixtures.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/load.h"
-#include "core/save_document.h"
+#include "core/paths.h"
 #include "support/app_fixtures.h"
 
 namespace qm::test {
@@ -135,7 +135,7 @@ TEST_F(LoadFlow, FolderTextIsTrimmedForPathsButKeptAsTyped) {
     load_selected_save(state);
     EXPECT_TRUE(state.loaded);
     EXPECT_EQ(state.folder_text, "  " + path_text(dir.path()) + "\t ");
-    EXPECT_EQ(source_path(state), dir.path() / "Save1.ini");
+    EXPECT_EQ(source_path(state.folder_text, state.selected_save), dir.path() / "Save1.ini");
 }
 
 TEST_F(LoadFlow, OpenOtherFileTakesAnyNameAndItsFolder) {

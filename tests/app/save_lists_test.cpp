@@ -3,7 +3,9 @@
 
 #include <chrono>
 
+#include "app/initial_state.h"
 #include "app/save_lists.h"
+#include "core/paths.h"
 #include "support/app_fixtures.h"
 
 namespace qm::test {
@@ -112,6 +114,28 @@ TEST(InitialState, ListsTheFolderButLoadsNothing) {
     EXPECT_TRUE(state.roster_rows.empty());
     EXPECT_EQ(state.quantity_input, "1");
     EXPECT_TRUE(state.save_as_new);
+    EXPECT_FALSE(state.game_dir);
+    EXPECT_TRUE(state.item_catalogue.empty());
+}
+
+TEST(InitialState, ItemsComeFromTheGameFolderTheEnvironmentFinds) {
+    TempDir dir;
+    const auto game = dir.path() / "Dark Deity";
+    dir.write("Dark Deity/Items.csv", "Name,Description\r\nPotion,restores 10 HP\r\n");
+    Environment env = fake_environment(std::make_shared<FakePicker>());
+    int searches = 0;
+    env.find_game_folder = [&] {
+        ++searches;
+        return std::optional<std::filesystem::path>(game);
+    };
+    const AppState state = make_initial_state(dir.path(), dir.path() / "backups", env);
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(state.game_dir, game);
+    ASSERT_EQ(state.item_catalogue.size(), 1u);
+    EXPECT_EQ(state.item_catalogue.begin()->second.id, 321u);
+
+    env.find_game_folder = nullptr;  // a system without a game folder
+    EXPECT_TRUE(make_initial_state(dir.path(), dir.path() / "backups", env).item_catalogue.empty());
 }
 
 }  // namespace

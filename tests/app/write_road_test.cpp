@@ -17,7 +17,7 @@
 #include "app/save_lists.h"
 #include "app/write.h"
 #include "core/backups.h"
-#include "core/save_document.h"
+#include "core/paths.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {

@@ -10,6 +10,7 @@
 #include "app/write.h"
 #include "core/backups.h"
 #include "core/change_set.h"
+#include "core/paths.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {
@@ -266,6 +267,16 @@ TEST_F(WriteFlow, GameRunningRefusesOnlyInTheGamesSaveFolder) {
             EXPECT_TRUE(fs::exists(saves / name));
         }
     }
+
+    // Without a running-check in the environment nothing asks the real system: the write
+    // goes ahead.
+    game_folder = saves;
+    state.env.game_is_running = nullptr;
+    state.popup.reset();
+    state.new_file_name = "Save20.ini";
+    write_action(state);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Done");
 }
 
 TEST(WriteChanges, EveryFailedStepLeavesFilesStatusAndItemsAsTheyWere) {

@@ -7,14 +7,14 @@
 #include <ctime>
 #include <set>
 
+#include "core/paths.h"
 #include "core/platform.h"
-#include "core/save_document.h"
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 using platform::FileOp;
 
 std::set<std::string> names_in(const fs::path& folder) {
@@ -46,7 +46,7 @@ TEST(BackupTimestamp, IsLocalDateAndTimeZeroPadded) {
 }
 
 TEST(CreateBackup, CopiesIniFilesOfAnyCaseAndRecordsTheSource) {
-    TempFolder root;
+    TempDir root;
     const fs::path source = root / "saves";
     const std::map<std::string, std::string> inis = {
         {"Save1.ini", "one"},
@@ -80,7 +80,7 @@ TEST(CreateBackup, CopiesIniFilesOfAnyCaseAndRecordsTheSource) {
 
 TEST(CreateBackup, NamesTakenInTheSameSecondGetTheNextFreeNumber) {
     for (int attempt = 0; attempt < 5; ++attempt) {
-        TempFolder root;
+        TempDir root;
         fs::create_directories(root / "saves");
         const std::string base = backup_timestamp(std::time(nullptr)) + "_manual";
         write_bytes(root / "backups" / (base + "_2"), "a plain file takes the name too");
@@ -100,7 +100,7 @@ TEST(CreateBackup, NamesTakenInTheSameSecondGetTheNextFreeNumber) {
 }
 
 TEST(ListBackups, NewestFirstFoldersOnly) {
-    TempFolder root;
+    TempDir root;
     for (const char* name : {"20240105_134501_before-write", "20240104_090000_manual",
                              "20240105_134501_manual", "20240105_134501_before-write_2"}) {
         fs::create_directories(root / "backups" / name);
@@ -156,13 +156,13 @@ TEST(CountBackupSaves, CountsLowerCaseIniNamesOnly) {
         {{}, 0},
     };
     for (const Case& c : cases) {
-        TempFolder root;
+        TempDir root;
         fs::create_directory(root / "backup");
         for (const std::string& file : c.files) write_bytes(root / "backup" / file, "x");
         EXPECT_EQ(count_backup_saves(root / "backup"), c.expected)
             << ::testing::PrintToString(c.files);
     }
-    TempFolder root;
+    TempDir root;
     EXPECT_EQ(count_backup_saves(root / "missing"), 0u);
 }
 
@@ -174,7 +174,7 @@ struct BackupFailure {
 };
 
 TEST(CreateBackup, FailuresReportAndKeepWhatWasCopied) {
-    TempFolder root;
+    TempDir root;
     const fs::path source = root / "saves";
     write_bytes(source / "Save1.ini", "one");
     write_bytes(source / "Save2.ini", "two");
@@ -227,7 +227,7 @@ TEST(CreateBackup, FailuresReportAndKeepWhatWasCopied) {
 }
 
 TEST(RestoreBackup, CopiesLowerCaseIniBackIntoTheRecordedFolder) {
-    TempFolder root;
+    TempDir root;
     const fs::path saves = root / "saves";
     const fs::path backups = root / "backups";
     write_bytes(saves / "Save1.ini", "v1");
@@ -285,7 +285,7 @@ TEST(RestoreBackup, TargetFolderComesFromSourceTxtOrTheFallback) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder root;
+        TempDir root;
         const fs::path recorded = root / "recorded";
         const fs::path fallback = root / "fallback";
         write_bytes(recorded / "Save1.ini", "recorded now");
@@ -311,7 +311,7 @@ TEST(RestoreBackup, TargetFolderComesFromSourceTxtOrTheFallback) {
 }
 
 TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
-    TempFolder root;
+    TempDir root;
     const fs::path saves = root / "saves";
     const fs::path backups = root / "backups";
     write_bytes(saves / "Save1.ini", "current");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/paths.h"
 #include "core/platform.h"
 #include "core/save_model.h"
 #include "core/value_blob.h"

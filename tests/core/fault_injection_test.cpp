@@ -15,6 +15,7 @@
 
 #include "core/backups.h"
 #include "core/change_set.h"
+#include "core/paths.h"
 #include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"

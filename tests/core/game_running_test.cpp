@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "core/platform.h"
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 
 #ifndef _WIN32
 
 // A /proc-like tree: numbered folders with comm (name and line feed) and cmdline (NUL
 // separated arguments).
 struct FakeProc {
-    TempFolder root;
+    TempDir root;
     void add(const std::string& pid, const std::string& comm, const std::string& cmdline) {
         fs::create_directories(root / pid);
         if (!comm.empty()) write_bytes(root / pid / "comm", comm + "\n");

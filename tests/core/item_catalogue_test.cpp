@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 using Records = std::vector<std::vector<std::string>>;
 using Items = std::vector<std::pair<std::string, std::uint64_t>>;  // in catalogue order
 
@@ -94,7 +94,7 @@ TEST(ParseItemCatalogue, TakesQualifyingRecordsWithIdsFromTheirIndex) {
 }
 
 TEST(LoadItemCatalogue, ReadsItemsCsvOfTheGameFolderOrGivesNothing) {
-    TempFolder game;
+    TempDir game;
     EXPECT_TRUE(load_item_catalogue(game.path()).empty());
     fs::create_directory(game / "Items.csv");  // a folder of that name
     EXPECT_TRUE(load_item_catalogue(game.path()).empty());

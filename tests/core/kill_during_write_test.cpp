@@ -93,7 +93,8 @@ class Writer {
         ::waitpid(pid_, &status, 0);
         pid_ = -1;
         char buffer[4096];
-        for (ssize_t n; (n = ::read(ready_fd_, buffer, sizeof buffer)) > 0;) reports.append(buffer, n);
+        for (ssize_t n; (n = ::read(ready_fd_, buffer, sizeof buffer)) > 0;)
+            reports.append(buffer, n);
         return status;
     }
 
@@ -164,10 +165,13 @@ TEST(KillDuringWrite, TargetIsAlwaysWholeAOrWholeB) {
         ASSERT_EQ(test::read_bytes(target), a);
         ASSERT_FALSE(std::filesystem::exists(temp));
     }
-    std::printf("%lu writes landed; target held A %lu times, B %lu times; a stale temporary "
-                "file %lu times\n",
-                landed, saw_a, saw_b, stale_temp);
-    if (runs > 0) EXPECT_GT(landed, 0u);
+    std::printf(
+        "%lu writes landed; target held A %lu times, B %lu times; a stale temporary "
+        "file %lu times\n",
+        landed, saw_a, saw_b, stale_temp);
+    if (runs > 0) {
+        EXPECT_GT(landed, 0u);
+    }
 }
 
 }  // namespace

@@ -1,22 +1,23 @@
 #include "core/locations.h"
+#include "core/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 
 TEST(DefaultSaveFolder, LocalAppDataWinsThenCurrentFolder) {
     {
         EnvVar local("LOCALAPPDATA", "/home/player/AppData/Local");
         EXPECT_EQ(default_save_folder(), fs::path("/home/player/AppData/Local") / "Dark_Deity");
     }
-    TempFolder home;  // no Steam in it
+    TempDir home;  // no Steam in it
     EnvVar local("LOCALAPPDATA", std::nullopt);
     EnvVar fake_home("HOME", home.path().string());
     EXPECT_EQ(default_save_folder(), fs::path("."));
@@ -46,7 +47,7 @@ TEST(SameFolder, ComponentsCompareByteForByte) {
 }
 
 TEST(ListSaveFiles, SaveNamesOnlySortedByBytes) {
-    TempFolder folder;
+    TempDir folder;
     for (const char* name : {"Save1.ini", "SAVE2.INI", "battlesave.ini", "Save.ini",
                              "save3.ini.bak", "readme.txt", "Save10.ini", "save7.ini"}) {
         write_bytes(folder / name, "x");
@@ -63,7 +64,7 @@ TEST(ListSaveFiles, SaveNamesOnlySortedByBytes) {
 }
 
 TEST(NewestSave, LatestWriteTimeWinsTiesGoToTheLaterName) {
-    TempFolder folder;
+    TempDir folder;
     const auto now = fs::file_time_type::clock::now();
     const auto stamp = [&](const char* name, int minutes_ago) {
         write_bytes(folder / name, "x");
@@ -83,7 +84,7 @@ TEST(NewestSave, LatestWriteTimeWinsTiesGoToTheLaterName) {
 }
 
 TEST(FreeSaveNames, FirstFreeNumbersInOrder) {
-    TempFolder folder;
+    TempDir folder;
     for (const char* name : {"Save1.ini", "Save2.ini", "Save4.ini"}) write_bytes(folder / name, "");
     EXPECT_EQ(free_save_names(folder.path(), 6),
               (std::vector<std::string>{"Save3.ini", "Save5.ini", "Save6.ini", "Save7.ini",
@@ -136,8 +137,8 @@ TEST(LibraryFolderPaths, ReadsPathValuesOfBothFileForms) {
 // A fake home with Steam: ~/.local/share/Steam is real, ~/.steam/steam links to it (as Steam
 // sets it up), and its libraryfolders.vdf lists itself, an SD card and a missing folder.
 struct FakeSteam {
-    TempFolder home;
-    TempFolder card;
+    TempDir home;
+    TempDir card;
     fs::path main_root;
 
     FakeSteam() {
@@ -175,7 +176,7 @@ TEST(SteamLibraries, RootsThenListedLibrariesEachOnce) {
     fs::create_directories(steam.home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" /
                            "share" / "Steam");
     EXPECT_EQ(steam_libraries(steam.home.path()).size(), 3u);
-    TempFolder empty_home;
+    TempDir empty_home;
     EXPECT_TRUE(steam_libraries(empty_home.path()).empty());
 }
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -15,7 +15,26 @@
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
+
+TEST(Platform, EntryExistsForAnythingAtThePathWithoutFollowingLinks) {
+    TempDir folder;
+    write_bytes(folder / "file", "x");
+    fs::create_directory(folder / "folder");
+    EXPECT_TRUE(platform::entry_exists(folder / "file"));
+    EXPECT_TRUE(platform::entry_exists(folder / "folder"));
+    EXPECT_FALSE(platform::entry_exists(folder / "nothing"));
+    EXPECT_FALSE(platform::entry_exists(folder / "nothing" / "below"));
+#ifndef _WIN32
+    fs::create_symlink(folder / "nothing", folder / "dangling");
+    EXPECT_TRUE(platform::entry_exists(folder / "dangling"));
+    EXPECT_FALSE(platform::exists(folder / "dangling"));  // which follows the link
+#endif
+    // The fault seam sees the look, like every other file operation.
+    const FaultHook hook(
+        [](platform::FileOp op) { return op == platform::FileOp::metadata ? EACCES : 0; });
+    EXPECT_FALSE(platform::entry_exists(folder / "file"));
+}
 
 #ifndef _WIN32
 
@@ -25,7 +44,7 @@ TEST(Platform, ErrorReasonIsTheSystemTextAndTheCode) {
 }
 
 TEST(Platform, WriteFileNeverWritesThroughALink) {
-    TempFolder folder;
+    TempDir folder;
     write_bytes(folder / "Save1.ini", "the real save");
     fs::create_symlink(folder / "Save1.ini", folder / "soft.tmp");
     fs::create_hard_link(folder / "Save1.ini", folder / "hard.tmp");
@@ -39,7 +58,7 @@ TEST(Platform, WriteFileNeverWritesThroughALink) {
 }
 
 TEST(Platform, NoReplaceRenameAndNewFileCopyLeaveAnExistingFile) {
-    TempFolder folder;
+    TempDir folder;
     write_bytes(folder / "a", "a");
     write_bytes(folder / "b", "b");
     const Result<bool> renamed = platform::rename_no_replace(folder / "a", folder / "b");
@@ -57,7 +76,7 @@ TEST(Platform, NoReplaceRenameAndNewFileCopyLeaveAnExistingFile) {
 }
 
 TEST(Platform, FileBrowserStartsWithTheFolderAndLeavesNoChild) {
-    TempFolder folder;
+    TempDir folder;
     const fs::path marker = folder / "opened.txt";
     write_bytes(folder / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() +
                                                  ".part'\nmv '" + marker.string() + ".part' '" +

@@ -5,13 +5,14 @@
 #include <cerrno>
 #include <set>
 
+#include "core/paths.h"
 #include "core/platform.h"
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 using platform::FileOp;
 
 // CR LF lines, a comment, and a last line without a terminator.
@@ -25,7 +26,7 @@ const std::string save_text =
     "[Storage]\r\n"
     "0=\"1234\"";
 
-SaveDocument edited_document(const TempFolder& folder) {
+SaveDocument edited_document(const TempDir& folder) {
     write_bytes(folder / "Source.ini", save_text);
     Result<SaveDocument> doc = load_save_document(folder / "Source.ini");
     if (!doc) throw std::runtime_error(doc.error());
@@ -54,15 +55,15 @@ Snapshot snapshot(const fs::path& path) {
         for (const auto& entry : fs::directory_iterator(path)) {
             shot.entries.insert(entry.path().filename().string());
         }
-    } else if (std::optional<std::string> bytes = read_bytes(path)) {
+    } else if (fs::is_regular_file(path)) {
         shot.kind = Snapshot::Kind::file;
-        shot.bytes = *bytes;
+        shot.bytes = read_bytes(path);
     }
     return shot;
 }
 
 TEST(SafeWrite, WritesTheRenderedBytesAndLeavesNoTemporaryFile) {
-    TempFolder folder;
+    TempDir folder;
     const SaveDocument doc = edited_document(folder);
     const fs::path target = folder / "Save3.ini";
 
@@ -80,7 +81,7 @@ TEST(SafeWrite, WritesTheRenderedBytesAndLeavesNoTemporaryFile) {
 }
 
 TEST(SafeWrite, ReplacesTheTargetAndAStaleTemporaryFileWhenAllowed) {
-    TempFolder folder;
+    TempDir folder;
     const SaveDocument doc = edited_document(folder);
     const fs::path target = folder / "Save3.ini";
     write_bytes(target, "old save");
@@ -101,7 +102,7 @@ enum class TempAfter { absent, file, folder };
 struct FailureCase {
     const char* name;
     // Prepares the folder and returns the target.
-    std::function<fs::path(const TempFolder&)> setup;
+    std::function<fs::path(const TempDir&)> setup;
     bool allow_overwrite;
     // The message: exact when code is 0, else prefix + the reason for that POSIX code.
     std::function<std::string(const fs::path& target)> prefix;
@@ -112,7 +113,7 @@ struct FailureCase {
     std::optional<std::string> target_after = std::nullopt;  // else: unchanged
 };
 
-fs::path existing_save(const TempFolder& folder) {
+fs::path existing_save(const TempDir& folder) {
     write_bytes(folder / "Save3.ini", "old save\r\n");
     return folder / "Save3.ini";
 }
@@ -132,29 +133,29 @@ std::vector<FailureCase> failure_cases() {
                      [](const fs::path& t) { return path_text(t) + " already exists"; }, 0,
                      TempAfter::absent});
     cases.push_back({"target is a folder",
-                     [](const TempFolder& f) {
+                     [](const TempDir& f) {
                          write_bytes(f / "Save3.ini" / "inside.txt", "kept");
                          return f / "Save3.ini";
                      },
                      true, text("Renaming temp file failed: "), EISDIR, TempAfter::absent});
     cases.push_back({"temporary path is a folder",
-                     [](const TempFolder& f) {
+                     [](const TempDir& f) {
                          fs::create_directory(f / "Save3.ini.tmp");
                          return existing_save(f);
                      },
                      true, text("Writing temp file failed: "), EISDIR, TempAfter::folder});
     cases.push_back({"target folder missing",
-                     [](const TempFolder& f) { return f / "missing" / "Save3.ini"; }, false,
+                     [](const TempDir& f) { return f / "missing" / "Save3.ini"; }, false,
                      text("Writing temp file failed: "), ENOENT, TempAfter::absent});
     cases.push_back({"override the file lacks", existing_save, true, text(no_match), 0,
                      TempAfter::absent, nullptr, true});
     cases.push_back({"file name is ..",
-                     [](const TempFolder& f) {
+                     [](const TempDir& f) {
                          fs::create_directory(f / "sub");
                          return f / "sub" / "..";
                      },
                      true, text("bad file name"), 0, TempAfter::absent});
-    cases.push_back({"file name missing", [](const TempFolder& f) { return f / "sub" / ""; }, false,
+    cases.push_back({"file name missing", [](const TempDir& f) { return f / "sub" / ""; }, false,
                      text("bad file name"), 0, TempAfter::absent});
     cases.push_back({"write fails", existing_save, true, text("Writing temp file failed: "), ENOSPC,
                      TempAfter::file, fail_on(FileOp::write, ENOSPC)});
@@ -170,21 +171,20 @@ std::vector<FailureCase> failure_cases() {
                      EIO, TempAfter::absent, fail_on(FileOp::read, EIO)});
     cases.push_back({"rename fails", existing_save, true, text("Renaming temp file failed: "),
                      EACCES, TempAfter::absent, fail_on(FileOp::rename, EACCES)});
-    cases.push_back({"file appears before the rename",
-                     [](const TempFolder& f) { return f / "Save3.ini"; }, false,
-                     [](const fs::path& t) { return path_text(t) + " already exists"; }, 0,
-                     TempAfter::absent,
-                     [](const fs::path& target) -> std::function<int(FileOp)> {
-                         return [target](FileOp op) {
-                             if (op == FileOp::rename) write_bytes(target, "the game's own");
-                             return 0;
-                         };
-                     },
-                     false, std::string("the game's own")});
+    cases.push_back(
+        {"file appears before the rename", [](const TempDir& f) { return f / "Save3.ini"; }, false,
+         [](const fs::path& t) { return path_text(t) + " already exists"; }, 0, TempAfter::absent,
+         [](const fs::path& target) -> std::function<int(FileOp)> {
+             return [target](FileOp op) {
+                 if (op == FileOp::rename) write_bytes(target, "the game's own");
+                 return 0;
+             };
+         },
+         false, std::string("the game's own")});
 #ifndef _WIN32
     // A stale temporary file sharing the target's data must not be written through.
     cases.push_back({"stale temporary file linked to the target",
-                     [](const TempFolder& f) {
+                     [](const TempDir& f) {
                          const fs::path target = existing_save(f);
                          fs::create_hard_link(target, temp_path_for(target));
                          return target;
@@ -197,7 +197,7 @@ std::vector<FailureCase> failure_cases() {
 TEST(SafeWrite, EveryFailureLeavesTheTargetAsItWas) {
     for (const FailureCase& c : failure_cases()) {
         SCOPED_TRACE(c.name);
-        TempFolder folder;
+        TempDir folder;
         SaveDocument doc = edited_document(folder);
         if (c.override_missing_from_file) set_override(doc, "Storage", "7", "AA");
         const fs::path target = c.setup(folder);
@@ -238,7 +238,7 @@ TEST(SafeWrite, EveryFailureLeavesTheTargetAsItWas) {
 
 TEST(SafeWrite, FlushesOnlyWhenAsked) {
     for (const bool flush : {true, false}) {
-        TempFolder folder;
+        TempDir folder;
         const SaveDocument doc = edited_document(folder);
         int flushes = 0;
         {

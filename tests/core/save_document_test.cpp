@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
+#include "core/paths.h"
 #include "core/platform.h"
 #include "core/value_blob.h"
 #include "support/fixtures.h"
@@ -193,45 +196,55 @@ TEST(SaveDocument, RebuildsOverriddenLinesKeepingEachLinesOwnTerminator) {
     }
 }
 
-TEST(SaveDocument, RebuildsALastLineWithoutTerminatorWithoutAddingOne) {
-    SaveDocument doc = parsed(minimal_save("0=\"OLD\""));
-    set_override(doc, "Game Data", "0", "NEW");
-    EXPECT_EQ(render(doc), minimal_save("0=\"NEW\""));
-}
-
-TEST(SaveDocument, RebuildsEveryLineOfTheKeyInEveryOccurrenceOfTheSection) {
-    SaveDocument doc = parsed(
-        "1=\"top\"\n"
-        "[Storage]\r\n1=\"a\"\r\n2=\"keep\"\r\n1=\"b\"\n"
-        "[Characters]\n1=\"other section\"\n"
-        "[Storage]\n01=\"other key text\"\n1=\"c\"\n"
-        "[Game Data]\n");
-    set_override(doc, "Storage", "1", "X");
-    EXPECT_EQ(render(doc),
-              "1=\"top\"\n"
-              "[Storage]\r\n1=\"X\"\r\n2=\"keep\"\r\n1=\"X\"\n"
-              "[Characters]\n1=\"other section\"\n"
-              "[Storage]\n01=\"other key text\"\n1=\"X\"\n"
-              "[Game Data]\n");
-}
-
-TEST(SaveDocument, NeverRebuildsOtherLinesOrLinesBeforeTheFirstSection) {
-    const std::string text =
+TEST(SaveDocument, RebuildsTheLinesOfTheOverriddenKeysAndNothingElse) {
+    struct Override {
+        std::string section;
+        std::string key;
+        std::string value;
+    };
+    const std::string stray_lines =
         "0=\"top\"\n"
         "[Characters]\n[Storage]\n[Game Data]\n"
         "0 = \"spaced\"\n0=\"quoted\" \n0=unquoted\n";
-    SaveDocument doc = parsed(text);
-    set_override(doc, "Game Data", "0", "NEW");
-    set_override(doc, "", "0", "NEW");
-    // No value line carries (Game Data, 0): nothing is rebuilt, and the safe write's
-    // read-back check is the one that notices the override went nowhere.
-    EXPECT_EQ(render(doc), text);
-}
-
-TEST(SaveDocument, RendersAnOverrideUnderTheEmptySectionName) {
-    SaveDocument doc = parsed(minimal_save("[]\n5=\"old\"\n"));
-    set_override(doc, "", "5", "new");
-    EXPECT_EQ(render(doc), minimal_save("[]\n5=\"new\"\n"));
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<Override> overrides;
+        std::string expected;
+    } cases[] = {
+        {"a last line without terminator gets none",
+         minimal_save("0=\"OLD\""),
+         {{"Game Data", "0", "NEW"}},
+         minimal_save("0=\"NEW\"")},
+        {"every line of the key, in every occurrence of the section",
+         "1=\"top\"\n"
+         "[Storage]\r\n1=\"a\"\r\n2=\"keep\"\r\n1=\"b\"\n"
+         "[Characters]\n1=\"other section\"\n"
+         "[Storage]\n01=\"other key text\"\n1=\"c\"\n"
+         "[Game Data]\n",
+         {{"Storage", "1", "X"}},
+         "1=\"top\"\n"
+         "[Storage]\r\n1=\"X\"\r\n2=\"keep\"\r\n1=\"X\"\n"
+         "[Characters]\n1=\"other section\"\n"
+         "[Storage]\n01=\"other key text\"\n1=\"X\"\n"
+         "[Game Data]\n"},
+        // No value line carries (Game Data, 0): nothing is rebuilt, and the safe write's
+        // read-back check is the one that notices the override went nowhere.
+        {"never lines that only look like the key, nor lines before the first section",
+         stray_lines,
+         {{"Game Data", "0", "NEW"}, {"", "0", "NEW"}},
+         stray_lines},
+        {"the empty section name",
+         minimal_save("[]\n5=\"old\"\n"),
+         {{"", "5", "new"}},
+         minimal_save("[]\n5=\"new\"\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveDocument doc = parsed(c.text);
+        for (const Override& o : c.overrides) set_override(doc, o.section, o.key, o.value);
+        EXPECT_EQ(render(doc), c.expected);
+    }
 }
 
 TEST(SaveDocument, LoadsAFileAndKeepsThePathAsPassed) {
@@ -264,13 +277,6 @@ TEST(SaveDocument, ReportsAnUnreadableFileWithItsPathAndTheSystemReason) {
     EXPECT_EQ(load_save_document(invalid).error(),
               "Not a valid Dark Deity save (missing [Storage] section)");
 }
-
-#ifndef _WIN32
-TEST(SaveDocument, PathTextReplacesBytesThatAreNotUtf8) {
-    EXPECT_EQ(path_text("/tmp/caf\xC3\xA9/Save1.ini"), "/tmp/caf\xC3\xA9/Save1.ini");
-    EXPECT_EQ(path_text("/tmp/\xFF.ini"), "/tmp/\xEF\xBF\xBD.ini");
-}
-#endif
 
 TEST(SaveDocument, RecognisesSaveFileNames) {
     const struct {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
+#include <string_view>
 
 #include "support/fixtures.h"
 
@@ -32,16 +34,17 @@ SaveDocument with_gold_line(std::string line) {
     return test::parsed(test::save_text(sections));
 }
 
-TEST(SaveModel, MapsStatNamesToDataAndDisplayPositions) {
-    const struct {
-        const char* name;
-        std::size_t data;
-        std::size_t display;
-    } cases[] = {{"HP", 0, 0},  {"STR", 1, 1}, {"SPD", 2, 7}, {"DEF", 3, 3}, {"DEX", 4, 5},
-                 {"MAG", 5, 2}, {"FOR", 6, 4}, {"MAS", 7, 6}, {"LCK", 8, 8}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(stat_data_index(c.name), c.data) << c.name;
-        EXPECT_EQ(stat_display_index(c.name), c.display) << c.name;
+// Where each stat sits in the two orders is the tables' business (the roster test below
+// checks the columns); here: both orders name the same nine stats once each, and every name
+// finds its own position in each.
+TEST(SaveModel, StatNamesFindTheirOwnPositionInBothOrders) {
+    const std::set<std::string_view> data(stat_data_order.begin(), stat_data_order.end());
+    const std::set<std::string_view> display(stat_display_order.begin(), stat_display_order.end());
+    EXPECT_EQ(data.size(), stat_count);
+    EXPECT_EQ(data, display);
+    for (std::size_t i = 0; i < stat_count; ++i) {
+        EXPECT_EQ(stat_data_index(stat_data_order[i]), i) << stat_data_order[i];
+        EXPECT_EQ(stat_display_index(stat_display_order[i]), i) << stat_display_order[i];
     }
     for (const char* bad : {"hp", "Str", "", "LUCK", "HP "}) {
         EXPECT_FALSE(stat_data_index(bad)) << bad;

@@ -13,7 +13,7 @@
 
 #include "core/game_running.h"
 #include "core/platform.h"
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
@@ -92,7 +92,7 @@ TEST(WindowsGameRunning, FollowsAProcessNamedLikeTheGame) {
         {"notdarkdeity.exe", true},  // the name holds darkdeity.exe
         {"DarkDeity2.exe", false},  {"Dark Deity.exe", false},
     };
-    testing::TempFolder folder;
+    test::TempDir folder;
     ASSERT_FALSE(game_is_running()) << "a process named like the game runs already";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/platform.h"
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
@@ -33,7 +33,7 @@ std::set<DWORD> explorer_processes() {
 }
 
 TEST(WindowsOpenFolder, StartsExplorerOnTheFolderWithoutWaiting) {
-    testing::TempFolder root;
+    test::TempDir root;
     const std::set<DWORD> before = explorer_processes();
 
     // Returning while Explorer still runs shows that nothing waited for it.

@@ -13,15 +13,16 @@
 
 #include "core/backups.h"
 #include "core/locations.h"
+#include "core/paths.h"
 #include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
-#include "disk_fixtures.h"
+#include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
-using namespace qm::testing;
+using namespace qm::test;
 
 // Greek, Cyrillic and CJK: no single Windows code page holds all of them.
 const std::wstring wide_name = L"Sauvegardes \u03A9\u03BC\u03AD\u03B3\u03B1 \u0416 \u5B58\u6863";
@@ -64,7 +65,7 @@ class WideEnvVar {
 };
 
 TEST(WindowsWidePaths, LoadWriteBackUpAndRestoreInAFolderOutsideTheCodePage) {
-    TempFolder root;
+    TempDir root;
     const fs::path saves = root / wide_name;
     const fs::path backups = root / (wide_name + L" backups");
     write_bytes(saves / L"Save1.ini", save_text);
@@ -101,7 +102,7 @@ TEST(WindowsWidePaths, EnvironmentFoldersKeepTheirLetters) {
 }
 
 TEST(WindowsWidePaths, FailuresCarryTheSystemReasonAndCode) {
-    TempFolder root;
+    TempDir root;
     const fs::path missing = root / wide_name / L"Save1.ini";
     Result<SaveDocument> load = load_save_document(missing);
     ASSERT_FALSE(load.ok());
@@ -120,7 +121,7 @@ TEST(WindowsWidePaths, FailuresCarryTheSystemReasonAndCode) {
 // place, refuse the rename; the target stays as it was and the temporary file goes. (A
 // read-only target refuses it on Windows too, but Wine replaces it.)
 TEST(WindowsWidePaths, ARenameTheSystemRefusesKeepsTheTarget) {
-    TempFolder root;
+    TempDir root;
     write_bytes(root / L"Source.ini", save_text);
     Result<SaveDocument> doc = load_save_document(root / L"Source.ini");
     ASSERT_TRUE(doc.ok()) << doc.error();

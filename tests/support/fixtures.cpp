@@ -2,14 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <random>
-#include <system_error>
 
 #include "core/platform.h"
 
@@ -115,55 +110,6 @@ SaveDocument parsed(std::string text) {
         return SaveDocument{};
     }
     return std::move(doc).value();
-}
-
-TempDir::TempDir() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    const auto base = std::filesystem::temp_directory_path();
-    for (;;) {
-        const auto name = "quillmere-test-" + std::to_string(random()) + "-" +
-                          std::to_string(counter.fetch_add(1));
-        // create_directory is false when the name is taken: try another.
-        if (std::filesystem::create_directory(base / name)) {
-            path_ = base / name;
-            return;
-        }
-    }
-}
-
-TempDir::~TempDir() {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    // Tests may leave read-only entries behind; make them removable first (never through
-    // a link, which could point outside the folder).
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (auto it = fs::recursive_directory_iterator(path_, ignored);
-         it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-        if (!it->is_symlink(ignored))
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TempDir::write(const std::filesystem::path& name,
-                                     std::string_view bytes) const {
-    if (name.is_absolute()) ADD_FAILURE() << "TempDir::write wants a relative name: " << name;
-    const auto full = path_ / name.relative_path();
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) ADD_FAILURE() << "cannot write " << full;
-    return full;
-}
-
-std::string read_bytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ADD_FAILURE() << "cannot read " << path;
-        return {};
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::int64_t set_time_long_ago(const std::filesystem::path& path, int seconds) {

@@ -1,6 +1,6 @@
 #pragma once
-// Builders for test inputs: record streams, character streams, whole save texts, a
-// temporary folder that removes itself, and reading a file's bytes.
+// Builders for test inputs: record streams, character streams and whole save texts; with
+// the temporary folders of temp_dir.h.
 //
 //   Bytes gold = Records().number(3).number(12500).bytes();
 //   SaveSpec shape;                       // 3 characters, 12500 gold, 520 empty slots
@@ -19,6 +19,7 @@
 
 #include "core/save_document.h"
 #include "core/value_blob.h"
+#include "support/temp_dir.h"
 
 namespace qm::test {
 
@@ -75,26 +76,6 @@ std::string save_text(const SaveSpec& shape);
 
 // parse_save_document on `text` (path "mem.ini"); records a test failure if it is refused.
 SaveDocument parsed(std::string text);
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // Writes `bytes` to path()/name (name relative; parent folders made as needed) and
-    // returns the full path. Writing again replaces the file.
-    std::filesystem::path write(const std::filesystem::path& name, std::string_view bytes) const;
-
-  private:
-    std::filesystem::path path_;
-};
-
-// The whole file as bytes; records a test failure and returns "" when it cannot be read.
-std::string read_bytes(const std::filesystem::path& path);
 
 // Sets the modification time of a file or folder to a fixed moment an hour before the tests
 // began, plus `seconds`, as a change made long ago; returns that time in nanoseconds since

@@ -9,6 +9,7 @@
 
 #include "app/save_lists.h"
 #include "app/state.h"
+#include "core/paths.h"
 #include "core/save_document.h"
 #include "core/save_model.h"
 #include "support/fixtures.h"

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "app/load.h"
+#include "core/paths.h"
 #include "headless_ui.h"
 #include "support/app_fixtures.h"
 
@@ -180,7 +181,7 @@ TEST_F(Frame, ChoosingAnotherSaveInTheListDoesNotLoadIt) {
     ui.frames(state, 2);  // the list pops up and takes its place
     ui.click(state, "Save2.ini", "##Combo");
     EXPECT_EQ(state.selected_save, "Save2.ini");
-    EXPECT_EQ(source_path(state), dir.path() / "Save2.ini");
+    EXPECT_EQ(source_path(state.folder_text, state.selected_save), dir.path() / "Save2.ini");
     ASSERT_TRUE(state.loaded);
     EXPECT_EQ(state.loaded->source_path, dir.path() / "Save1.ini");
     EXPECT_EQ(state.roster_rows.size(), 31u);

@@ -14,6 +14,7 @@
 #include "app/items.h"
 #include "app/load.h"
 #include "core/backups.h"
+#include "core/paths.h"
 #include "headless_ui.h"
 #include "support/save_folder_fixture.h"
 #include "ui/frame.h"

@@ -1,64 +1,21 @@
 #pragma once
-// Real temporary folders, file helpers and the fault seam for the disk tests.
+// For the disk tests: the fault seam, environment variables, system messages, and the
+// temporary folders of temp_dir.h.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <random>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "core/platform.h"
+#include "support/temp_dir.h"
 
-namespace qm::testing {
+namespace qm::test {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the system's temporary folder, removed with everything in it.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::random_device random;
-        const fs::path base = fs::temp_directory_path();
-        for (;;) {
-            const fs::path candidate = base / ("quillmere-disk-" + std::to_string(random()));
-            if (fs::create_directory(candidate)) {
-                path_ = fs::canonical(candidate);
-                return;
-            }
-        }
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const fs::path& name) const { return path_ / name; }
-
-  private:
-    fs::path path_;
-};
-
-inline void write_bytes(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-// The file's bytes, or nothing when it cannot be read as a file.
-inline std::optional<std::string> read_bytes(const fs::path& path) {
-    if (!fs::is_regular_file(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Installs a fault hook for the lifetime of the object.
 class FaultHook {
@@ -109,4 +66,4 @@ inline void expect_os_message(const std::string& actual, const std::string& pref
 #endif
 }
 
-}  // namespace qm::testing
+}  // namespace qm::test

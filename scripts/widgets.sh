@@ -1,0 +1,45 @@
+# Sourced: clicking the program's widgets by label, through its test-only widget dump.
+# Started with QUILLMERE_WIDGET_DUMP=1, the program writes a line to stderr whenever a
+# widget's rectangle (window coordinates) changes:
+#   widget<TAB>{ImGui window}<TAB>{label}<TAB>{x0} {y0} {x1} {y1}
+# WINDOW below is a prefix of the ImGui window's name ("##top_panel", "Done###"); empty
+# matches any window.
+#   widget_box LOG LABEL [WINDOW]          the latest rectangle "x0 y0 x1 y1", or nothing
+#   wait_widget XID LOG LABEL [WINDOW]     waits up to 10 s for it; prints its centre "x y"
+#   click_widget XID LOG LABEL [WINDOW]    waits for it, then clicks its centre
+# XID is the X window of the program (xdotool search).
+
+widget_box() {
+    # A Windows program ends its lines with CR LF.
+    awk -F'\t' -v label="$2" -v win="${3:-}" '{ sub(/\r$/, "") }
+        $1 == "widget" && $3 == label && index($2, win) == 1 { box = $4 } END { print box }' \
+        "$1"
+}
+
+wait_widget() {
+    local xid=$1 box x0 y0 x1 y1
+    shift
+    for _ in $(seq 100); do
+        box=$(widget_box "$@")
+        if [ -n "$box" ]; then
+            read -r x0 y0 x1 y1 <<<"$box"
+            echo "$(((x0 + x1) / 2)) $(((y0 + y1) / 2))"
+            return 0
+        fi
+        # Moving the pointer wakes the event loop, so a new frame is drawn.
+        xdotool mousemove --window "$xid" 1 1
+        sleep 0.1
+    done
+    echo "no widget '$2' in window '${3:-}'" >&2
+    return 1
+}
+
+click_widget() {
+    local at x y
+    at=$(wait_widget "$@") || return 1
+    read -r x y <<<"$at"
+    xdotool mousemove --window "$1" "$x" "$y"
+    sleep 0.2
+    xdotool click 1
+    sleep 0.3
+}

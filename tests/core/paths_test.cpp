@@ -1,0 +1,47 @@
+#include "core/paths.h"
+
+#include <gtest/gtest.h>
+
+namespace qm {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Paths, TextAndPathConvertBothWaysWithoutTheCodePage) {
+    for (const char* text : {"Save1.ini", "saves \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1",
+                             "Caf\xC3\xA9/\xE2\x86\x92", "\xF0\x9F\x98\x80"}) {
+        const fs::path path = path_from_text(text);
+        EXPECT_EQ(path_text(path), text);
+        EXPECT_EQ(path, fs::path(std::u8string(reinterpret_cast<const char8_t*>(text))));
+    }
+#ifndef _WIN32
+    // Bytes that are not UTF-8 still name a file here; the text shows where they were.
+    EXPECT_EQ(path_text("/tmp/\xFF.ini"), "/tmp/\xEF\xBF\xBD.ini");
+#else
+    EXPECT_EQ(path_text(fs::path(std::wstring{L'a', wchar_t(0xD800)})), "a\xEF\xBF\xBD");
+#endif
+}
+
+TEST(Paths, SaveFolderIsTheTrimmedFolderTextAndTheSourceIsInIt) {
+    struct Case {
+        const char* folder_text;
+        const char* save;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {"/saves", "Save1.ini", "/saves"},
+        {"  /saves \t", "Save1.ini", "/saves"},
+        {"\xC2\xA0/my saves\xE3\x80\x80", "battlesave.ini", "/my saves"},  // NBSP, ideographic
+        {"", "Save2.ini", ""},
+        {"relative", "Save3.ini", "relative"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(save_folder(c.folder_text), c.folder) << c.folder_text;
+        EXPECT_EQ(source_path(c.folder_text, c.save), c.folder / c.save) << c.folder_text;
+    }
+    // The name is not trimmed: it comes from the save list as the file system gave it.
+    EXPECT_EQ(source_path("/s", " Save1.ini"), fs::path("/s") / " Save1.ini");
+}
+
+}  // namespace
+}  // namespace qm
