@@ -7,16 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 program=${QUILLMERE_PROGRAM:-build/src/quillmere}
 [ -x "$program" ] || { echo "xvfb_redraw: $program not built" >&2; exit 1; }
+if [ "${1:-}" != inside ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" inside
+fi
 
 work=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap '[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; rm -rf "$work"' EXIT
 source scripts/widgets.sh
 fail() {
     echo "xvfb_redraw: $*" >&2
@@ -28,15 +25,6 @@ fail() {
 
 mkdir -p "$work/saves"
 cp examples/saves/*.ini "$work/saves/"
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-
 LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_FRAME_COUNTS=1 QUILLMERE_WIDGET_DUMP=1 "$program" \
     --dir "$work/saves" --backups "$work/backups" >/dev/null 2>"$work/stderr.log" &
 app_pid=$!
@@ -94,12 +82,9 @@ new_area=$(brightness resized 110x1000+1160+0)
 awk -v m="$new_area" 'BEGIN { exit !(m > 0.05) }' ||
     fail "the area the resize added is blank (mean $new_area)"
 
+# It closes the way a window manager asks, on its own and cleanly.
 python3 scripts/close_x11_window.py "$window"
-for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the window did not close within 5 s"
+timeout 5 tail --pid="$app_pid" -f /dev/null || fail "the window did not close within 5 s"
 status=0
 wait "$app_pid" || status=$?
 app_pid=""

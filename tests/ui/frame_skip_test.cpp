@@ -58,9 +58,8 @@ TEST_F(PictureHash, EqualForTheSameFrameAndDifferentForAnyChange) {
 }
 
 // One step of the event loop: an event (or none), then a frame built with this picture.
-enum class Event { none, pointer, input, screen_lost, timer };
 struct Step {
-    Event event;
+    void (*event)(FramePacer&);
     std::uint64_t picture;
     bool drawn;
 };
@@ -73,22 +72,7 @@ void expect_steps(const std::vector<Step>& steps) {
     int number = 0;
     for (const Step& step : steps) {
         ++number;
-        switch (step.event) {
-            case Event::none:
-                break;
-            case Event::pointer:
-                pointer_moved(pacer);
-                break;
-            case Event::input:
-                input_arrived(pacer);
-                break;
-            case Event::screen_lost:
-                screen_lost(pacer);
-                break;
-            case Event::timer:
-                timer_fired(pacer);
-                break;
-        }
+        if (step.event) step.event(pacer);
         ASSERT_TRUE(wants_frame(pacer)) << "step " << number;
         EXPECT_EQ(frame_built(pacer, step.picture), step.drawn) << "step " << number;
         int frames = 1;
@@ -101,17 +85,28 @@ void expect_steps(const std::vector<Step>& steps) {
 
 TEST(FramePacer, DrawsOnlyAChangedPictureOrOneTheScreenLost) {
     expect_steps({
-        {Event::none, 1, true},      // the first frame
-        {Event::pointer, 1, false},  // the same picture: no render, no swap
-        {Event::input, 1, false},
-        {Event::pointer, 2, true},      // a hover changed it
-        {Event::input, 1, true},        // and back
-        {Event::screen_lost, 1, true},  // exposed: drawn again although equal
-        {Event::pointer, 1, false},
-        {Event::screen_lost, 1, true},  // resized
-        {Event::timer, 3, true},        // the caret blinked
-        {Event::timer, 3, false},
+        {nullptr, 1, true},         // the first frame
+        {pointer_moved, 1, false},  // the same picture: no render, no swap
+        {input_arrived, 1, false},
+        {pointer_moved, 2, true},  // a hover changed it
+        {input_arrived, 1, true},  // and back
+        {screen_lost, 1, true},    // exposed: drawn again although equal
+        {pointer_moved, 1, false},
+        {screen_lost, 1, true},  // resized
+        {timer_fired, 3, true},  // the caret blinked
+        {timer_fired, 3, false},
     });
+}
+
+// Builds frames until the loop wants no more, the picture changing by `step` from frame to
+// frame; returns how many.
+int build_until_settled(FramePacer& pacer, std::uint64_t picture, std::uint64_t step = 0) {
+    int built = 0;
+    for (; wants_frame(pacer); picture += step) {
+        frame_built(pacer, picture);
+        ++built;
+    }
+    return built;
 }
 
 TEST(FramePacer, BuildsSettleFramesThenGoesOnWhileThePictureChanges) {
@@ -119,44 +114,32 @@ TEST(FramePacer, BuildsSettleFramesThenGoesOnWhileThePictureChanges) {
     EXPECT_FALSE(wants_frame(pacer));
     input_arrived(pacer);
     pointer_moved(pacer);  // never fewer frames than an earlier event asked for
-    int built = 0;
-    while (wants_frame(pacer)) {
-        frame_built(pacer, 7);
-        ++built;
-    }
-    EXPECT_EQ(built, settle_frames);
-
+    EXPECT_EQ(build_until_settled(pacer, 7), settle_frames);
     pointer_moved(pacer);
-    built = 0;
-    while (wants_frame(pacer)) {
-        frame_built(pacer, 7);
-        ++built;
-    }
-    EXPECT_EQ(built, pointer_settle_frames);
-
+    EXPECT_EQ(build_until_settled(pacer, 7), pointer_settle_frames);
+    // A picture that changes in the last settle frame: one more shows it settled.
+    pointer_moved(pacer);
+    frame_built(pacer, 7);
+    frame_built(pacer, 8);
+    EXPECT_EQ(build_until_settled(pacer, 8), 1);
     // A picture that never settles stops after the limit.
     input_arrived(pacer);
-    built = 0;
-    for (std::uint64_t picture = 100; wants_frame(pacer); ++picture) {
-        frame_built(pacer, picture);
-        ++built;
-    }
-    EXPECT_EQ(built, settle_frames + max_extra_frames);
+    EXPECT_EQ(build_until_settled(pacer, 100, 1), settle_frames + max_extra_frames);
 
     // Minimised: nothing is built until the next event.
     input_arrived(pacer);
     window_hidden(pacer);
     EXPECT_FALSE(wants_frame(pacer));
-    EXPECT_EQ(pacer.events, 5u);
+    EXPECT_EQ(pacer.events, 6u);
 }
 
 TEST(FramePacer, CountsEventsAndFramesBuiltAndDrawn) {
     FramePacer pacer;
     screen_lost(pacer);
-    while (wants_frame(pacer)) frame_built(pacer, 1);
+    build_until_settled(pacer, 1);
     for (int i = 0; i < 10; ++i) {
         pointer_moved(pacer);
-        while (wants_frame(pacer)) frame_built(pacer, 1);
+        build_until_settled(pacer, 1);
     }
     EXPECT_EQ(pacer.events, 11u);
     EXPECT_EQ(pacer.built, 3u + 10u * pointer_settle_frames);
