@@ -136,15 +136,16 @@ void draw_frame(GLFWwindow* window) {
     glfwSwapBuffers(window);
 }
 
-// Sleeps in the window system until something happens or the caret blinks.
+// Sleeps in the window system until something happens, the caret blinks or another thread
+// posts an empty event.
 void wait_for_events() {
     qm::report_frame_counts(pacer);
     if (const std::optional<double> caret = qm::caret_wait_seconds()) {
         glfwWaitEventsTimeout(*caret);
-        qm::timer_fired(pacer);
     } else {
         glfwWaitEvents();
     }
+    qm::woke_up(pacer);
 }
 
 // Builds frames after each event until the picture settles; only a changed picture, or one

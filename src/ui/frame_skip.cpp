@@ -113,7 +113,7 @@ void screen_lost(FramePacer& pacer) {
     pacer.screen_lost = true;
 }
 
-void timer_fired(FramePacer& pacer) {
+void woke_up(FramePacer& pacer) {
     pacer.frames_to_build = std::max(pacer.frames_to_build, 1);
 }
 

@@ -48,8 +48,9 @@ void input_arrived(FramePacer& pacer);
 // The window system exposed, resized, rescaled or restored the window: the next frame built
 // is drawn whatever its picture.
 void screen_lost(FramePacer& pacer);
-// A timed wake-up with nothing else to do (the caret's blink): one frame.
-void timer_fired(FramePacer& pacer);
+// The loop woke from its sleep: at least one frame, even without an event (the caret's
+// timer, or another thread's glfwPostEmptyEvent when its work changed the picture).
+void woke_up(FramePacer& pacer);
 // The window is minimised: nothing is built until the next event.
 void window_hidden(FramePacer& pacer);
 

@@ -93,8 +93,8 @@ TEST(FramePacer, DrawsOnlyAChangedPictureOrOneTheScreenLost) {
         {screen_lost, 1, true},    // exposed: drawn again although equal
         {pointer_moved, 1, false},
         {screen_lost, 1, true},  // resized
-        {timer_fired, 3, true},  // the caret blinked
-        {timer_fired, 3, false},
+        {woke_up, 3, true},      // the caret blinked
+        {woke_up, 3, false},
     });
 }
 
