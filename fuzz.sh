@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan + UBSan) into build-fuzz/ and runs each of them,
-# then runs the kill-during-write test with many kills.
+# then runs the kill-during-write and kill-during-backup tests with many kills.
 #
 #   ./fuzz.sh [seconds] [target...]   seconds per target (default 60), all targets by default
 #   ./fuzz.sh --smoke                 a few seconds per target on its seeds, no kill test
 #
-# Environment: FUZZ_PARALLEL targets at a time (default 3), FUZZ_KILL_RUNS kills (default 200,
-# 0 skips the kill test). New inputs go to build-fuzz/corpus/<target>; the seeds in
+# Environment: FUZZ_PARALLEL targets at a time (default 3), FUZZ_KILL_RUNS kills of each kill
+# test (default 200, 0 skips them). New inputs go to build-fuzz/corpus/<target>; the seeds in
 # fuzz/corpus/<target> are only read. Crashes are kept in build-fuzz/artifacts/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -73,8 +73,9 @@ done
 [ $failed -eq 0 ] || { echo "fuzzing found a fault (logs in $out/logs)"; exit 1; }
 
 if [ "$kill_runs" -gt 0 ]; then
-    echo "== kill during write, $kill_runs kills"
+    echo "== kill during write and during backups, $kill_runs kills each"
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build build -j "${FUZZ_BUILD_JOBS:-${QUILLMERE_JOBS:-4}}" --target core_tests kill_writer
-    QUILLMERE_KILL_RUNS=$kill_runs build/tests/core_tests --gtest_filter='KillDuringWrite.*'
+    QUILLMERE_KILL_RUNS=$kill_runs build/tests/core_tests \
+        --gtest_filter='KillDuringWrite.*:KillDuringBackup.*'
 fi

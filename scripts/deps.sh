@@ -6,6 +6,7 @@
 #   smoke   a real window under Xvfb: Xvfb, xdotool, Mesa, screenshots
 #   fuzz    clang and libFuzzer
 #   windows MinGW-w64, Wine and the tools to fetch Debian's source packages
+#   fuse    FUSE 3, for a test file system that fails on purpose
 
 package_group() {
     case "$1" in
@@ -16,6 +17,7 @@ package_group() {
         smoke) echo xvfb xauth xdotool libgl1-mesa-dri x11-apps imagemagick python3 ;;
         fuzz) echo clang libclang-rt-14-dev ;;
         windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev xvfb xauth xdotool ;;
+        fuse) echo fuse3 libfuse3-dev ;;
         *) echo "unknown package group $1" >&2; return 1 ;;
     esac
 }
@@ -36,5 +38,5 @@ ensure_packages() {
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     export DEBIAN_FRONTEND=noninteractive
     $sudo apt-get update -q >/dev/null &&
-        $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+        $sudo apt-get install -y -q -o DPkg::Lock::Timeout=600 --no-install-recommends "${missing[@]}" >/dev/null
 }

@@ -48,7 +48,9 @@ std::string restore_question(const PendingRestore& restore) {
 
 void restore_confirmed(AppState& state, const std::filesystem::path& backup) {
     const std::filesystem::path folder = save_folder(state.folder_text);
-    if (game_blocks_folder(state, folder)) {
+    // Both the Folder field and the folder the backup goes back into (its source.txt).
+    if (game_blocks_folder(state, folder) ||
+        game_blocks_folder(state, restore_target(backup, folder))) {
         show_message(state, "Game is running", "Quit the game before restoring.");
         return;
     }

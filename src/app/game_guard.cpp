@@ -7,7 +7,9 @@ namespace qm {
 
 bool game_blocks_folder(const AppState& state, const std::filesystem::path& folder) {
     if (!state.env.default_save_folder || !state.env.game_is_running) return false;
-    if (!same_folder(path_text(folder), path_text(state.env.default_save_folder()))) return false;
+    // By identity: the game's folder reached through a link, in other letter case or by a
+    // short name is still the game's folder.
+    if (!same_folder_on_disk(folder, state.env.default_save_folder())) return false;
     return state.env.game_is_running();
 }
 

@@ -9,6 +9,7 @@
 #include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/text.h"
+#include "core/write_lock.h"
 
 namespace qm {
 namespace {
@@ -58,21 +59,70 @@ void append_padded(std::string& out, long long value, int width) {
     out.append(digits, end);
 }
 
-// A copy in the target folder, complete on disk before it replaces the file of that name:
-// a failed restore never leaves a half-copied save behind.
-Status restore_one(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const std::filesystem::path temp = temp_path_for(to);
-    if (Status copied = platform::copy_file(from, temp, platform::CopyMode::replace, true);
-        !copied) {
-        (void)platform::remove_file(temp);
-        return copied;
+// Each file of a backup is made under this name and renamed into place once it is whole and
+// on disk, so a backup cut off at any moment holds no part-copied save. The name does not
+// end in ".ini": counting and restoring pass it over, and so does the next backup.
+constexpr const char* part_name = "copying.tmp";
+
+// Copies one save into a new backup: false when the entry holds no data (a FIFO, a device,
+// a link that leads nowhere) and is skipped.
+Result<bool> back_up_one(const std::filesystem::path& from, const std::filesystem::path& backup,
+                         const std::filesystem::path& name) {
+    const std::filesystem::path part = backup / part_name;
+    Result<bool> copied = platform::copy_file(from, part, platform::CopyMode::replace, true);
+    if (copied && *copied) {
+        // The backup folder is new and ours alone: the name is free.
+        if (Status renamed = platform::rename_replace(part, backup / name); !renamed) {
+            copied = fail(renamed.error());
+        }
     }
-    if (Status renamed = platform::rename_replace(temp, to); !renamed) {
+    // A copy cut off or not flushed must not pass for a true copy of the save.
+    if (!copied) (void)platform::remove_file(part);
+    return copied;
+}
+
+// source.txt, written whole under the part name first: a cut-off one could name another
+// folder, and a restore would go there.
+Status record_source(const std::filesystem::path& backup, const std::filesystem::path& source) {
+    const std::filesystem::path part = backup / part_name;
+    Status written = platform::write_file(part, path_text(source), true);
+    if (written) written = platform::rename_replace(part, backup / "source.txt");
+    if (!written) (void)platform::remove_file(part);
+    return written;
+}
+
+// A copy in the target folder, complete on disk before it replaces the file of that name:
+// a failed restore never leaves a half-copied save behind. Like a write, it keeps a link
+// and the permissions and owner of the save it replaces, refuses a read-only save, and
+// holds the save's write lock.
+Status restore_one(const std::filesystem::path& from, const std::filesystem::path& to) {
+    const platform::WriteTarget where = platform::write_target(to);
+    if (where.read_only) return fail(path_text(to) + " is read-only");
+    Result<platform::FileLock> lock = lock_for_writing(where.path, to);
+    if (!lock) return fail(lock.error());
+    const std::filesystem::path temp = temp_path_for(where.path);
+    Result<bool> copied =
+        platform::copy_file(from, temp, platform::CopyMode::replace, true, where.keep);
+    if (!copied) {
+        (void)platform::remove_file(temp);
+        return fail(copied.error());
+    }
+    if (!*copied) return success();  // an entry that is no file (not one of ours)
+    if (Status renamed = platform::rename_replace(temp, where.path); !renamed) {
         (void)platform::remove_file(temp);
         return renamed;
     }
     return success();
 }
+
+// The steps of create_backup and restore_backup, which guard them against running out of
+// memory.
+Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_folder,
+                                           const std::filesystem::path& backup_folder,
+                                           const std::string& label);
+Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
+                                    const std::filesystem::path& backup_folder,
+                                    const std::filesystem::path& fallback_folder);
 
 }  // namespace
 
@@ -97,6 +147,14 @@ std::string backup_timestamp(std::time_t when) {
 Result<std::filesystem::path> create_backup(const std::filesystem::path& source_folder,
                                             const std::filesystem::path& backup_folder,
                                             const std::string& label) {
+    return memory_guarded([&] { return backup_steps(source_folder, backup_folder, label); });
+}
+
+namespace {
+
+Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_folder,
+                                           const std::filesystem::path& backup_folder,
+                                           const std::string& label) {
     const std::string base = backup_timestamp(std::time(nullptr)) + "_" + label;
     if (Status made = platform::create_directories(backup_folder); !made) {
         return fail("Cannot create backup folder: " + made.error());
@@ -116,29 +174,22 @@ Result<std::filesystem::path> create_backup(const std::filesystem::path& source_
     if (!entries) return fail("Cannot read " + path_text(source_folder) + ": " + entries.error());
     for (const std::filesystem::path& name : *entries) {
         if (!is_ini_any_case(name)) continue;
+        // Only regular files are copied: a subfolder, a FIFO or a device never, whatever
+        // its name.
         const std::filesystem::path from = source_folder / name;
-        // A subfolder is never copied, whatever its name.
-        const Result<platform::FileInfo> info = platform::metadata(from);
-        if (info && info->is_directory) continue;
-        if (Status copied =
-                platform::copy_file(from, backup / name, platform::CopyMode::new_file, true);
-            !copied) {
-            // A copy cut off or not flushed must not pass for a true copy of the save.
-            (void)platform::remove_file(backup / name);
+        if (Result<bool> copied = back_up_one(from, backup, name); !copied) {
             return fail("Backing up " + path_text(from) + " failed: " + copied.error());
         }
     }
-    if (Status written =
-            platform::write_file(backup / "source.txt", path_text(source_folder), true);
-        !written) {
-        // A cut-off source.txt could name another folder, and a restore would go there.
-        (void)platform::remove_file(backup / "source.txt");
+    if (Status written = record_source(backup, source_folder); !written) {
         return fail(written.error());
     }
     (void)platform::flush_directory(backup);
     (void)platform::flush_directory(backup_folder);
     return backup;
 }
+
+}  // namespace
 
 std::vector<std::filesystem::path> list_backups(const std::filesystem::path& backup_folder) {
     Result<std::vector<platform::DirectoryEntry>> entries =
@@ -170,15 +221,29 @@ std::size_t count_backup_saves(const std::filesystem::path& backup) {
     return static_cast<std::size_t>(std::count_if(entries->begin(), entries->end(), is_lower_ini));
 }
 
+std::filesystem::path restore_target(const std::filesystem::path& backup,
+                                     const std::filesystem::path& fallback_folder) {
+    if (Result<std::string> recorded = platform::read_file(backup / "source.txt");
+        recorded && is_valid_utf8(*recorded)) {
+        return path_from_text(trim_white_space(*recorded));
+    }
+    return fallback_folder;
+}
+
 Result<RestoreResult> restore_backup(const std::filesystem::path& backup,
                                      const std::filesystem::path& backup_folder,
                                      const std::filesystem::path& fallback_folder) {
-    std::filesystem::path target = fallback_folder;
-    if (Result<std::string> recorded = platform::read_file(backup / "source.txt");
-        recorded && is_valid_utf8(*recorded)) {
-        target = path_from_text(trim_white_space(*recorded));
-    }
+    return memory_guarded([&]() -> Result<RestoreResult> {
+        return restore_steps(backup, backup_folder, fallback_folder);
+    });
+}
 
+namespace {
+
+Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
+                                    const std::filesystem::path& backup_folder,
+                                    const std::filesystem::path& fallback_folder) {
+    const std::filesystem::path target = restore_target(backup, fallback_folder);
     Result<std::filesystem::path> before = create_backup(target, backup_folder, "before-restore");
     if (!before) return fail(before.error());
 
@@ -194,5 +259,7 @@ Result<RestoreResult> restore_backup(const std::filesystem::path& backup,
     (void)platform::flush_directory(target);
     return RestoreResult{target, *before};
 }
+
+}  // namespace
 
 }  // namespace qm

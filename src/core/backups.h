@@ -22,9 +22,13 @@ std::vector<std::filesystem::path> list_backups(const std::filesystem::path& bac
 std::size_t count_backup_saves(const std::filesystem::path& backup);
 
 struct RestoreResult {
-    std::filesystem::path target;             // folder restored into
-    std::filesystem::path before_restore;     // the backup of what was there before
+    std::filesystem::path target;          // folder restored into
+    std::filesystem::path before_restore;  // the backup of what was there before
 };
+// The folder a restore of the backup writes into: the folder its source.txt names, or the
+// fallback folder when that cannot be read.
+std::filesystem::path restore_target(const std::filesystem::path& backup,
+                                     const std::filesystem::path& fallback_folder);
 Result<RestoreResult> restore_backup(const std::filesystem::path& backup,
                                      const std::filesystem::path& backup_folder,
                                      const std::filesystem::path& fallback_folder);

@@ -176,24 +176,30 @@ std::string format_whole(double value) {
 }
 
 Result<std::vector<std::string>> apply_change_set(const ChangeSet& changes, SaveDocument& doc) {
-    std::vector<std::string> lines;
-    if (changes.gold) {
-        if (auto ok = apply_gold(*changes.gold, doc, lines); !ok) return fail(ok.error());
-    }
-    for (const auto& [index, edit] : changes.character_edits) {
-        if (auto ok = apply_character(index, edit, doc, lines); !ok) return fail(ok.error());
-    }
-    if (!changes.item_additions.empty()) {
-        if (auto ok = apply_items(changes.item_additions, doc, lines); !ok) return fail(ok.error());
-    }
-    return lines;
+    return memory_guarded([&]() -> Result<std::vector<std::string>> {
+        std::vector<std::string> lines;
+        if (changes.gold) {
+            if (auto ok = apply_gold(*changes.gold, doc, lines); !ok) return fail(ok.error());
+        }
+        for (const auto& [index, edit] : changes.character_edits) {
+            if (auto ok = apply_character(index, edit, doc, lines); !ok) return fail(ok.error());
+        }
+        if (!changes.item_additions.empty()) {
+            if (auto ok = apply_items(changes.item_additions, doc, lines); !ok) {
+                return fail(ok.error());
+            }
+        }
+        return lines;
+    });
 }
 
 Result<std::vector<std::string>> preview_change_set(const ChangeSet& changes,
                                                     const std::filesystem::path& source) {
-    auto doc = load_save_document(source);
-    if (!doc) return fail(doc.error());
-    return apply_change_set(changes, *doc);
+    return memory_guarded([&]() -> Result<std::vector<std::string>> {
+        auto doc = load_save_document(source);
+        if (!doc) return fail(doc.error());
+        return apply_change_set(changes, *doc);
+    });
 }
 
 }  // namespace qm

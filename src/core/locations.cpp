@@ -264,4 +264,11 @@ bool same_folder(const std::string& a, const std::string& b) {
     return folder_components(a) == folder_components(b);
 }
 
+bool same_folder_on_disk(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const Result<platform::FileIdentity> first = platform::file_identity(a);
+    const Result<platform::FileIdentity> second = platform::file_identity(b);
+    if (first && second) return *first == *second;
+    return same_folder(path_text(a), path_text(b));
+}
+
 }  // namespace qm

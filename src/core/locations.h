@@ -24,6 +24,10 @@ std::optional<std::string> newest_save(const std::filesystem::path& folder,
 std::vector<std::string> free_save_names(const std::filesystem::path& folder, std::size_t count);
 // Folder equality: same components byte for byte, "\" and "/" alike, letter case counting.
 bool same_folder(const std::string& a, const std::string& b);
+// The same folder as far as the file system is concerned: same device and inode (volume
+// serial number and file index on Windows), whatever the spelling: links, letter case, 8.3
+// short names, junctions. When either cannot be opened, same_folder on their texts.
+bool same_folder_on_disk(const std::filesystem::path& a, const std::filesystem::path& b);
 
 #ifndef _WIN32
 // The Linux search in pieces, with their inputs as parameters (tests use fake Steam trees).

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/result.h"
@@ -38,20 +39,47 @@ enum class FileOp {
 // Windows). An empty function removes the hook.
 void set_fault_hook(std::function<int(FileOp)> hook);
 
-// Reads a whole file; the failure message is the bare {reason}.
+// The reason given for anything that is not a regular file: a folder, a FIFO, a device.
+inline constexpr const char* not_regular_reason = "not a regular file";
+
+// Reads a whole regular file (links followed). Nothing waits: a FIFO or a device is refused
+// with not_regular_reason. Other failures give the bare {reason}.
 Result<std::string> read_file(const std::filesystem::path& path);
 
+// What a file that replaces another takes over from it.
+struct FileKeep {
+    bool present = false;     // false: a new file gets the system's defaults
+    std::uint32_t mode = 0;   // POSIX permission bits
+    std::int64_t owner = -1;  // POSIX owner and group
+    std::int64_t group = -1;
+    std::uint32_t attributes = 0;  // Windows attributes (hidden, system, archive, ...)
+};
+
+// Where a write to `path` lands: the path itself or, when it is a symbolic link, the file
+// the link points to, so that the link stays. Never fails: a path that cannot be inspected
+// counts as a new file.
+struct WriteTarget {
+    std::filesystem::path path;
+    bool exists = false;
+    bool read_only = false;  // it exists and this user may not write it
+    FileKeep keep;
+};
+WriteTarget write_target(const std::filesystem::path& path);
+
 // Puts a new file with exactly these bytes at the path, replacing a file that is there
-// (on POSIX a stale entry is unlinked first, so nothing is written through a link). With
-// `flush_to_disk` the bytes reach stable storage before the file is closed. Failure: the bare
-// {reason}; what was written so far may remain.
-Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk);
+// (on POSIX a stale entry is unlinked first, so nothing is written through a link). The new
+// file takes what `keep` holds. With `flush_to_disk` the bytes reach stable storage before
+// the file is closed. Failure: the bare {reason}; what was written so far may remain.
+Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
+                  const FileKeep& keep = {});
 
 enum class CopyMode { new_file, replace };
-// Copies the bytes of `from` (which must not be a folder) to `to`. new_file fails when
-// something exists at `to`.
-Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to, CopyMode mode,
-                 bool flush_to_disk);
+// Copies the bytes of the regular file `from` to `to`; the copy takes what `keep` holds, or
+// else the permission bits of `from`. new_file fails when something exists at `to`. False,
+// with nothing made, when `from` holds no data to copy: it is not a regular file (a folder,
+// a FIFO, a device) or a link that leads nowhere.
+Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                       CopyMode mode, bool flush_to_disk, const FileKeep& keep = {});
 
 // Renames `from` to `to` in one step, replacing a file at `to`.
 Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
@@ -66,7 +94,8 @@ Status create_directories(const std::filesystem::path& path);
 Result<bool> create_directory(const std::filesystem::path& path);
 
 // The names (no folder) of the entries of a folder, without "." and "..", in the order
-// the file system gives them. Entries that cannot be read are skipped.
+// the file system gives them. A listing that breaks off part-way fails: a partial list
+// would pass for the whole folder.
 Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem::path& path);
 
 // What the listing itself says an entry is (d_type, the find data's attributes), so that
@@ -99,6 +128,51 @@ Status remove_file(const std::filesystem::path& path);
 Status flush_directory(const std::filesystem::path& path);
 // The absolute path with links resolved.
 Result<std::filesystem::path> canonical(const std::filesystem::path& path);
+
+// What names one file or folder whatever the spelling of its path (links followed): device
+// and inode on POSIX, volume serial number and file index on Windows.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+Result<FileIdentity> file_identity(const std::filesystem::path& path);
+
+// An exclusive advisory lock on a lock file (flock, LockFileEx), released when dropped. On
+// POSIX the lock file is removed on release, while still locked, so lock files do not pile
+// up; a taker checks that the file it locked is still the one at the path.
+class FileLock {
+  public:
+    FileLock() = default;
+    FileLock(std::intptr_t handle, std::filesystem::path path)
+        : handle_(handle), path_(std::move(path)) {}
+    FileLock(FileLock&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+        other.handle_ = -1;
+    }
+    FileLock& operator=(FileLock&& other) noexcept {
+        if (this != &other) {
+            release();
+            handle_ = other.handle_;
+            path_ = std::move(other.path_);
+            other.handle_ = -1;
+        }
+        return *this;
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock() { release(); }
+
+  private:
+    void release() noexcept;
+    std::intptr_t handle_ = -1;
+    std::filesystem::path path_;
+};
+// Takes the lock of the lock file at `path` (made when missing) without waiting: nothing
+// when someone else holds it.
+Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path);
+// This user's folder for lock files, made when missing: in the run-time folder when there is
+// one, else in the temporary folder; never a folder that another user could change.
+Result<std::filesystem::path> lock_folder();
 
 // The value of an environment variable as a path; nothing when it is not set.
 std::optional<std::filesystem::path> environment_path(const char* name);

@@ -1,6 +1,7 @@
 // Linux and other POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -46,6 +47,16 @@ class Fd {
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    // Hands the descriptor over; this object no longer closes it.
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     // Closes now and reports the result.
     int close() {
         const int fd = fd_;
@@ -76,9 +87,23 @@ int write_all(int fd, const char* data, std::size_t size) {
     return 0;
 }
 
+// Gives a new file the owner, group and permission bits of the file it replaces, before any
+// byte is written. Owner and group change only where the system allows it (as root, or to
+// a group of this user); a file system that keeps no such things keeps the defaults.
+void apply_keep(int fd, const FileKeep& keep) {
+    if (!keep.present) return;
+    if (keep.owner >= 0 && keep.group >= 0 &&
+        ::fchown(fd, static_cast<uid_t>(keep.owner), static_cast<gid_t>(keep.group)) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(keep.group));
+    }
+    // After the owner: changing it may clear bits.
+    (void)::fchmod(fd, static_cast<mode_t>(keep.mode & 07777));
+}
+
 // A new file at the path. Whatever was there (a stale file, a link) is unlinked first rather
 // than truncated, so the bytes never land in a file that another name shares.
-Result<int> create_fresh(const std::filesystem::path& path, mode_t mode, bool replace) {
+Result<int> create_fresh(const std::filesystem::path& path, mode_t mode, bool replace,
+                         const FileKeep& keep) {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
     int fd = ::open(path.c_str(), flags, mode);
     if (fd < 0 && errno == EEXIST && replace) {
@@ -86,7 +111,34 @@ Result<int> create_fresh(const std::filesystem::path& path, mode_t mode, bool re
         fd = ::open(path.c_str(), flags, mode);
     }
     if (fd < 0) return Failure{error_reason(errno)};
+    apply_keep(fd, keep);
     return fd;
+}
+
+// open_regular's answer for anything that is neither a regular file nor a folder.
+constexpr int not_regular = -1;
+
+// Opens a regular file for reading: 0, not_regular, EISDIR or another errno value. The kind is
+// asked before opening (opening a device can act on it) and again on the open file (the entry can
+// change in between); O_NONBLOCK keeps a FIFO that slips in from blocking the open.
+int open_regular(const std::filesystem::path& path, Fd& out) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return not_regular;
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (fd.get() < 0) return errno;
+    if (::fstat(fd.get(), &st) != 0) return errno;
+    if (!S_ISREG(st.st_mode)) return not_regular;
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    out.reset(fd.release());
+    return 0;
+}
+
+// The reason text for open_regular's answer.
+std::string open_reason(int code) {
+    return code == not_regular ? std::string(not_regular_reason) : error_reason(code);
 }
 
 // Flushes (when asked) and closes a file that was just written.
@@ -154,14 +206,14 @@ std::string error_reason(int code) {
 
 Result<std::string> read_file(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return fail(error_reason(errno));
+    Fd fd(-1);
+    if (const int code = open_regular(path, fd)) return fail(open_reason(code));
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
     std::string bytes;
     // One allocation of the right size: growing a string of tens of megabytes step by step
     // copies it over and over.
     struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
         bytes.reserve(static_cast<std::size_t>(st.st_size));
     }
     char buffer[1 << 16];
@@ -177,9 +229,10 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     return bytes;
 }
 
-Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk) {
+Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
+                  const FileKeep& keep) {
     if (const int code = refused(FileOp::open, path)) return failure(code);
-    Result<int> opened = create_fresh(path, 0666, true);
+    Result<int> opened = create_fresh(path, 0666, true, keep);
     if (!opened) return fail(opened.error());
     Fd fd(*opened);
     if (const int code = injected_fault(FileOp::write)) return failure(code);
@@ -187,15 +240,20 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes, boo
     return finish_file(fd, flush_to_disk);
 }
 
-Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to, CopyMode mode,
-                 bool flush_to_disk) {
-    if (const int code = refused(FileOp::copy, from, to)) return failure(code);
-    Fd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (source.get() < 0) return failure(errno);
+Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                       CopyMode mode, bool flush_to_disk, const FileKeep& keep) {
+    if (const int code = refused(FileOp::copy, from, to)) return fail(error_reason(code));
+    Fd source(-1);
+    const int opened_source = open_regular(from, source);
+    // A folder, a FIFO, a device or a link that leads nowhere (or in a loop) holds no save.
+    if (opened_source == not_regular || opened_source == EISDIR || opened_source == ENOENT ||
+        opened_source == ELOOP) {
+        return false;
+    }
+    if (opened_source != 0) return fail(error_reason(opened_source));
     struct stat st {};
-    if (::fstat(source.get(), &st) != 0) return failure(errno);
-    if (S_ISDIR(st.st_mode)) return failure(EISDIR);
-    Result<int> opened = create_fresh(to, st.st_mode & 0777, mode == CopyMode::replace);
+    if (::fstat(source.get(), &st) != 0) return fail(error_reason(errno));
+    Result<int> opened = create_fresh(to, st.st_mode & 0777, mode == CopyMode::replace, keep);
     if (!opened) return fail(opened.error());
     Fd target(*opened);
     char buffer[1 << 16];
@@ -203,14 +261,44 @@ Status copy_file(const std::filesystem::path& from, const std::filesystem::path&
         const ssize_t n = ::read(source.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return failure(errno);
+            return fail(error_reason(errno));
         }
         if (n == 0) break;
         if (const int code = write_all(target.get(), buffer, static_cast<std::size_t>(n))) {
-            return failure(code);
+            return fail(error_reason(code));
         }
     }
-    return finish_file(target, flush_to_disk);
+    if (Status finished = finish_file(target, flush_to_disk); !finished) {
+        return fail(finished.error());
+    }
+    return true;
+}
+
+WriteTarget write_target(const std::filesystem::path& path) {
+    WriteTarget target;
+    target.path = path;
+    if (bad_path(path)) return target;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return target;
+    if (S_ISLNK(st.st_mode)) {
+        // The link stays; the file it leads to gets the new bytes. A link that leads nowhere
+        // is replaced like any other entry.
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) return target;
+        target.path = resolved;
+        std::free(resolved);
+        if (::stat(target.path.c_str(), &st) != 0) return target;
+    }
+    target.exists = true;
+    if (!S_ISREG(st.st_mode)) return target;
+    target.keep =
+        FileKeep{true, static_cast<std::uint32_t>(st.st_mode & 0777), st.st_uid, st.st_gid, 0};
+    // Asked of the system for this user: root may write a file without write bits.
+    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        target.read_only = true;
+    }
+    return target;
 }
 
 Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -287,13 +375,17 @@ Result<std::vector<DirectoryEntry>> list_directory_entries(const std::filesystem
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
-        if (entry == nullptr) break;  // the end, or an entry that cannot be read
+        if (entry == nullptr) {
+            // The end, or a listing that broke off (errno set): the rest is unknown.
+            const int code = errno;
+            ::closedir(dir);
+            if (code != 0) return fail(error_reason(code));
+            return entries;
+        }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
         entries.push_back(DirectoryEntry{std::string(name), entry_kind(entry->d_type)});
     }
-    ::closedir(dir);
-    return entries;
 }
 
 Result<FileInfo> metadata(const std::filesystem::path& path) {
@@ -317,7 +409,8 @@ Status remove_file(const std::filesystem::path& path) {
 
 Status flush_directory(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::flush, path)) return failure(code);
-    Fd fd(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd fd(
+        ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return failure(errno);
     if (::fsync(fd.get()) != 0) return failure(errno);
     return success();
@@ -330,6 +423,77 @@ Result<std::filesystem::path> canonical(const std::filesystem::path& path) {
     std::filesystem::path result(resolved);
     std::free(resolved);
     return result;
+}
+
+Result<FileIdentity> file_identity(const std::filesystem::path& path) {
+    if (const int code = bad_path(path)) return fail(error_reason(code));
+    struct stat st {};
+    if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) return fail(error_reason(errno));
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+}
+
+void FileLock::release() noexcept {
+    if (handle_ < 0) return;
+    // Removed while still locked: a taker that opened it meanwhile sees that it is gone.
+    ::unlink(path_.c_str());
+    ::close(static_cast<int>(handle_));  // closing releases the lock
+    handle_ = -1;
+}
+
+Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path) {
+    if (const int code = bad_path(path)) return fail(error_reason(code));
+    // A holder removes the file as it lets go; the file locked here must still be the one
+    // at the path, or the lock guards nothing. Each round that finds it replaced means that
+    // a holder let go meanwhile.
+    for (int round = 0; round < 100; ++round) {
+        Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+        if (fd.get() < 0) return fail(error_reason(errno));
+        int locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR) locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+        if (locked != 0) {
+            if (errno == EWOULDBLOCK) return std::optional<FileLock>();
+            return fail(error_reason(errno));
+        }
+        struct stat held {
+        }, named{};
+        if (::fstat(fd.get(), &held) != 0) return fail(error_reason(errno));
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino) {
+            return std::optional(FileLock(fd.release(), path));
+        }
+    }
+    return std::optional<FileLock>();
+}
+
+namespace {
+
+// A folder only this user can change: a real folder (not a link), owned by this user, with
+// no write right for others.
+bool private_folder(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 022) == 0;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> lock_folder() {
+    std::filesystem::path folder;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/' && private_folder(runtime)) {
+        folder = std::filesystem::path(runtime) / "quillmere";
+    } else {
+        const char* temp = std::getenv("TMPDIR");
+        const std::filesystem::path base = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
+        folder = base / ("quillmere-" + std::to_string(::geteuid()));
+    }
+    if (const int code = bad_path(folder)) return fail(error_reason(code));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail(error_reason(errno));
+    if (!private_folder(folder)) {
+        return fail(utf8_lossy(folder.native()) + " is not a private folder");
+    }
+    return folder;
 }
 
 std::optional<std::filesystem::path> environment_path(const char* name) {

@@ -54,6 +54,12 @@ class Handle {
     }
     bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
     HANDLE get() const { return handle_; }
+    // Hands the handle over; this object no longer closes it.
+    HANDLE release() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return handle;
+    }
     // Closes now and reports the result.
     int close() {
         const HANDLE handle = handle_;
@@ -88,6 +94,54 @@ Status finish_file(Handle& file, bool flush_to_disk) {
     if (const int code = injected_fault(FileOp::close)) return failure(code);
     if (const int code = file.close()) return failure(code);
     return success();
+}
+
+// The attributes a replacement keeps: read-only is not among them, since a read-only save is
+// never replaced and a read-only copy or temporary file would block the next one.
+constexpr DWORD keepable_attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+DWORD creation_attributes(const FileKeep& keep) {
+    const DWORD kept = keep.present ? (keep.attributes & keepable_attributes) : 0;
+    return kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
+// A new file for writing, replacing what is there. A stale file whose attributes differ
+// (hidden, system) cannot be replaced as it is: its attributes are cleared first.
+HANDLE create_for_writing(const std::filesystem::path& path, DWORD disposition,
+                          const FileKeep& keep) {
+    const DWORD attributes = creation_attributes(keep);
+    HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, attributes, nullptr);
+    if (file == INVALID_HANDLE_VALUE && disposition == CREATE_ALWAYS &&
+        ::GetLastError() == ERROR_ACCESS_DENIED &&
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+        file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, attributes,
+                             nullptr);
+    }
+    return file;
+}
+
+// open_regular's answer for anything that is neither a regular file nor a folder.
+constexpr int not_regular = -1;
+
+// Opens a regular file for reading: 0, not_regular or a Windows error code. A folder gives
+// ERROR_ACCESS_DENIED, as opening it without backup semantics does; a device or a pipe
+// (GetFileType other than FILE_TYPE_DISK) is not read.
+int open_regular(const std::filesystem::path& path, HANDLE& out) {
+    Handle file(::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return last_error();
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return not_regular;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.get(), &info)) return last_error();
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
+    out = file.release();
+    return 0;
+}
+
+std::string open_reason(int code) {
+    return code == not_regular ? std::string(not_regular_reason) : error_reason(code);
 }
 
 bool is_directory_at(const std::filesystem::path& path) {
@@ -134,9 +188,9 @@ std::string error_reason(int code) {
 
 Result<std::string> read_file(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
-    Handle file(::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return fail(error_reason(last_error()));
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    if (const int code = open_regular(path, opened)) return fail(open_reason(code));
+    Handle file(opened);
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
     std::string bytes;
     char buffer[1 << 16];
@@ -151,34 +205,93 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     return bytes;
 }
 
-Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk) {
+Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
+                  const FileKeep& keep) {
     if (const int code = refused(FileOp::open, path)) return failure(code);
-    Handle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(create_for_writing(path, CREATE_ALWAYS, keep));
     if (!file.valid()) return failure(last_error());
     if (const int code = injected_fault(FileOp::write)) return failure(code);
     if (const int code = write_all(file.get(), bytes.data(), bytes.size())) return failure(code);
     return finish_file(file, flush_to_disk);
 }
 
-Status copy_file(const std::filesystem::path& from, const std::filesystem::path& to, CopyMode mode,
-                 bool flush_to_disk) {
-    if (const int code = refused(FileOp::copy, from, to)) return failure(code);
-    if (is_directory_at(from)) return failure(ERROR_DIRECTORY);
-    if (!::CopyFileW(from.c_str(), to.c_str(), mode == CopyMode::new_file)) {
-        return failure(last_error());
+Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                       CopyMode mode, bool flush_to_disk, const FileKeep& keep) {
+    if (const int code = refused(FileOp::copy, from, to)) return fail(error_reason(code));
+    if (is_directory_at(from)) return false;
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    const int opened_source = open_regular(from, opened);
+    // A device, a pipe or a link that leads nowhere holds no save to copy.
+    if (opened_source == not_regular || opened_source == ERROR_FILE_NOT_FOUND ||
+        opened_source == ERROR_PATH_NOT_FOUND || opened_source == ERROR_CANT_RESOLVE_FILENAME) {
+        return false;
     }
-    if (!flush_to_disk) return success();
-    if (const int code = injected_fault(FileOp::flush)) return failure(code);
-    Handle file(::CreateFileW(to.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
-        // A read-only copy cannot be opened for writing; its bytes are complete all the same.
-        const int code = last_error();
-        return code == ERROR_ACCESS_DENIED ? success() : failure(code);
+    if (opened_source != 0) return fail(error_reason(opened_source));
+    Handle source(opened);
+    FileKeep own = keep;
+    if (!own.present) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (::GetFileInformationByHandle(source.get(), &info)) {
+            own = FileKeep{true, 0, -1, -1, info.dwFileAttributes};
+        }
     }
-    if (!::FlushFileBuffers(file.get())) return failure(last_error());
-    return success();
+    Handle target(
+        create_for_writing(to, mode == CopyMode::new_file ? CREATE_NEW : CREATE_ALWAYS, own));
+    if (!target.valid()) return fail(error_reason(last_error()));
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(source.get(), buffer, sizeof buffer, &got, nullptr)) {
+            return fail(error_reason(last_error()));
+        }
+        if (got == 0) break;
+        if (const int code = write_all(target.get(), buffer, got)) return fail(error_reason(code));
+    }
+    if (Status finished = finish_file(target, flush_to_disk); !finished) {
+        return fail(finished.error());
+    }
+    return true;
+}
+
+WriteTarget write_target(const std::filesystem::path& path) {
+    WriteTarget target;
+    target.path = path;
+    if (bad_path(path)) return target;
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return target;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // A link stays; the file it leads to gets the new bytes. A link that leads nowhere is
+        // replaced like any other entry.
+        Handle file(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!file.valid()) return target;
+        std::wstring final_path(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = ::GetFinalPathNameByHandleW(
+                file.get(), final_path.data(), static_cast<DWORD>(final_path.size()),
+                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+            if (length == 0) return target;
+            if (length < final_path.size()) {
+                final_path.resize(length);
+                break;
+            }
+            final_path.resize(length + 1);
+        }
+        // "\\?\C:\..." and "\\?\UNC\server\..." back to their usual spelling.
+        if (final_path.starts_with(L"\\\\?\\UNC\\")) {
+            final_path = L"\\\\" + final_path.substr(8);
+        } else if (final_path.starts_with(L"\\\\?\\")) {
+            final_path = final_path.substr(4);
+        }
+        target.path = final_path;
+        attributes = ::GetFileAttributesW(final_path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return target;
+    }
+    target.exists = true;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return target;
+    target.keep = FileKeep{true, 0, -1, -1, attributes};
+    target.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return target;
 }
 
 Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -236,7 +349,10 @@ Result<std::vector<DirectoryEntry>> list_directory_entries(const std::filesystem
                                                                               : EntryKind::other;
         entries.push_back(DirectoryEntry{name, kind});
     } while (::FindNextFileW(search, &found));
+    // The end, or a listing that broke off: the rest is unknown.
+    const int code = last_error();
     ::FindClose(search);
+    if (code != ERROR_NO_MORE_FILES) return fail(error_reason(code));
     return entries;
 }
 
@@ -290,6 +406,54 @@ Result<std::filesystem::path> canonical(const std::filesystem::path& path) {
         return fail(error_reason(last_error()));
     }
     return std::filesystem::path(full);
+}
+
+Result<FileIdentity> file_identity(const std::filesystem::path& path) {
+    if (const int code = bad_path(path)) return fail(error_reason(code));
+    // No access right: follows links, ignores sharing modes, opens folders too.
+    Handle file(::CreateFileW(path.empty() ? L"." : path.c_str(), 0, share_all, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) return fail(error_reason(last_error()));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.get(), &info)) return fail(error_reason(last_error()));
+    return FileIdentity{
+        info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+void FileLock::release() noexcept {
+    // Closing releases the lock. The file stays: deleting it would race with a taker, and
+    // the temporary folder is cleared by the system.
+    if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = -1;
+}
+
+Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path) {
+    if (const int code = bad_path(path)) return fail(error_reason(code));
+    Handle file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return fail(error_reason(last_error()));
+    OVERLAPPED whole{};
+    if (::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                     &whole)) {
+        return std::optional(FileLock(reinterpret_cast<std::intptr_t>(file.release()), path));
+    }
+    const int code = last_error();
+    if (code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING) return std::optional<FileLock>();
+    return fail(error_reason(code));
+}
+
+Result<std::filesystem::path> lock_folder() {
+    // The temporary folder is this user's own on Windows.
+    wchar_t temp[MAX_PATH + 2] = {};
+    const DWORD length = ::GetTempPathW(MAX_PATH + 2, temp);
+    if (length == 0 || length > MAX_PATH + 1) return fail(error_reason(last_error()));
+    const std::filesystem::path folder =
+        std::filesystem::path(std::wstring(temp, length)) / L"Quillmere-locks";
+    if (!::CreateDirectoryW(folder.c_str(), nullptr) && last_error() != ERROR_ALREADY_EXISTS) {
+        return fail(error_reason(last_error()));
+    }
+    return folder;
 }
 
 std::optional<std::filesystem::path> environment_path(const char* name) {

@@ -1,6 +1,8 @@
 #pragma once
 // A value or a message: every operation that can fail returns one of these.
 // Nothing is thrown across a subsystem boundary.
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -11,13 +13,15 @@ struct Failure {
     std::string message;
 };
 
-inline Failure fail(std::string message) { return Failure{std::move(message)}; }
+inline Failure fail(std::string message) {
+    return Failure{std::move(message)};
+}
 
 struct Unit {};
 
 template <class T>
 class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : data_(std::in_place_index<0>, std::move(value)) {}
     Result(Failure failure) : data_(std::in_place_index<1>, std::move(failure.message)) {}
 
@@ -35,12 +39,30 @@ public:
     // The message; only valid when !ok().
     const std::string& error() const { return std::get<1>(data_); }
 
-private:
+  private:
     std::variant<T, std::string> data_;
 };
 
 // Success without a value, or a message.
 using Status = Result<Unit>;
-inline Status success() { return Unit{}; }
+inline Status success() {
+    return Unit{};
+}
+
+// The message of an operation that ran out of memory.
+inline constexpr const char* out_of_memory = "Out of memory";
+
+// Runs one operation so that running out of memory ends it with out_of_memory instead of an
+// exception that would leave the action, and the program, behind.
+template <class Operation>
+auto memory_guarded(Operation&& operation) -> decltype(operation()) {
+    try {
+        return operation();
+    } catch (const std::bad_alloc&) {
+        return fail(out_of_memory);
+    } catch (const std::length_error&) {  // a string or vector asked to outgrow its limit
+        return fail(out_of_memory);
+    }
+}
 
 }  // namespace qm

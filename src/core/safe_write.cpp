@@ -2,6 +2,8 @@
 
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/text.h"
+#include "core/write_lock.h"
 
 namespace qm {
 namespace {
@@ -40,20 +42,38 @@ Status discard_temp(const std::filesystem::path& temp, std::string message) {
 }  // namespace
 
 std::filesystem::path temp_path_for(const std::filesystem::path& target) {
+    // Names are at most 255 bytes (UTF-16 units on Windows) on the file systems saves live
+    // on; a name too long for ".tmp" gets a short one of its own instead.
+    constexpr std::size_t name_limit = 255;
+    const auto name = target.filename().native();
     std::filesystem::path temp = target;
-    temp.replace_filename(target.filename().native() + std::filesystem::path(".tmp").native());
+    if (name.size() + 4 <= name_limit) {
+        temp.replace_filename(name + std::filesystem::path(".tmp").native());
+    } else {
+        temp.replace_filename("qm-" + hash_name(path_text(target.filename())) + ".tmp");
+    }
     return temp;
 }
 
-Status safe_write(const SaveDocument& doc, const std::filesystem::path& target,
-                  bool allow_overwrite, SafeWriteOptions options) {
+namespace {
+
+Status write_steps(const SaveDocument& doc, const std::filesystem::path& target,
+                   bool allow_overwrite, SafeWriteOptions options) {
     const std::string exists_message = path_text(target) + " already exists";
     if (!allow_overwrite && platform::exists(target)) return fail(exists_message);
     if (!has_file_name(target)) return fail("bad file name");
 
-    const std::filesystem::path temp = temp_path_for(target);
+    // A link stays a link: the file it leads to is replaced, beside itself. The replacement
+    // keeps the old file's permissions, owner and group; a file this user may not write
+    // (a player's guard against cloud sync, say) is not replaced at all.
+    const platform::WriteTarget where = platform::write_target(target);
+    if (where.read_only) return fail(path_text(target) + " is read-only");
+    const std::filesystem::path temp = temp_path_for(where.path);
     const std::string bytes = render(doc);
-    if (Status written = platform::write_file(temp, bytes, options.flush); !written) {
+
+    Result<platform::FileLock> lock = lock_for_writing(where.path, target);
+    if (!lock) return fail(lock.error());
+    if (Status written = platform::write_file(temp, bytes, options.flush, where.keep); !written) {
         return fail("Writing temp file failed: " + written.error());
     }
 
@@ -64,21 +84,28 @@ Status safe_write(const SaveDocument& doc, const std::filesystem::path& target,
     }
 
     if (allow_overwrite) {
-        if (Status renamed = platform::rename_replace(temp, target); !renamed) {
+        if (Status renamed = platform::rename_replace(temp, where.path); !renamed) {
             return discard_temp(temp, "Renaming temp file failed: " + renamed.error());
         }
     } else {
         // A file that appeared since the first check is never replaced.
-        Result<bool> renamed = platform::rename_no_replace(temp, target);
+        Result<bool> renamed = platform::rename_no_replace(temp, where.path);
         if (!renamed) return discard_temp(temp, "Renaming temp file failed: " + renamed.error());
         if (!*renamed) return discard_temp(temp, exists_message);
     }
     if (options.flush) {
         // The rename has happened; a folder that cannot be flushed does not undo it.
-        const std::filesystem::path folder = target.parent_path();
+        const std::filesystem::path folder = where.path.parent_path();
         (void)platform::flush_directory(folder.empty() ? std::filesystem::path(".") : folder);
     }
     return success();
+}
+
+}  // namespace
+
+Status safe_write(const SaveDocument& doc, const std::filesystem::path& target,
+                  bool allow_overwrite, SafeWriteOptions options) {
+    return memory_guarded([&] { return write_steps(doc, target, allow_overwrite, options); });
 }
 
 }  // namespace qm

@@ -100,9 +100,11 @@ const std::string* find_override(const std::vector<KeyOverride>& keys, std::stri
 }  // namespace
 
 Result<SaveDocument> load_save_document(const std::filesystem::path& path) {
-    auto bytes = platform::read_file(path);
-    if (!bytes) return fail("Cannot read " + path_text(path) + ": " + bytes.error());
-    return parse_save_document(path, std::move(bytes).value());
+    return memory_guarded([&]() -> Result<SaveDocument> {
+        auto bytes = platform::read_file(path);
+        if (!bytes) return fail("Cannot read " + path_text(path) + ": " + bytes.error());
+        return parse_save_document(path, std::move(bytes).value());
+    });
 }
 
 Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes) {

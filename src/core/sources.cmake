@@ -12,6 +12,7 @@ set(core_sources
     save_document.cpp
     save_model.cpp
     text.cpp
-    value_blob.cpp)
+    value_blob.cpp
+    write_lock.cpp)
 set(core_posix_sources platform_posix.cpp)
 set(core_windows_sources platform_windows.cpp)

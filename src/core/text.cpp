@@ -154,4 +154,16 @@ std::string ascii_lower(std::string_view text) {
     return out;
 }
 
+std::string hash_name(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        hash ^= static_cast<std::uint8_t>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        out[static_cast<std::size_t>(i)] = "0123456789abcdef"[hash & 15];
+    return out;
+}
+
 }  // namespace qm

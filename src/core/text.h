@@ -15,6 +15,9 @@ bool is_valid_utf8(std::string_view bytes);
 // Latin-1 bytes (one char per byte) to UTF-8, for class names and other save texts.
 std::string latin1_to_utf8(std::string_view bytes);
 std::string ascii_lower(std::string_view text);
+// A short fixed-length name for a text: 16 lower-case hexadecimal digits of its 64-bit
+// FNV-1a hash. Stable between runs and programs.
+std::string hash_name(std::string_view bytes);
 // Appends one code point (at most U+10FFFF) as UTF-8.
 void append_utf8(std::string& out, char32_t c);
 // UTF-16 (one code unit per wchar_t, as Windows keeps text) to UTF-8; an unpaired surrogate

@@ -115,30 +115,54 @@ TEST_F(BackupActions, FailedRestoreKeepsTheManagerOpenAndTheStatus) {
     EXPECT_EQ(state.status, "Loaded");
 }
 
-TEST_F(BackupActions, GameRunningRefusesRestoreOnlyWhenTheFolderFieldNamesTheGamesFolder) {
+TEST_F(BackupActions, GameRunningRefusesRestoreIntoTheGamesFolderHoweverItIsNamed) {
     back_up_now(state);  // records the save folder in source.txt
     const fs::path backup = list_backups(backups).at(0);
     dir.write("saves/Save1.ini", "changed since");
     const fs::path other = dir.path() / "other";
-    fs::create_directories(other);
+    dir.write("other/Save1.ini", "in another folder");
+    const auto expect_refused = [&](int checks) {
+        EXPECT_EQ(game_checks, checks);
+        ASSERT_TRUE(state.popup);
+        EXPECT_EQ(state.popup->title, "Game is running");
+        EXPECT_EQ(state.popup->body, "Quit the game before restoring.");
+        EXPECT_EQ(list_backups(backups).size(), 1u);  // no before-restore backup
+        EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), "changed since"));
+        state.popup.reset();
+    };
 
     game_folder = saves;
     game_running = true;
     restore_confirmed(state, backup);
-    EXPECT_EQ(game_checks, 1);
-    ASSERT_TRUE(state.popup);
-    EXPECT_EQ(state.popup->title, "Game is running");
-    EXPECT_EQ(state.popup->body, "Quit the game before restoring.");
-    EXPECT_EQ(list_backups(backups).size(), 1u);  // no before-restore backup
-    EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), "changed since"));
+    expect_refused(1);
 
-    // The check looks at the Folder field, not at the folder the backup came from.
-    state.popup.reset();
+    // The Folder field names another folder, but the backup goes back into the game's.
     state.folder_text = path_text(other);
     restore_confirmed(state, backup);
-    EXPECT_EQ(game_checks, 1);
+    expect_refused(2);
+
+    // The Folder field names the game's folder by another spelling.
+#ifdef _WIN32
+    std::string spelled = path_text(saves);
+    std::transform(spelled.begin(), spelled.end(), spelled.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    state.folder_text = spelled;
+#else
+    fs::create_directory_symlink(saves, dir.path() / "link");
+    state.folder_text = path_text(dir.path() / "link");
+#endif
+    restore_confirmed(state, dir.path() / "no such backup");
+    expect_refused(3);
+
+    // Neither the Folder field nor the backup's folder is the game's: no task list is taken.
+    state.folder_text = path_text(other);
+    back_up_now(state);
+    const fs::path other_backup = list_backups(backups).at(0);
+    dir.write("other/Save1.ini", "changed in the other folder");
+    restore_confirmed(state, other_backup);
+    EXPECT_EQ(game_checks, 3);
     EXPECT_FALSE(state.popup);
-    EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), read_bytes(backup / "Save1.ini")));
+    EXPECT_TRUE(same_bytes(read_bytes(other / "Save1.ini"), "in another folder"));
 }
 
 TEST_F(BackupActions, OpenFolderCreatesTheFolderThenShowsIt) {

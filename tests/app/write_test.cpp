@@ -11,6 +11,7 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/paths.h"
+#include "support/child_process.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {
@@ -278,6 +279,79 @@ TEST_F(WriteFlow, GameRunningRefusesOnlyInTheGamesSaveFolder) {
     ASSERT_TRUE(state.popup);
     EXPECT_EQ(state.popup->title, "Done");
 }
+
+// The game's folder as the Folder field may spell it: the refusal holds for every spelling
+// that names the same folder on disk.
+TEST_F(WriteFlow, GameRunningRefusalSeesThroughOtherSpellings) {
+    std::vector<std::string> spellings = {path_text(saves / "." / ""),
+                                          path_text(saves / ".." / "saves")};
+#ifdef _WIN32
+    std::string upper = path_text(saves);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+    spellings.push_back(upper);
+#else
+    // Steam reaches its folder through ~/.steam/steam, a link; players type the real path.
+    fs::create_directory_symlink(saves, dir.path() / "steam-link");
+    spellings.push_back(path_text(dir.path() / "steam-link"));
+#endif
+    game_folder = saves;
+    game_running = true;
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        state.popup.reset();
+        state.folder_text = spelling;
+        state.new_file_name = "Save7.ini";
+        write_action(state);
+        ASSERT_TRUE(state.popup);
+        EXPECT_EQ(state.popup->title, "Game is running");
+        EXPECT_FALSE(fs::exists(saves / "Save7.ini"));
+        EXPECT_FALSE(fs::exists(backups));
+    }
+}
+
+#ifndef _WIN32
+// A save that would need gigabytes to write: the write ends with its failure message, and
+// the next write in the same window goes through. Run with a real address-space limit.
+TEST(WriteChanges, OutOfMemoryEndsTheWriteWithAMessageAndTheWindowGoesOn) {
+    if (!memory_limits_work())
+        GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+    SaveFolder f;
+    // Twenty thousand empty gold lines before the real gold value of 150 KB: a gold change
+    // rebuilds each of them with the whole new value.
+    std::vector<Section> sections = save_sections(SaveSpec{});
+    std::vector<std::string> game(20'000, value_line("0", ""));
+    game.push_back(value_line("0", Records().number(3).number(12500).repeat(0, 6'000).hex()));
+    sections[0].lines = std::move(game);
+    f.dir.write("saves/Save1.ini", save_text(sections));
+    f.state.status = "Loaded";
+    const auto before = SaveFolder::snapshot(f.saves);
+    ChangeSet changes;
+    changes.gold = AmountEdit{AmountEdit::Mode::add, 1};
+
+    ChildOptions limited;
+    limited.memory_headroom = std::size_t{256} << 20;
+    const ChildOutcome outcome = run_in_child(
+        [&] {
+            write_changes(f.state, changes, f.saves / "Save7.ini", false);
+            std::string report = f.state.popup ? f.state.popup->title + ": " + f.state.popup->body
+                                               : std::string("no message");
+            report += "\nstatus: " + f.state.status + "\n";
+            f.state.selected_save = "Save2.ini";
+            write_changes(f.state, changes, f.saves / "Save8.ini", false);
+            return report + (f.state.popup ? f.state.popup->title : "no message");
+        },
+        limited);
+
+    ASSERT_TRUE(outcome.finished) << outcome.describe();
+    EXPECT_EQ(outcome.report,
+              "Write failed (source file unchanged): Out of memory\nstatus: Loaded\nDone");
+    auto after = SaveFolder::snapshot(f.saves);
+    ASSERT_TRUE(after.contains("Save8.ini"));
+    after.erase("Save8.ini");
+    EXPECT_TRUE(SaveFolder::same_files(after, before));
+}
+#endif
 
 TEST(WriteChanges, EveryFailedStepLeavesFilesStatusAndItemsAsTheyWere) {
     struct Case {

@@ -350,7 +350,10 @@ TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
     {  // the copy cannot replace the save: the save stays whole and no temporary file remains
         Result<RestoreResult> restored = fail("not run");
         {
-            FaultHook hook([](FileOp op) { return op == FileOp::rename ? EIO : 0; });
+            // The before-restore backup renames its copy of Save1.ini and its source.txt.
+            int renames = 0;
+            FaultHook hook(
+                [&](FileOp op) { return op == FileOp::rename && ++renames == 3 ? EIO : 0; });
             restored = restore_backup(root / "backup", backups, saves);
         }
         ASSERT_FALSE(restored.ok());

@@ -173,6 +173,12 @@ Expect backup_message(FileOp op, std::optional<FileOp> owner, bool after_close,
         case FileOp::open:
         case FileOp::write:
             return message(reason);  // source.txt
+        case FileOp::rename:         // a whole copy or source.txt into its place
+            if (owner == FileOp::copy) {
+                return message_around("Backing up " + path_text(source_folder / ""),
+                                      " failed: " + reason);
+            }
+            return message(reason);
         case FileOp::flush:
         case FileOp::close:
             if (after_close) return harmless();
@@ -187,9 +193,9 @@ Expect backup_message(FileOp op, std::optional<FileOp> owner, bool after_close,
     }
 }
 
-// Where the failed call of a backup lies: the copies flush and close what they copied, the
-// source.txt write opens, writes, flushes and closes, and the folder flushes at the end
-// (after a close) change nothing that was made.
+// Where the failed call of a backup lies: the copies flush and close what they copied and
+// rename it into place, the source.txt write opens, writes, flushes, closes and renames, and
+// the folder flushes at the end (after a close) change nothing that was made.
 Expect backup_step(const std::vector<FaultPlan::Call>& calls, std::size_t first,
                    const fs::path& source_folder) {
     const FileOp op = calls.back().op;

@@ -46,6 +46,41 @@ TEST(SameFolder, ComponentsCompareByteForByte) {
     }
 }
 
+// One folder under another spelling is the same folder; the text decides only where a folder
+// cannot be opened.
+TEST(SameFolderOnDisk, AskTheFileSystemThenTheText) {
+    TempDir root;
+    const fs::path saves = root / "Steam" / "Dark_Deity";
+    fs::create_directories(saves);
+    fs::create_directories(root / "other");
+    struct Case {
+        const char* what;
+        fs::path a;
+        fs::path b;
+        bool same;
+    };
+    std::vector<Case> cases = {
+        {"dot and parent components", saves, root / "other" / ".." / "Steam" / "." / "Dark_Deity",
+         true},
+        {"another folder", saves, root / "other", false},
+        {"missing folders, same text", root / "gone", root / "gone" / "", true},
+        {"a missing folder and a real one", root / "gone", saves, false},
+#ifdef _WIN32
+        {"other letter case", saves, fs::path(path_text(root.path()) + "\\steam\\DARK_DEITY"),
+         true},
+#endif
+    };
+#ifndef _WIN32
+    // Steam's own path to its folder is a link: ~/.steam/steam -> ~/.local/share/Steam.
+    fs::create_directory_symlink(root / "Steam", root / "steam-link");
+    cases.push_back({"through a link", saves, root / "steam-link" / "Dark_Deity", true});
+#endif
+    for (const Case& c : cases) {
+        EXPECT_EQ(same_folder_on_disk(c.a, c.b), c.same) << c.what;
+        EXPECT_EQ(same_folder_on_disk(c.b, c.a), c.same) << c.what;
+    }
+}
+
 TEST(ListSaveFiles, SaveNamesOnlySortedByBytes) {
     TempDir folder;
     for (const char* name : {"Save1.ini", "SAVE2.INI", "battlesave.ini", "Save.ini",

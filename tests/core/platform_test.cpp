@@ -64,7 +64,7 @@ TEST(Platform, NoReplaceRenameAndNewFileCopyLeaveAnExistingFile) {
     const Result<bool> renamed = platform::rename_no_replace(folder / "a", folder / "b");
     ASSERT_TRUE(renamed.ok()) << renamed.error();
     EXPECT_FALSE(*renamed);
-    const Status copied =
+    const Result<bool> copied =
         platform::copy_file(folder / "a", folder / "b", platform::CopyMode::new_file, true);
     expect_os_message(copied.ok() ? "" : copied.error(), "", EEXIST);
     EXPECT_EQ(read_bytes(folder / "a"), "a");

@@ -1,59 +1,111 @@
-// Writes two saves over one target, in turn, for ever, through the safe write: the program
-// that the kill-during-write test starts and kills at random moments.
+// Writes, backs up or restores for ever: the program that the kill tests start and kill at
+// random moments. It prints "R" once it is ready, then one letter after each step that has
+// landed; it never returns, and exits non-zero on any failure.
 //
-//   kill_writer <target> <a.ini> <b.ini>
-//
-// The two saves must differ only in the value of [Storage] 1. Each write is a real one:
-// the document of one save with the other's value as an override, so it renders, writes
-// the temporary file, reads it back and checks the override, then renames. Prints "R" once
-// both saves are loaded, then "b" or "a" after each write that has landed; never returns,
-// and exits non-zero on any failure.
+//   kill_writer save <target> <a.ini> <b.ini>
+//       writes the saves A and B over the target in turn through the safe write ("b", "a").
+//       The two saves must differ only in the value of [Storage] 1: each write is a real
+//       one, the document of one save with the other's value as an override.
+//   kill_writer backup <folder> <backups>
+//       makes "manual" backups of the folder ("k").
+//   kill_writer write <folder> <backups> <a.ini> <b.ini>
+//       writes as WRITE does: a "before-write" backup of the folder, then the safe write of
+//       B or A over <folder>/Save1.ini, in turn ("b", "a").
+//   kill_writer restore <backups> <backup a> <backup b>
+//       restores the two backups in turn, each after its "before-restore" backup ("a", "b").
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
 
+#include "core/backups.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 
 namespace {
 
-int die(const std::string& message) {
+namespace fs = std::filesystem;
+
+[[noreturn]] void die(const std::string& message) {
     std::fprintf(stderr, "kill_writer: %s\n", message.c_str());
-    return 2;
+    std::exit(2);
+}
+
+void report(const char* what) {
+    std::fputs(what, stdout);
+    std::fflush(stdout);
+}
+
+void check(const qm::Status& status) {
+    if (!status) die(status.error());
+}
+
+template <class T>
+T checked(qm::Result<T> result) {
+    if (!result) die(result.error());
+    return std::move(result).value();
+}
+
+// The documents that write A and write B: each save's document with the other's value.
+std::pair<qm::SaveDocument, qm::SaveDocument> writes_of(const fs::path& a_path,
+                                                        const fs::path& b_path) {
+    const qm::SaveDocument a = checked(qm::load_save_document(a_path));
+    const qm::SaveDocument b = checked(qm::load_save_document(b_path));
+    const auto a_value = qm::parsed_value(a, "Storage", "1");
+    const auto b_value = qm::parsed_value(b, "Storage", "1");
+    if (!a_value || !b_value) die("no [Storage] 1 in the saves");
+    qm::SaveDocument to_a = b;
+    qm::set_override(to_a, "Storage", "1", *a_value);
+    qm::SaveDocument to_b = a;
+    qm::set_override(to_b, "Storage", "1", *b_value);
+    if (qm::render(to_a) != a.text || qm::render(to_b) != b.text) {
+        die("the saves differ in more than [Storage] 1");
+    }
+    return {std::move(to_a), std::move(to_b)};
+}
+
+[[noreturn]] void save_loop(const fs::path& target, const fs::path& a, const fs::path& b,
+                            const fs::path* folder, const fs::path* backups) {
+    const auto [to_a, to_b] = writes_of(a, b);
+    report("R");
+    for (;;) {
+        for (const auto& [doc, landed] : {std::pair{&to_b, "b"}, std::pair{&to_a, "a"}}) {
+            if (folder) checked(qm::create_backup(*folder, *backups, "before-write"));
+            check(qm::safe_write(*doc, target, true));
+            report(landed);
+        }
+    }
+}
+
+[[noreturn]] void backup_loop(const fs::path& folder, const fs::path& backups) {
+    report("R");
+    for (;;) {
+        checked(qm::create_backup(folder, backups, "manual"));
+        report("k");
+    }
+}
+
+[[noreturn]] void restore_loop(const fs::path& backups, const fs::path& a, const fs::path& b) {
+    report("R");
+    for (;;) {
+        for (const auto& [backup, landed] : {std::pair{&a, "a"}, std::pair{&b, "b"}}) {
+            checked(qm::restore_backup(*backup, backups, "."));
+            report(landed);
+        }
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) return die("usage: kill_writer <target> <a.ini> <b.ini>");
-    const std::filesystem::path target = argv[1];
-    auto a = qm::load_save_document(argv[2]);
-    auto b = qm::load_save_document(argv[3]);
-    if (!a) return die(a.error());
-    if (!b) return die(b.error());
-    const auto a_value = qm::parsed_value(*a, "Storage", "1");
-    const auto b_value = qm::parsed_value(*b, "Storage", "1");
-    if (!a_value || !b_value) return die("no [Storage] 1 in the saves");
-
-    // Writing A: B's document with A's value; writing B: the other way round.
-    qm::SaveDocument to_a = *b;
-    qm::set_override(to_a, "Storage", "1", *a_value);
-    qm::SaveDocument to_b = *a;
-    qm::set_override(to_b, "Storage", "1", *b_value);
-    if (qm::render(to_a) != a->text || qm::render(to_b) != b->text) {
-        return die("the saves differ in more than [Storage] 1");
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "save" && argc == 5) save_loop(argv[2], argv[3], argv[4], nullptr, nullptr);
+    if (mode == "backup" && argc == 4) backup_loop(argv[2], argv[3]);
+    if (mode == "write" && argc == 6) {
+        const fs::path folder = argv[2], backups = argv[3];
+        save_loop(folder / "Save1.ini", argv[4], argv[5], &folder, &backups);
     }
-
-    std::fputs("R", stdout);
-    std::fflush(stdout);
-    for (;;) {
-        for (const auto& [doc, landed] : {std::pair{&to_b, "b"}, std::pair{&to_a, "a"}}) {
-            if (qm::Status written = qm::safe_write(*doc, target, true); !written) {
-                return die(written.error());
-            }
-            std::fputs(landed, stdout);
-            std::fflush(stdout);
-        }
-    }
+    if (mode == "restore" && argc == 5) restore_loop(argv[2], argv[3], argv[4]);
+    die("usage: kill_writer save <target> <a> <b> | backup <folder> <backups> | "
+        "write <folder> <backups> <a> <b> | restore <backups> <backup a> <backup b>");
 }

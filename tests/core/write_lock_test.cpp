@@ -1,0 +1,124 @@
+// Two Quillmere windows writing one file: the rival_writer program is the other window, a
+// real second process. A writer holds the file's lock from its temporary file to the rename;
+// the other waits briefly, then fails, and never reports success for bytes it did not write.
+#ifdef QUILLMERE_RIVAL_WRITER
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/backups.h"
+#include "core/change_set.h"
+#include "core/paths.h"
+#include "core/safe_write.h"
+#include "core/save_document.h"
+#include "support/child_process.h"
+#include "support/disk_fixtures.h"
+#include "support/fixtures.h"
+
+namespace qm {
+namespace {
+
+using namespace qm::test;
+
+std::size_t entries_in(const fs::path& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+// The bytes a rival writes: the save with its gold.
+std::string written_with_gold(const fs::path& save, double gold) {
+    Result<SaveDocument> doc = load_save_document(save);
+    EXPECT_TRUE(doc.ok());
+    ChangeSet changes;
+    changes.gold = AmountEdit{AmountEdit::Mode::set, static_cast<std::int64_t>(gold)};
+    EXPECT_TRUE(apply_change_set(changes, *doc).ok());
+    return render(*doc);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(WriteLock, AWriteWaitsForTheOtherWindowThenFailsAndLeavesNothing) {
+    test::TempDir dir;
+    const fs::path saves = dir.path() / "saves";
+    const fs::path source = dir.write("saves/Save1.ini", test::save_text(test::SaveSpec{}));
+    const fs::path target = saves / "Save3.ini";
+    dir.write("kept/Save3.ini", "from a backup");
+    dir.write("kept/source.txt", path_text(saves));
+    // The other window spells the folder through a link: one file, one lock.
+    fs::create_directory_symlink(saves, dir.path() / "alias");
+    Result<SaveDocument> doc = load_save_document(source);
+    ASSERT_TRUE(doc.ok());
+
+    test::Spawned other(
+        {QUILLMERE_RIVAL_WRITER, "hold", (dir.path() / "alias" / "Save3.ini").string()});
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.read_byte(), 'L');
+
+    const std::string busy = path_text(target) + " is being written by another Quillmere window";
+    const Status written = safe_write(*doc, target, false);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), busy);
+    const Result<RestoreResult> restored =
+        restore_backup(dir.path() / "kept", dir.path() / "backups", saves);
+    ASSERT_FALSE(restored.ok());
+    EXPECT_EQ(restored.error(),
+              "Restoring " + path_text(dir.path() / "kept" / "Save3.ini") + " failed: " + busy);
+    EXPECT_EQ(entries_in(saves), 1u) << "a file was left in the save folder";
+
+    other.close_input();
+    other.wait();
+    const Status after = safe_write(*doc, target, false);
+    EXPECT_TRUE(after.ok()) << after.error();
+}
+
+TEST(WriteLock, TwoWindowsWritingTheSameNewFilesNeverBothSucceed) {
+    test::TempDir dir;
+    test::SaveSpec shape;
+    shape.storage = test::Records().repeat(0, 40'000);  // a save of about 1 MB
+    const fs::path source = dir.write("Save1.ini", test::save_text(shape));
+    const fs::path saves = dir.path() / "saves";
+    fs::create_directories(saves);
+    std::vector<std::string> targets;
+    for (int i = 10; i < 40; ++i)
+        targets.push_back((saves / ("Save" + std::to_string(i) + ".ini")).string());
+    const double golds[] = {111, 222};
+    const std::string bytes[] = {written_with_gold(source, golds[0]),
+                                 written_with_gold(source, golds[1])};
+
+    std::vector<std::unique_ptr<test::Spawned>> rivals;
+    for (const double gold : golds) {
+        std::vector<std::string> argv = {QUILLMERE_RIVAL_WRITER, "race", source.string(),
+                                         std::to_string(gold)};
+        argv.insert(argv.end(), targets.begin(), targets.end());
+        rivals.push_back(std::make_unique<test::Spawned>(argv));
+        ASSERT_TRUE(rivals.back()->started());
+    }
+    for (auto& rival : rivals) rival->send('g');
+    const std::vector<std::string> reports[] = {lines_of(rivals[0]->read_rest()),
+                                                lines_of(rivals[1]->read_rest())};
+    ASSERT_EQ(reports[0].size(), targets.size());
+    ASSERT_EQ(reports[1].size(), targets.size());
+
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        SCOPED_TRACE(targets[i]);
+        const bool ok[] = {reports[0][i] == "ok", reports[1][i] == "ok"};
+        ASSERT_NE(ok[0], ok[1]) << "rival 1: " << reports[0][i] << "\nrival 2: " << reports[1][i];
+        const int winner = ok[0] ? 0 : 1;
+        EXPECT_EQ(test::read_bytes(targets[i]), bytes[winner])
+            << "the file does not hold the bytes of the window that reported writing it";
+        const std::string& loser = reports[1 - winner][i];
+        const std::string name = path_text(targets[i]);
+        EXPECT_TRUE(loser == name + " already exists" ||
+                    loser == name + " is being written by another Quillmere window")
+            << loser;
+    }
+    EXPECT_EQ(entries_in(saves), targets.size()) << "a temporary file was left";
+}
+
+}  // namespace
+}  // namespace qm
+#endif

@@ -1,0 +1,193 @@
+/* A pass-through file system whose folder listings break off: it shows the folder <backing>
+ * at the mount point, and every listing of a folder fails with EIO after its first
+ * <entries> entries ("." and ".." count), the way a flaky disk or network share fails.
+ * Everything else passes through to the backing folder.
+ *
+ *   failing_fs <backing> <entries> <mount point> [fuse options...]
+ */
+#define FUSE_USE_VERSION 31
+#define _GNU_SOURCE
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <fuse.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+static const char* backing;
+static long entries_before_failure;
+
+/* The backing path of a path in the mount. */
+static int real_path(const char* path, char out[PATH_MAX]) {
+    const int n = snprintf(out, PATH_MAX, "%s%s", backing, path);
+    return n < 0 || n >= PATH_MAX ? -ENAMETOOLONG : 0;
+}
+
+#define REAL(var, path)                       \
+    char var[PATH_MAX];                       \
+    do {                                      \
+        const int bad = real_path(path, var); \
+        if (bad) return bad;                  \
+    } while (0)
+
+static int ok_or_errno(int result) {
+    return result < 0 ? -errno : 0;
+}
+
+static int fs_getattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
+    if (fi) return ok_or_errno(fstat((int)fi->fh, st));
+    REAL(real, path);
+    return ok_or_errno(lstat(real, st));
+}
+
+/* Entries carry their position as offset, so the kernel asks again from where it stopped,
+ * and the request that reaches past the allowed entries fails. */
+static int fs_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset,
+                      struct fuse_file_info* fi, enum fuse_readdir_flags flags) {
+    (void)fi;
+    (void)flags;
+    if (offset >= entries_before_failure) return -EIO;
+    REAL(real, path);
+    DIR* dir = opendir(real);
+    if (!dir) return -errno;
+    off_t position = 0;
+    struct dirent* entry;
+    while ((entry = readdir(dir)) != NULL && position < entries_before_failure) {
+        ++position;
+        if (position <= offset) continue;
+        struct stat st;
+        memset(&st, 0, sizeof st);
+        st.st_ino = entry->d_ino;
+        st.st_mode = (mode_t)DTTOIF(entry->d_type);
+        if (fill(buffer, entry->d_name, &st, position, 0)) break;
+    }
+    closedir(dir);
+    return 0;
+}
+
+static int fs_open(const char* path, struct fuse_file_info* fi) {
+    REAL(real, path);
+    const int fd = open(real, fi->flags);
+    if (fd < 0) return -errno;
+    fi->fh = (uint64_t)fd;
+    return 0;
+}
+
+static int fs_create(const char* path, mode_t mode, struct fuse_file_info* fi) {
+    REAL(real, path);
+    const int fd = open(real, fi->flags, mode);
+    if (fd < 0) return -errno;
+    fi->fh = (uint64_t)fd;
+    return 0;
+}
+
+static int fs_read(const char* path, char* buffer, size_t size, off_t offset,
+                   struct fuse_file_info* fi) {
+    (void)path;
+    const ssize_t n = pread((int)fi->fh, buffer, size, offset);
+    return n < 0 ? -errno : (int)n;
+}
+
+static int fs_write(const char* path, const char* buffer, size_t size, off_t offset,
+                    struct fuse_file_info* fi) {
+    (void)path;
+    const ssize_t n = pwrite((int)fi->fh, buffer, size, offset);
+    return n < 0 ? -errno : (int)n;
+}
+
+static int fs_release(const char* path, struct fuse_file_info* fi) {
+    (void)path;
+    close((int)fi->fh);
+    return 0;
+}
+
+static int fs_fsync(const char* path, int datasync, struct fuse_file_info* fi) {
+    (void)path;
+    return ok_or_errno(datasync ? fdatasync((int)fi->fh) : fsync((int)fi->fh));
+}
+
+static int fs_truncate(const char* path, off_t size, struct fuse_file_info* fi) {
+    if (fi) return ok_or_errno(ftruncate((int)fi->fh, size));
+    REAL(real, path);
+    return ok_or_errno(truncate(real, size));
+}
+
+static int fs_rename(const char* from, const char* to, unsigned int flags) {
+    REAL(real_from, from);
+    REAL(real_to, to);
+    return ok_or_errno(renameat2(AT_FDCWD, real_from, AT_FDCWD, real_to, flags));
+}
+
+static int fs_unlink(const char* path) {
+    REAL(real, path);
+    return ok_or_errno(unlink(real));
+}
+
+static int fs_mkdir(const char* path, mode_t mode) {
+    REAL(real, path);
+    return ok_or_errno(mkdir(real, mode));
+}
+
+static int fs_rmdir(const char* path) {
+    REAL(real, path);
+    return ok_or_errno(rmdir(real));
+}
+
+static int fs_chmod(const char* path, mode_t mode, struct fuse_file_info* fi) {
+    if (fi) return ok_or_errno(fchmod((int)fi->fh, mode));
+    REAL(real, path);
+    return ok_or_errno(chmod(real, mode));
+}
+
+static int fs_chown(const char* path, uid_t user, gid_t group, struct fuse_file_info* fi) {
+    if (fi) return ok_or_errno(fchown((int)fi->fh, user, group));
+    REAL(real, path);
+    return ok_or_errno(lchown(real, user, group));
+}
+
+static int fs_utimens(const char* path, const struct timespec times[2], struct fuse_file_info* fi) {
+    if (fi) return ok_or_errno(futimens((int)fi->fh, times));
+    REAL(real, path);
+    return ok_or_errno(utimensat(AT_FDCWD, real, times, AT_SYMLINK_NOFOLLOW));
+}
+
+static const struct fuse_operations operations = {
+    .getattr = fs_getattr,
+    .mkdir = fs_mkdir,
+    .unlink = fs_unlink,
+    .rmdir = fs_rmdir,
+    .rename = fs_rename,
+    .chmod = fs_chmod,
+    .chown = fs_chown,
+    .truncate = fs_truncate,
+    .open = fs_open,
+    .read = fs_read,
+    .write = fs_write,
+    .release = fs_release,
+    .fsync = fs_fsync,
+    .readdir = fs_readdir,
+    .create = fs_create,
+    .utimens = fs_utimens,
+};
+
+int main(int argc, char* argv[]) {
+    if (argc < 4) {
+        fprintf(stderr, "usage: failing_fs <backing> <entries> <mount point> [fuse options...]\n");
+        return 2;
+    }
+    backing = realpath(argv[1], NULL);
+    entries_before_failure = strtol(argv[2], NULL, 10);
+    if (!backing || entries_before_failure < 0) {
+        fprintf(stderr, "failing_fs: bad backing folder or entry count\n");
+        return 2;
+    }
+    /* fuse_main sees the program name, then the mount point and the options. */
+    argv[2] = argv[0];
+    return fuse_main(argc - 2, argv + 2, &operations, NULL);
+}
