@@ -39,7 +39,8 @@ visible_window() {
     until window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1) &&
         [ -n "$window" ]; do
         if ! kill -0 "$app_pid" 2>/dev/null || [ $((SECONDS - start)) -gt 60 ]; then
-            echo "measure_window: no window '$title' (see $work/*.log)" >&2
+            echo "measure_window: no window '$title'; its messages:" >&2
+            grep -hv '^widget\|^frames' "$work"/*.log >&2 || true
             exit 1
         fi
         sleep 0.005
