@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the editor (Release) and starts it with the given options.
 # Without options, on a machine that has no Dark Deity save folder, it starts on a fresh copy
-# of the demo saves (build-release/demo/saves) with its backups in build-release/demo/backups.
+# of the demo saves (build-release/demo/saves) with its backups in build-release/demo/backups
+# and the demo item table examples/game/Items.csv.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -18,6 +19,6 @@ if [ $# -eq 0 ] && [ "$("$program" --print-save-folder)" = "." ]; then
     mkdir -p "$demo"
     cp -r examples/saves "$demo/saves"
     echo "No Dark Deity save folder here: starting on a fresh copy of the demo saves in $demo/saves."
-    exec "$program" --dir "$demo/saves" --backups "$demo/backups"
+    exec "$program" --dir "$demo/saves" --backups "$demo/backups" --game examples/game
 fi
 exec "$program" "$@"

@@ -1,19 +1,20 @@
 # Sourced: clicking the program's widgets by label, through its test-only widget dump.
 # Started with QUILLMERE_WIDGET_DUMP=1, the program writes a line to stderr whenever a
-# widget's rectangle (window coordinates) changes:
+# widget's rectangle (window coordinates) changes, and again when a widget comes back after a
+# frame without it:
 #   widget<TAB>{ImGui window}<TAB>{label}<TAB>{x0} {y0} {x1} {y1}
 # WINDOW below is a prefix of the ImGui window's name ("##top_panel", "Done###"); empty
-# matches any window.
-#   widget_box LOG LABEL [WINDOW]          the latest rectangle "x0 y0 x1 y1", or nothing
-#   wait_widget XID LOG LABEL [WINDOW]     waits up to 10 s for it; prints its centre "x y"
-#   click_widget XID LOG LABEL [WINDOW]    waits for it, then clicks its centre
+# matches any window. SINCE is a line count of LOG: only lines after it count (0: all).
+#   widget_box LOG LABEL [WINDOW] [SINCE]          the latest rectangle "x0 y0 x1 y1", or nothing
+#   wait_widget XID LOG LABEL [WINDOW] [SINCE]     waits up to 10 s for it; prints its centre "x y"
+#   click_widget XID LOG LABEL [WINDOW]            waits for it to stand still, clicks its centre
 # XID is the X window of the program (xdotool search).
 
 widget_box() {
     # A Windows program ends its lines with CR LF.
-    awk -F'\t' -v label="$2" -v win="${3:-}" '{ sub(/\r$/, "") }
-        $1 == "widget" && $3 == label && index($2, win) == 1 { box = $4 } END { print box }' \
-        "$1"
+    awk -F'\t' -v label="$2" -v win="${3:-}" -v since="${4:-0}" '{ sub(/\r$/, "") }
+        NR > since && $1 == "widget" && $3 == label && index($2, win) == 1 { box = $4 }
+        END { print box }' "$1"
 }
 
 wait_widget() {
@@ -34,9 +35,18 @@ wait_widget() {
     return 1
 }
 
+# A window that has just appeared is placed once its size is known: the widget counts once
+# its rectangle stays the same over a few frames.
 click_widget() {
-    local at x y
+    local at x y settled=""
     at=$(wait_widget "$@") || return 1
+    for _ in $(seq 20); do
+        xdotool mousemove --window "$1" 1 1
+        sleep 0.2
+        settled=$(wait_widget "$@") || return 1
+        [ "$settled" = "$at" ] && break
+        at=$settled
+    done
     read -r x y <<<"$at"
     xdotool mousemove --window "$1" "$x" "$y"
     sleep 0.2

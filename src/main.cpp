@@ -23,6 +23,7 @@
 #include "ui/frame_skip.h"
 #include "ui/metrics.h"
 #include "ui/widget_dump.h"
+#include "ui/window_fit.h"
 #include "ui/window_icon.h"
 
 namespace {
@@ -69,6 +70,26 @@ float monitor_content_scale() {
     return x > 0.0f ? x : 1.0f;
 }
 
+// A screen smaller than the window (1366 × 768, a Steam Deck's 1280 × 800 with a panel)
+// gets a smaller window, inside the work area with its frame, rather than one that reaches
+// under the task bar.
+void fit_to_work_area(GLFWwindow* window) {
+    qm::ScreenRect work;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        glfwGetMonitorWorkarea(monitor, &work.x, &work.y, &work.width, &work.height);
+    }
+    qm::FrameMargins frame;
+    glfwGetWindowFrameSize(window, &frame.left, &frame.top, &frame.right, &frame.bottom);
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    const qm::ScreenRect fitted = qm::fit_window(width, height, work, frame);
+    if (fitted.width != width || fitted.height != height) {
+        glfwSetWindowSize(window, fitted.width, fitted.height);
+    }
+    if (work.width > 0) glfwSetWindowPos(window, fitted.x, fitted.y);
+}
+
 GLFWwindow* open_window(const qm::IconImage& icon) {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);  // shown with its first frame, not blank before
@@ -77,6 +98,7 @@ GLFWwindow* open_window(const qm::IconImage& icon) {
     GLFWwindow* window =
         glfwCreateWindow(window_width, window_height, window_title, nullptr, nullptr);
     if (!window) return nullptr;
+    fit_to_work_area(window);
     GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())};
     glfwSetWindowIcon(window, 1, &image);
     glfwMakeContextCurrent(window);
@@ -206,8 +228,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     set_up_imgui(window, content_scale);
-    qm::AppState state =
-        qm::make_initial_state(options.save_folder, options.backup_dir, qm::system_environment());
+    qm::Environment env = qm::system_environment();
+    if (options.game_folder) {
+        env.find_game_folder = [folder = *options.game_folder] { return std::optional(folder); };
+    }
+    qm::AppState state = qm::make_initial_state(options.save_folder, options.backup_dir, env);
 
     run_event_loop(window, state);
 

@@ -1,54 +1,26 @@
 #!/usr/bin/env bash
-# Drives the real program under Xvfb with xdotool: load a save, type a gold change, WRITE as
-# a new file, press "OK"; then checks on disk that the new save holds the new gold, that
-# nothing else in it changed, and that a "before-write" backup appeared.
-# Widgets are found by label through the program's test-only QUILLMERE_WIDGET_DUMP output.
+# Drives the real program under Xvfb with xdotool, clicking widgets by label
+# (scripts/widgets.sh), then checks the disk:
+#  1. load a save, type a gold change, WRITE as a new file, press "OK": the new save holds the
+#     new gold, nothing else in it changed, and a "before-write" backup appeared;
+#  2. choose another save in the list without pressing Load, WRITE: "Cannot write", and no
+#     file derived from the save that was not loaded;
+#  3. type another folder into the Folder field and press Return: the list follows, Load and
+#     WRITE write into the typed folder.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-program=${QUILLMERE_PROGRAM:-build/src/quillmere}
-[ -x "$program" ] || { echo "xvfb_drive: $program not built" >&2; exit 1; }
+DRIVE_NAME=xvfb_drive
+source scripts/drive_window.sh
 
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "xvfb_drive: $*" >&2
-    echo "--- last widget lines:" >&2
-    tail -n 20 "$work/widgets.log" >&2 || true
-    exit 1
-}
-
-mkdir -p "$work/saves"
+mkdir -p "$work/saves" "$work/other"
 cp examples/saves/*.ini "$work/saves/"
 # Save1.ini is the newest, so the program selects it at start.
 touch -d '2024-01-02 10:00' "$work/saves"/*.ini
 touch "$work/saves/Save1.ini"
+cp examples/saves/Save2.ini "$work/other/Save5.ini"
 
-# A display number Xvfb picks itself.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-
-LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 "$program" --dir "$work/saves" --backups "$work/backups" \
-    >/dev/null 2>"$work/widgets.log" &
-app_pid=$!
-
-window=$(timeout 20 xdotool search --sync --name '^Quillmere: safe, non-destructive$' | head -n1) ||
-    fail "the window did not appear"
-
-source scripts/widgets.sh
-click() { click_widget "$window" "$work/widgets.log" "$@" || fail "cannot click '$1'"; }
-await() { wait_widget "$window" "$work/widgets.log" "$@" >/dev/null; }
+drive_display 1280x1024
+drive_program --dir "$work/saves" --backups "$work/backups"
 
 gold_of() {
     python3 - "$1" <<'PY'
@@ -76,14 +48,17 @@ while blob is not None and pos + 4 <= len(blob):
 print("%.0f" % numbers[1])
 PY
 }
+files_in() { (cd "$1" && ls | sort | tr '\n' ' '); }
 
+# 1. Load, +5000 gold, WRITE as a new file.
 click "Load"
 await "1" "##central_panel" || fail "the save did not load"  # the roster's first row
 click "##gold"
 xdotool type --delay 50 "+5000"
 sleep 0.3
+mark
 click "WRITE"
-await "OK" "Done###" || fail "no \"Done\" message after WRITE"
+await_new "OK" "Done###" || fail "no \"Done\" message after WRITE"
 mkdir -p build/smoke
 import -window root build/smoke/drive_done.png 2>/dev/null || true  # for a look, not checked
 click "OK" "Done###"
@@ -105,16 +80,35 @@ backup=$(ls -d "$work/backups"/*_before-write 2>/dev/null | head -n1)
 cmp -s "$backup/Save1.ini" "$work/saves/Save1.ini" || fail "the backup's Save1.ini differs"
 [ "$(cat "$backup/source.txt")" = "$work/saves" ] || fail "source.txt does not name the save folder"
 
-# Close it the way a window manager does; it must end on its own.
-python3 scripts/close_x11_window.py "$window"
-for _ in $(seq 50); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$app_pid" 2>/dev/null && fail "the window did not close within 5 s"
-status=0
-wait "$app_pid" || status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+# 2. Save2.ini chosen in the list but not loaded: WRITE is refused, nothing is written.
+saves_before=$(files_in "$work/saves")
+backups_before=$(files_in "$work/backups")
+click "##save" "##top_panel"
+click "Save2.ini" "##Combo"
+mark
+click "WRITE"
+await_new "OK" "Cannot write###" || fail "no \"Cannot write\" message for an unloaded save"
+click "OK" "Cannot write###"
+[ "$(files_in "$work/saves")" = "$saves_before" ] ||
+    fail "files written from the save that was not loaded: $(files_in "$work/saves")"
+[ "$(files_in "$work/backups")" = "$backups_before" ] || fail "a backup was made for a refused write"
 
-echo "xvfb_drive: wrote Save3.ini with gold $new_gold (was $source_gold); backup $(basename "$backup")"
+# 3. A typed folder and Return: the list shows Save5.ini, Load and WRITE land in that folder.
+click "##folder" "##top_panel"
+type_over "$work/other"
+press Return
+click "Load"
+mark
+click "WRITE"
+await_new "OK" "Done###" || fail "no \"Done\" message after WRITE in the typed folder"
+click "OK" "Done###"
+written=$(cd "$work/other" && ls | grep -vxF Save5.ini || true)
+[ "$(echo "$written" | wc -w)" -eq 1 ] || fail "expected one new save in the typed folder: $written"
+other_gold=$(gold_of "$work/other/Save5.ini")
+[ "$(gold_of "$work/other/$written")" -eq $((other_gold + 5000)) ] ||
+    fail "$written does not hold the typed folder's save with +5000 gold"
+[ "$(files_in "$work/saves")" = "$saves_before" ] || fail "the first folder changed"
+
+drive_close
+echo "xvfb_drive: wrote Save3.ini with gold $new_gold (was $source_gold); backup" \
+    "$(basename "$backup"); an unloaded save refused; the typed folder got $written"

@@ -31,6 +31,8 @@ void perform_frame_action(AppState& state, const FrameAction& action) {
                 perform_tank_preset(state);
             } else if constexpr (std::is_same_v<A, action::ClearForm>) {
                 perform_clear_form(state);
+            } else if constexpr (std::is_same_v<A, action::ChooseGameFolder>) {
+                choose_game_folder(state);
             } else if constexpr (std::is_same_v<A, action::AddItem>) {
                 perform_add_item(state);
             } else if constexpr (std::is_same_v<A, action::RemoveItem>) {

@@ -17,6 +17,7 @@ struct ManageBackups {};
 struct LessGrindPreset {};
 struct TankPreset {};
 struct ClearForm {};
+struct ChooseGameFolder {};
 struct AddItem {};
 struct RemoveItem {
     std::size_t index = 0;
@@ -28,8 +29,8 @@ struct Write {};
 using FrameAction =
     std::variant<std::monostate, action::BrowseFolder, action::OpenOtherFile, action::Load,
                  action::BackUpNow, action::ManageBackups, action::LessGrindPreset,
-                 action::TankPreset, action::ClearForm, action::AddItem, action::RemoveItem,
-                 action::PreviewChanges, action::Write>;
+                 action::TankPreset, action::ClearForm, action::ChooseGameFolder, action::AddItem,
+                 action::RemoveItem, action::PreviewChanges, action::Write>;
 
 // Calls the app function the action stands for.
 void perform_frame_action(AppState& state, const FrameAction& action);

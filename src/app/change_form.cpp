@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/load.h"
 #include "core/save_model.h"
 #include "core/text.h"
 
@@ -63,6 +64,7 @@ bool is_valid_stat_text(std::string_view trimmed) {
 
 Result<ChangeSet> build_change_set(const AppState& state) {
     if (!state.loaded) return fail("No save file loaded.");
+    if (!source_is_loaded(state)) return fail(not_loaded_message);
     ChangeSet changes;
     if (!read_amount(state.gold_input, changes.gold)) return fail("Gold must be a whole number");
 

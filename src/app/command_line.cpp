@@ -40,6 +40,7 @@ StartupOptions parse_command_line(const std::vector<std::string>& args, const En
     options.save_folder = dir ? path_from_text(*dir) : default_folder();
     const auto backups = option_value(args, "--backups");
     options.backup_dir = backups ? path_from_text(*backups) : default_backup_dir(env);
+    if (const auto game = option_value(args, "--game")) options.game_folder = path_from_text(*game);
     options.print_save_folder = !args.empty() && std::find(args.begin() + 1, args.end(),
                                                            "--print-save-folder") != args.end();
     return options;

@@ -19,7 +19,7 @@ void settle_confirmation(AppState& state, PendingConfirm pending, Answer answer)
             if (const auto* write = std::get_if<PendingWrite>(&pending)) {
                 confirmed_write(state, *write);
             } else {
-                restore_confirmed(state, std::get<PendingRestore>(pending).backup);
+                restore_confirmed(state, std::get<PendingRestore>(pending));
             }
             return;
     }

@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "app/load.h"
+#include "core/item_catalogue.h"
+#include "core/paths.h"
 #include "core/text.h"
 
 namespace qm {
@@ -38,6 +41,19 @@ void perform_remove_item(AppState& state, std::size_t position) {
     if (position < state.pending_items.size()) {
         state.pending_items.erase(state.pending_items.begin() +
                                   static_cast<std::ptrdiff_t>(position));
+    }
+}
+
+void choose_game_folder(AppState& state) {
+    const auto folder =
+        pick_path(state, PickerKind::folder, state.game_dir.value_or(std::filesystem::path()));
+    if (!folder) return;
+    state.game_dir = *folder;
+    state.item_catalogue = load_item_catalogue(*folder);
+    if (state.item_catalogue.empty()) {
+        show_message(state, "Game folder",
+                     "No usable item table in " + path_text(*folder / "Items.csv") +
+                         ".\nChoose the game's install folder, the one that holds Items.csv.");
     }
 }
 

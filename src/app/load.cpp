@@ -3,8 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "app/advice.h"
 #include "app/save_lists.h"
 #include "core/change_set.h"
+#include "core/locations.h"
 #include "core/paths.h"
 #include "core/save_document.h"
 #include "core/save_model.h"
@@ -17,12 +19,18 @@ constexpr const char* picker_title = "File picker";
 constexpr const char* picker_missing =
     "No file picker is available here. Type the folder into the Folder field instead.";
 
-// Asks the environment's picker; nothing when cancelled or when no picker could be shown
-// (then the message window says so).
-std::optional<std::filesystem::path> pick(AppState& state, PickerKind kind) {
+// "#{index}: {message}"
+std::string failure_text(const RosterFailure& failure) {
+    return "#" + std::to_string(failure.index) + ": " + failure.message;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
+                                               const std::filesystem::path& start) {
     PickerAnswer answer;
     if (state.env.pick) {
-        answer = state.env.pick(kind, save_folder(state.folder_text));
+        answer = state.env.pick(kind, start);
     } else {
         answer.unavailable = picker_missing;
     }
@@ -33,17 +41,15 @@ std::optional<std::filesystem::path> pick(AppState& state, PickerKind kind) {
     return answer.path;
 }
 
-}  // namespace
-
 void browse_folder(AppState& state) {
-    const auto folder = pick(state, PickerKind::folder);
+    const auto folder = pick_path(state, PickerKind::folder, save_folder(state.folder_text));
     if (!folder) return;
     state.folder_text = path_text(*folder);
     refresh_save_lists(state);
 }
 
 void open_other_file(AppState& state) {
-    const auto file = pick(state, PickerKind::save_file);
+    const auto file = pick_path(state, PickerKind::save_file, save_folder(state.folder_text));
     if (file) open_save_path(state, *file);
 }
 
@@ -60,16 +66,18 @@ void load_selected_save(AppState& state) {
     if (!document) {
         state.loaded.reset();
         state.roster_rows.clear();
-        show_message(state, "Could not read save", document.error());
+        state.roster_current = true;
+        show_message(state, "Could not read save",
+                     with_missing_folder_advice(state, document.error()));
         return;
     }
     state.roster_rows.clear();
+    state.roster_current = true;
     Roster roster = build_roster(*document);
     state.roster_rows = std::move(roster.rows);
     if (roster.failure) {
         // The new document is dropped; the previous one stays loaded.
-        show_message(state, "Bad character data",
-                     "#" + std::to_string(roster.failure->index) + ": " + roster.failure->message);
+        show_message(state, "Bad character data", failure_text(*roster.failure));
         return;
     }
     state.status = "Loaded " + state.selected_save + ": " + format_whole(roster.gold) + " gold, " +
@@ -77,6 +85,36 @@ void load_selected_save(AppState& state) {
     state.selected_indices.clear();
     state.preview_text.clear();
     state.loaded = std::move(*document);
+    state.loaded_gold = roster.gold;
+}
+
+bool source_is_loaded(const AppState& state) {
+    return state.loaded && same_folder_on_disk(source_path(state.folder_text, state.selected_save),
+                                               state.loaded->source_path);
+}
+
+void reread_loaded(AppState& state) {
+    if (!state.loaded) return;
+    Result<SaveDocument> document = load_save_document(state.loaded->source_path);
+    std::string failure;
+    Roster roster;
+    if (document) {
+        roster = build_roster(*document);
+        if (roster.failure) failure = failure_text(*roster.failure);
+    } else {
+        failure = document.error();
+    }
+    if (!failure.empty()) {
+        state.roster_current = false;
+        state.status += " Reading " + path_text(state.loaded->source_path.filename()) +
+                        " again failed, so the roster shows it as before: " + failure;
+        return;
+    }
+    if (roster.rows.size() != state.roster_rows.size()) state.selected_indices.clear();
+    state.roster_rows = std::move(roster.rows);
+    state.roster_current = true;
+    state.loaded = std::move(*document);
+    state.loaded_gold = roster.gold;
 }
 
 bool is_ini_path(const std::filesystem::path& path) {

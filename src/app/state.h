@@ -29,9 +29,11 @@ struct PendingWrite {
     std::filesystem::path source;  // the source file the question and its lines are about
 };
 
-// A restore waiting for "Restore" / "Cancel": the backup's full path.
+// A restore waiting for "Restore" / "Cancel": the backup's full path and the folder the
+// question names, which the restore writes into.
 struct PendingRestore {
     std::filesystem::path backup;
+    std::filesystem::path target;
 };
 
 using PendingConfirm = std::variant<PendingWrite, PendingRestore>;
@@ -61,7 +63,8 @@ struct Environment {
     std::function<std::filesystem::path()> default_save_folder;
     // The game's install folder holding Items.csv.
     std::function<std::optional<std::filesystem::path>()> find_game_folder;
-    std::function<void(const std::filesystem::path&)> open_folder;
+    // Shows a folder in the system's file manager; false when none could be started.
+    std::function<bool(const std::filesystem::path&)> open_folder;
 };
 
 struct AppState {
@@ -70,6 +73,10 @@ struct AppState {
     std::vector<std::string> save_files;
     std::optional<SaveDocument> loaded;
     std::vector<RosterRow> roster_rows;
+    double loaded_gold = 0;  // the gold of `loaded`, shown above the roster
+    // False when the rows could not be read again after this program changed the loaded save
+    // on disk: they show the save as it was before.
+    bool roster_current = true;
     std::set<std::size_t> selected_indices;
 
     std::string gold_input;

@@ -2,9 +2,11 @@
 // a file would be replaced, then the guarded write; "Continue" on the question.
 #include "app/write.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "app/advice.h"
 #include "app/change_form.h"
 #include "app/game_guard.h"
 #include "app/load.h"
@@ -40,6 +42,15 @@ Result<std::filesystem::path> read_apply_backup_write(const AppState& state,
     return backup;
 }
 
+// Items queued after WRITE was pressed were not written and stay queued; of equal rows,
+// the earliest is taken first.
+void remove_written_items(AppState& state, const std::vector<ItemAddition>& written) {
+    for (const ItemAddition& item : written) {
+        const auto found = std::find(state.pending_items.begin(), state.pending_items.end(), item);
+        if (found != state.pending_items.end()) state.pending_items.erase(found);
+    }
+}
+
 }  // namespace
 
 bool is_valid_new_file_name(std::string_view name) {
@@ -57,7 +68,7 @@ void write_action(AppState& state) {
     const std::filesystem::path source = source_path(state.folder_text, state.selected_save);
     Result<std::vector<std::string>> lines = preview_change_set(*changes, source);
     if (!lines) {
-        show_message(state, "Cannot write", lines.error());
+        show_message(state, "Cannot write", with_held_file_advice(lines.error()));
         return;
     }
     if (lines->empty()) {
@@ -114,18 +125,23 @@ void write_changes(AppState& state, const ChangeSet& changes, const std::filesys
         read_apply_backup_write(state, changes, folder, target, allow_overwrite);
     backup_rows_changed(state.backup_rows);  // a backup may be made even when the write fails
     if (!backup) {
-        show_message(state, "Write failed (source file unchanged)", backup.error());
+        show_message(state, "Write failed (source file unchanged)",
+                     with_held_file_advice(backup.error()));
         return;
     }
     const std::string name = path_text(target.filename());
     const std::string backup_text = path_text(*backup);
     state.status = "Wrote " + name + ". Backup: " + backup_text +
                    ". Turn off Steam Cloud if your save gets reverted.";
-    state.pending_items.clear();
+    remove_written_items(state, changes.item_additions);
     refresh_save_lists(state);
     show_message(state, "Done",
                  "Wrote " + name + "\nBackup: " + backup_text +
                      "\n\nStart the game and load this slot to check it.");
+    // The roster shows the file on disk, also after the program's own overwrite.
+    if (state.loaded && same_folder_on_disk(target, state.loaded->source_path)) {
+        reread_loaded(state);
+    }
 }
 
 void confirmed_write(AppState& state, const PendingWrite& pending) {
@@ -136,6 +152,10 @@ void confirmed_write(AppState& state, const PendingWrite& pending) {
         show_message(state, "Write failed (source file unchanged)",
                      "The folder or the save file changed after WRITE was pressed. Press WRITE "
                      "again.");
+        return;
+    }
+    if (!source_is_loaded(state)) {
+        show_message(state, "Cannot write", not_loaded_message);
         return;
     }
     write_changes(state, pending.change_set, pending.target, pending.allow_overwrite);

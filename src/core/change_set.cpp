@@ -52,9 +52,9 @@ RecordEntry number_entry(std::size_t offset) {
 std::string change_text(std::string_view label, double old_value, double new_value) {
     std::string text(label);
     text += ' ';
-    text += format_whole(old_value);
+    text += format_change_value(old_value);
     text += arrow;
-    text += format_whole(new_value);
+    text += format_change_value(new_value);
     return text;
 }
 
@@ -65,8 +65,8 @@ Status apply_gold(const AmountEdit& edit, SaveDocument& doc, std::vector<std::st
     if (!value) return success();
     write_number(gold->bytes, number_entry(gold->entry_offset), *value);
     store_blob(doc, "Game Data", "0", gold->bytes);
-    lines.push_back("Gold: " + format_whole(gold->value) + " " + std::string(arrow) + " " +
-                    format_whole(*value));
+    lines.push_back("Gold: " + format_change_value(gold->value) + " " + std::string(arrow) + " " +
+                    format_change_value(*value));
     return success();
 }
 
@@ -172,6 +172,16 @@ std::string format_whole(double value) {
     const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole,
                                          std::chars_format::fixed, 0);
     (void)ec;  // cannot fail: the buffer holds any binary64 in fixed notation
+    return std::string(buffer.data(), ptr);
+}
+
+std::string format_change_value(double value) {
+    if (!std::isfinite(value) || value == std::nearbyint(value)) return format_whole(value);
+    // A fraction needs at most 17 significant digits after up to 1074 leading zeros.
+    std::array<char, 1100> buffer;
+    const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                         std::chars_format::fixed);
+    if (ec != std::errc()) return format_whole(value);
     return std::string(buffer.data(), ptr);
 }
 

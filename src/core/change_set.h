@@ -34,6 +34,7 @@ struct ItemAddition {
     std::string item_name;
     std::uint64_t item_id = 0;
     std::uint64_t quantity = 0;
+    bool operator==(const ItemAddition&) const = default;
 };
 
 struct ChangeSet {
@@ -48,9 +49,13 @@ bool is_empty(const ChangeSet& changes);
 // (inf/infinity/nan accepted in any case). Nothing when the text is not a number.
 std::optional<double> parse_stat_number(std::string_view input);
 
-// {old}/{new} of a change line: rounded half to even, no fraction, "-" only when negative,
-// NaN as "NaN", infinities as "inf"/"-inf".
+// Rounded half to even (the load summary's gold, whole values of change lines), no fraction,
+// "-" only when negative, NaN as "NaN", infinities as "inf"/"-inf".
 std::string format_whole(double value);
+// {old}/{new} of a change line: a whole value, NaN or an infinity as format_whole; a finite
+// value with a fraction in plain decimal notation with the fewest digits that read back as
+// the same binary64 (12.4, 1.5, 0.1), so a line never hides a change that will be written.
+std::string format_change_value(double value);
 
 // Applies the set to the document (overrides) and returns one line per change.
 Result<std::vector<std::string>> apply_change_set(const ChangeSet& changes, SaveDocument& doc);

@@ -18,6 +18,9 @@ namespace qm::platform {
 
 // "{system message, trailing white space removed} (os error {code})".
 std::string error_reason(int code);
+// True for the codes that say access was denied or another program holds the file (the
+// game, cloud sync, an antivirus scanner).
+bool is_access_or_sharing_error(int code);
 
 // The file operations a test can make fail (see set_fault_hook).
 enum class FileOp {
@@ -188,8 +191,8 @@ std::optional<std::vector<std::string>> process_texts();
 std::optional<std::vector<std::string>> process_texts_in(const std::filesystem::path& proc_root);
 #endif
 
-// Starts the system's file browser on the folder without waiting for it; failures are
-// ignored.
-void open_in_file_browser(const std::filesystem::path& folder);
+// Starts the system's file browser on the folder without waiting for it to close; false when
+// none could be started.
+bool open_in_file_browser(const std::filesystem::path& folder);
 
 }  // namespace qm::platform

@@ -1,6 +1,7 @@
 // Linux and other POSIX systems.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -202,6 +203,10 @@ std::optional<std::string> find_in_search_path(const std::string& name) {
 std::string error_reason(int code) {
     std::string text = std::strerror(code);
     return reason_text(std::move(text), code);
+}
+
+bool is_access_or_sharing_error(int code) {
+    return code == EACCES || code == EPERM || code == EBUSY || code == ETXTBSY;
 }
 
 Result<std::string> read_file(const std::filesystem::path& path) {
@@ -532,10 +537,10 @@ std::optional<std::vector<std::string>> process_texts() {
     return process_texts_in("/proc");
 }
 
-void open_in_file_browser(const std::filesystem::path& folder) {
-    if (bad_path(folder)) return;
+bool open_in_file_browser(const std::filesystem::path& folder) {
+    if (bad_path(folder)) return false;
     const std::optional<std::string> program = find_in_search_path("xdg-open");
-    if (!program) return;
+    if (!program) return false;
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(folder, error);
     if (error) absolute = folder;
@@ -544,28 +549,55 @@ void open_in_file_browser(const std::filesystem::path& folder) {
     std::string argument = absolute.native();
     char name[] = "xdg-open";
     char* argv[] = {name, argument.data(), nullptr};
+    int answer[2] = {-1, -1};
+    if (::pipe2(answer, O_CLOEXEC) != 0) return false;
     const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    // Two forks: the middle child exits at once and is reaped here, so the browser is
-    // adopted by init and never becomes our zombie, and nothing waits for it.
-    const pid_t middle = ::fork();
-    if (middle == 0) {
+    // The first child exits at once and is reaped here, so its child, the watcher, is adopted
+    // by init and never becomes our zombie. The watcher starts xdg-open and reports through
+    // the pipe how it ended; xdg-open may also stay with the browser it started.
+    const pid_t first = ::fork();
+    if (first == 0) {
         if (::fork() == 0) {
             ::setsid();
-            if (null_fd >= 0) {
-                ::dup2(null_fd, 0);
-                ::dup2(null_fd, 1);
-                ::dup2(null_fd, 2);
+            const pid_t opener = ::fork();
+            if (opener == 0) {
+                if (null_fd >= 0) {
+                    ::dup2(null_fd, 0);
+                    ::dup2(null_fd, 1);
+                    ::dup2(null_fd, 2);
+                }
+                ::execv(program->c_str(), argv);
+                ::_exit(127);
             }
-            ::execv(program->c_str(), argv);
-            ::_exit(127);
+            int status = 1;
+            if (opener > 0) {
+                while (::waitpid(opener, &status, 0) < 0 && errno == EINTR) {
+                }
+            }
+            const char ended = (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? '0' : '1';
+            (void)!::write(answer[1], &ended, 1);
+            ::_exit(0);
         }
         ::_exit(0);
     }
+    ::close(answer[1]);
     if (null_fd >= 0) ::close(null_fd);
-    if (middle > 0) {
-        while (::waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    if (first > 0) {
+        while (::waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
+    // xdg-open ends at once when it hands the folder to a running file manager, or when it
+    // finds none; one still running after this long has started a browser of its own.
+    constexpr int wait_ms = 2000;
+    pollfd ready{answer[0], POLLIN, 0};
+    int polled = 0;
+    while ((polled = ::poll(&ready, 1, first > 0 ? wait_ms : 0)) < 0 && errno == EINTR) {
+    }
+    char ended = '1';
+    const bool started =
+        first > 0 && (polled == 0 || (::read(answer[0], &ended, 1) == 1 && ended == '0'));
+    ::close(answer[0]);
+    return started;
 }
 
 }  // namespace qm::platform

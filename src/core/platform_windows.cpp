@@ -186,6 +186,11 @@ std::string error_reason(int code) {
     return reason_text(std::move(text), code);
 }
 
+bool is_access_or_sharing_error(int code) {
+    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+           code == ERROR_LOCK_VIOLATION || code == ERROR_USER_MAPPED_FILE;
+}
+
 Result<std::string> read_file(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
     HANDLE opened = INVALID_HANDLE_VALUE;
@@ -517,12 +522,12 @@ std::optional<std::vector<std::string>> process_texts() {
     return texts;
 }
 
-void open_in_file_browser(const std::filesystem::path& folder) {
-    if (bad_path(folder)) return;
+bool open_in_file_browser(const std::filesystem::path& folder) {
+    if (bad_path(folder)) return false;
     // explorer.exe from the Windows folder itself, never from the search path.
     wchar_t windows[MAX_PATH + 1] = {};
     const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH + 1);
-    if (length == 0 || length > MAX_PATH) return;
+    if (length == 0 || length > MAX_PATH) return false;
     const std::wstring explorer = std::wstring(windows, length) + L"\\explorer.exe";
 
     std::error_code error;
@@ -537,11 +542,13 @@ void open_in_file_browser(const std::filesystem::path& folder) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (::CreateProcessW(explorer.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                         nullptr, &startup, &process)) {
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
+    if (!::CreateProcessW(explorer.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &process)) {
+        return false;
     }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return true;
 }
 
 }  // namespace qm::platform

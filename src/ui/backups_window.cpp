@@ -1,8 +1,11 @@
 // The "Manage backups" window. Its rows are kept between frames (app/backup_rows.h) and only
 // the rows in view are drawn and counted, so a frame costs the same at any number of backups.
+// The window grows with its list up to a limit, and its buttons stay in view.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,15 +22,49 @@ namespace qm {
 namespace {
 
 constexpr float default_width = 520.0f;
-constexpr float list_max_height = 220.0f;
+constexpr float min_width = 300.0f;
+constexpr std::size_t min_rows_shown = 3;
+
+// The height that shows `rows` rows below the folder line, with the buttons under them.
+float window_height(const std::string& folder_line, std::size_t rows, float width) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float folder = ImGui::CalcTextSize(folder_line.c_str(), nullptr, false,
+                                             width - style.WindowPadding.x * 2.0f)
+                             .y;
+    const float list =
+        static_cast<float>(std::max(rows, std::size_t{1})) * ImGui::GetTextLineHeightWithSpacing();
+    return ImGui::GetFrameHeight() + style.WindowPadding.y * 2.0f + folder + list +
+           ImGui::GetFrameHeight() + style.ItemSpacing.y * 3.0f;
+}
+
+// The window grows with its list up to most of the main window, and is placed anew when it
+// opens; the user may still resize it, and the list gives way to the buttons.
+void place_window(const std::string& folder_line, std::size_t rows) {
+    static std::size_t rows_sized_for = 0;
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImGuiWindow* existing = ImGui::FindWindowByName("Manage backups");
+    const bool appearing = existing == nullptr || !existing->WasActive;
+    const float width = appearing ? pt(default_width) : existing->Size.x;
+    const float most = viewport->WorkSize.y * 0.8f;
+    ImGui::SetNextWindowSizeConstraints(
+        ImVec2(std::min(pt(min_width), viewport->WorkSize.x),
+               std::min(window_height(folder_line, min_rows_shown, width), most)),
+        ImVec2(FLT_MAX, FLT_MAX));
+    if (appearing || rows != rows_sized_for) {
+        ImGui::SetNextWindowSize(
+            ImVec2(width, std::min(window_height(folder_line, rows, width), most)));
+        rows_sized_for = rows;
+    }
+    if (appearing) {
+        ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    }
+}
 
 void backup_list(AppState& state, const std::vector<std::filesystem::path>& backups,
                  std::int64_t now) {
-    if (backups.empty()) return;
-    const float rows_height =
-        static_cast<float>(backups.size()) * ImGui::GetTextLineHeightWithSpacing();
-    const float height = std::min(pt(list_max_height), rows_height);
-    if (ImGui::BeginChild("##backup_list", ImVec2(0.0f, height))) {
+    // All the height the buttons leave.
+    const float list_height = -ImGui::GetFrameHeightWithSpacing();
+    if (ImGui::BeginChild("##backup_list", ImVec2(0.0f, list_height))) {
         ImGuiListClipper clipper;
         clipper.Begin(static_cast<int>(backups.size()));
         while (clipper.Step()) {
@@ -52,12 +89,15 @@ void show_backups_window(AppState& state) {
     if (!state.show_backups) return;
     bool open = true;
     bool restore = false;
-    ImGui::SetNextWindowSize(ImVec2(pt(default_width), 0.0f), ImGuiCond_FirstUseEver);
+    const std::int64_t now = wall_clock_ns();
+    const std::vector<std::filesystem::path>& backups =
+        current_backups(state.backup_rows, state.backup_dir, now);
+    const std::string folder_line = "Backup folder: " + path_text(state.backup_dir);
+    place_window(folder_line, backups.size());
     if (ImGui::Begin("Manage backups", &open)) {
-        const std::int64_t now = wall_clock_ns();
-        const std::vector<std::filesystem::path>& backups =
-            current_backups(state.backup_rows, state.backup_dir, now);
-        ui::text("Backup folder: " + path_text(state.backup_dir));
+        ImGui::PushTextWrapPos(0.0f);
+        ui::text(folder_line);
+        ImGui::PopTextWrapPos();
         if (backups.empty()) ui::text("(No backups yet)");
         backup_list(state, backups, now);
         restore = ui::button("Restore selected");
@@ -66,7 +106,7 @@ void show_backups_window(AppState& state) {
     }
     ImGui::End();
     if (!open) state.show_backups = false;
-    if (restore) request_restore(state, state.backup_rows.backups);
+    if (restore) request_restore(state, backups);
 }
 
 }  // namespace qm

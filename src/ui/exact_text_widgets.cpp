@@ -7,14 +7,19 @@
 
 namespace qm {
 
-bool begin_combo_exact(const char* id, std::string_view face) {
-    const bool open = ImGui::BeginCombo(id, nullptr, ImGuiComboFlags_CustomPreview);
-    probe_item(id);
+void combo_exact(const char* id, const std::string& value, std::string_view placeholder,
+                 const std::function<void()>& rows) {
+    if (ImGui::BeginCombo(id, nullptr, ImGuiComboFlags_CustomPreview)) {
+        rows();
+        ImGui::EndCombo();
+    }
+    probe_item(id);  // after the list: ImGui's last item is the drop-down again
+    // The face goes after the list: drawn inside it, it would land in the list's own window.
     if (ImGui::BeginComboPreview()) {
+        const std::string_view face = value.empty() ? placeholder : std::string_view(value);
         ImGui::TextUnformatted(face.data(), face.data() + face.size());
         ImGui::EndComboPreview();
     }
-    return open;
 }
 
 bool selectable_exact(std::string_view text, bool selected) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/exact_text_widgets.h"
+#include "ui/flow_row.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -12,18 +13,17 @@ namespace qm {
 namespace {
 
 constexpr float quantity_width = 36.0f;
+const char* const game_folder_label = "Game folder\u2026";
 
 void item_combo(AppState& state) {
-    const std::string_view face =
-        state.item_choice.empty() ? std::string_view("Choose an item\u2026") : state.item_choice;
-    if (!begin_combo_exact("##item_choice", face)) return;
-    int row = 0;
-    for (const auto& [name, item] : state.item_catalogue) {
-        ImGui::PushID(row++);
-        if (selectable_exact(name, name == state.item_choice)) state.item_choice = name;
-        ImGui::PopID();
-    }
-    ImGui::EndCombo();
+    combo_exact("##item_choice", state.item_choice, "Choose an item\u2026", [&state] {
+        int row = 0;
+        for (const auto& [name, item] : state.item_catalogue) {
+            ImGui::PushID(row++);
+            if (selectable_exact(name, name == state.item_choice)) state.item_choice = name;
+            ImGui::PopID();
+        }
+    });
 }
 
 }  // namespace
@@ -32,12 +32,18 @@ void show_items_panel(AppState& state, FrameAction& action) {
     ImGui::Separator();
     ui::text("Add items:");
     if (state.item_catalogue.empty()) {
-        ui::colored_text("Game folder not found: item features are off.", 1.0f, 128.0f / 255.0f,
-                         128.0f / 255.0f);
+        const char* notice = "Game folder not found: item features are off.";
+        ui::FlowRow row;
+        row.next(ImGui::CalcTextSize(notice).x);
+        ImGui::AlignTextToFramePadding();
+        ui::colored_text(notice, 1.0f, 128.0f / 255.0f, 128.0f / 255.0f);
+        row.next(ui::button_width(game_folder_label));
+        if (ui::button(game_folder_label)) action = action::ChooseGameFolder{};
         return;
     }
     item_combo(state);
 
+    ImGui::AlignTextToFramePadding();
     ui::text("Qty:");
     ImGui::SameLine();
     ui::text_field("##quantity", state.quantity_input, pt(quantity_width));

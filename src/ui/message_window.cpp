@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/keys.h"
 #include "ui/widgets.h"
 
 namespace qm {
@@ -17,12 +18,21 @@ void show_message_window(AppState& state) {
     // The title changes with the message; the ID after "###" keeps it one window.
     const std::string title = state.popup->title + "###message_window";
     ImGui::Begin(title.c_str(), nullptr, flags);
+    // ImGui keeps the first title as the window's name; the name is made to follow the title
+    // shown, as ImGui does itself where it lists windows (the widget dump reports it).
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (title != window->Name) {
+        std::size_t size = static_cast<std::size_t>(window->NameBufLen);
+        window->Name = ImStrdupcpy(window->Name, &size, title.c_str());
+        window->NameBufLen = static_cast<int>(size);
+    }
     // Shown last, so it stays above the other windows even after one of them was clicked.
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    ImGui::PushTextWrapPos(viewport->Size.x * 0.8f);
-    ui::text(state.popup->body);
-    ImGui::PopTextWrapPos();
-    if (ui::button("OK")) state.popup.reset();
+    ImGui::BringWindowToDisplayFront(window);
+    // A long message scrolls inside the window; the window and its "OK" stay in view.
+    ui::bounded_text("##body", state.popup->body,
+                     {0.0f, viewport->WorkSize.x * 0.8f, viewport->WorkSize.y * 0.6f}, true);
+    // Enter and Escape both mean "OK": it is the only answer.
+    if (ui::default_button("OK") || ui::window_key_answer() != Answer::none) state.popup.reset();
     ImGui::End();
 }
 

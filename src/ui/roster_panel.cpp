@@ -1,11 +1,14 @@
 // Draws the roster table; the selection it changes is app/roster.cpp.
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "app/roster.h"
+#include "core/change_set.h"
+#include "ui/keys.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
 
@@ -27,9 +30,17 @@ void roster_row(AppState& state, std::size_t index) {
     ImGui::TableNextColumn();
     ImGui::PushID(static_cast<int>(index));
     const std::string number = std::to_string(index);
-    if (ui::selectable(number.c_str(), state.selected_indices.count(index) > 0)) {
+    // The "#" cell's selectable reaches across the row: a click anywhere on it toggles the
+    // row, and a selected row is highlighted from end to end.
+    // Stronger than ImGui's own highlight, which the row striping nearly hides.
+    ImVec4 highlight = ImGui::GetStyleColorVec4(ImGuiCol_Header);
+    highlight.w = std::max(highlight.w, 0.55f);
+    ImGui::PushStyleColor(ImGuiCol_Header, highlight);
+    if (ui::selectable(number.c_str(), state.selected_indices.count(index) > 0,
+                       ImGuiSelectableFlags_SpanAllColumns)) {
         toggle_row(state, index);
     }
+    ImGui::PopStyleColor();
     ImGui::PopID();
     ImGui::TableNextColumn();
     ui::text(row.name);
@@ -43,14 +54,28 @@ void roster_row(AppState& state, std::size_t index) {
 }  // namespace
 
 void show_roster_panel(AppState& state) {
-    if (ui::button("Select all")) select_all_rows(state);
+    if (ui::button("Select all") || ui::select_all_pressed()) select_all_rows(state);
     ImGui::SameLine();
     if (ui::button("Clear selection")) clear_selection(state);
     ImGui::SameLine();
     ui::text("Selected: " + std::to_string(state.selected_indices.size()));
+    if (state.loaded) {
+        ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x * 4.0f);
+        ui::text("Gold: " + format_whole(state.loaded_gold));
+    }
+    if (!state.roster_current) {
+        ImGui::PushTextWrapPos(0.0f);
+        ui::colored_text(
+            "Not current: reading the save again failed (see the status line); these rows show "
+            "it as before.",
+            1.0f, 128.0f / 255.0f, 128.0f / 255.0f);
+        ImGui::PopTextWrapPos();
+    }
 
+    // Columns keep the width of their numbers; a narrow panel scrolls sideways instead of
+    // cutting "64" down to "6".
     constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY |
-                                      ImGuiTableFlags_SizingFixedFit |
+                                      ImGuiTableFlags_ScrollX | ImGuiTableFlags_SizingFixedFit |
                                       ImGuiTableFlags_BordersInnerV;
     if (!ImGui::BeginTable("##roster", static_cast<int>(column_titles.size()), flags)) return;
     ImGui::TableSetupScrollFreeze(0, 1);

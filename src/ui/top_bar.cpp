@@ -5,6 +5,7 @@
 
 #include "app/save_lists.h"
 #include "ui/flow_row.h"
+#include "ui/keys.h"
 #include "ui/metrics.h"
 #include "ui/widgets.h"
 
@@ -25,9 +26,13 @@ void show_top_bar(AppState& state, FrameAction& action) {
     ui::text("Folder:");
 
     row.next(pt(380));
-    const bool edited = ui::text_field("##folder", state.folder_text, pt(380));
-    // The list follows a typed folder only when the edit and the loss of focus coincide.
-    if (edited && ImGui::IsItemDeactivated()) refresh_save_lists(state);
+    ui::text_field("##folder", state.folder_text, pt(380));
+    // The list follows a typed folder once the typing ends: Return, or leaving the field
+    // after editing it, in whatever frame that happens.
+    if (ImGui::IsItemDeactivatedAfterEdit() ||
+        (ImGui::IsItemDeactivated() && ui::enter_pressed())) {
+        refresh_save_lists(state);
+    }
 
     flow_button(row, "Browse folder…", action, action::BrowseFolder{});
 

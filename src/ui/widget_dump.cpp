@@ -14,16 +14,23 @@ namespace qm {
 
 void install_widget_dump_if_requested() {
     if (std::getenv("QUILLMERE_WIDGET_DUMP") == nullptr) return;
-    set_item_probe([last = std::map<std::string, std::string>()](std::string_view label) mutable {
+    struct Seen {
+        std::string box;
+        int frame = -1;
+    };
+    set_item_probe([last = std::map<std::string, Seen>()](std::string_view label) mutable {
         const ImGuiContext& g = *GImGui;
         const ImRect& rect = g.LastItemData.Rect;
         const std::string window = g.CurrentWindow->Name;
         char box[96];
         std::snprintf(box, sizeof box, "%.0f %.0f %.0f %.0f", rect.Min.x, rect.Min.y, rect.Max.x,
                       rect.Max.y);
-        std::string& seen = last[window + '\t' + std::string(label)];
-        if (seen == box) return;
-        seen = box;
+        Seen& seen = last[window + '\t' + std::string(label)];
+        // A widget drawn again after a frame without it (a message shown anew) is a new sight.
+        const bool again = seen.box == box && seen.frame >= g.FrameCount - 1;
+        seen.frame = g.FrameCount;
+        if (again) return;
+        seen.box = box;
         std::fprintf(stderr, "widget\t%s\t%.*s\t%s\n", window.c_str(),
                      static_cast<int>(label.size()), label.data(), box);
         std::fflush(stderr);

@@ -2,8 +2,9 @@
 // Test-only: when the environment variable QUILLMERE_WIDGET_DUMP is set (to anything), every
 // widget's rectangle in window coordinates goes to stderr whenever it changes, as
 //   widget<TAB>{window}<TAB>{label}<TAB>{x0} {y0} {x1} {y1}
-// so a script driving the real window can click widgets by label. Without the variable
-// nothing is installed and nothing is printed.
+// so a script driving the real window can click widgets by label. A widget that comes back
+// after a frame without it is printed again, so a script can wait for a message anew.
+// Without the variable nothing is installed and nothing is printed.
 namespace qm {
 
 // Installs the dump as the item probe when the variable is set; called once at start-up.

@@ -3,6 +3,8 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
+
 #include "ui/probe.h"
 
 namespace qm::ui {
@@ -25,8 +27,8 @@ bool radio(const char* label, bool active) {
     return clicked;
 }
 
-bool selectable(const char* label, bool selected) {
-    const bool clicked = ImGui::Selectable(label, selected);
+bool selectable(const char* label, bool selected, int flags) {
+    const bool clicked = ImGui::Selectable(label, selected, flags);
     probe_item(label);
     return clicked;
 }
@@ -42,9 +44,7 @@ bool text_combo(const char* id, std::string& value, const std::vector<std::strin
                 float width) {
     if (width > 0.0f) ImGui::SetNextItemWidth(width);
     bool chosen = false;
-    const bool open = ImGui::BeginCombo(id, value.c_str());
-    probe_item(id);
-    if (open) {
+    if (ImGui::BeginCombo(id, value.c_str())) {
         for (std::size_t i = 0; i < items.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
             if (ImGui::Selectable(items[i].c_str(), items[i] == value)) {
@@ -56,6 +56,7 @@ bool text_combo(const char* id, std::string& value, const std::vector<std::strin
         }
         ImGui::EndCombo();
     }
+    probe_item(id);  // after the list: ImGui's last item is the drop-down again
     return chosen;
 }
 
@@ -76,6 +77,33 @@ void heading(std::string_view text) {
     if (font) ImGui::PushFont(font);
     ui::text(text);
     if (font) ImGui::PopFont();
+}
+
+void bounded_text(const char* id, std::string_view text, const BoxLimits& limits, bool wrap) {
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    const float scrollbar = ImGui::GetStyle().ScrollbarSize;
+    const ImVec2 size =
+        ImGui::CalcTextSize(begin, end, false, wrap ? limits.max_width - scrollbar : -1.0f);
+    // Room for the scrollbars the box shows when the text does not fit.
+    const bool tall = size.y > limits.max_height;
+    const bool wide = !wrap && size.x + (tall ? scrollbar : 0.0f) > limits.max_width;
+    const float width = std::clamp(size.x + (tall ? scrollbar : 0.0f), limits.min_width,
+                                   std::max(limits.min_width, limits.max_width));
+    const float height = std::min(size.y + (wide ? scrollbar : 0.0f), limits.max_height);
+    ImGui::BeginChild(id, ImVec2(width + 1.0f, height + 1.0f), false,
+                      wrap ? 0 : ImGuiWindowFlags_HorizontalScrollbar);
+    if (wrap) ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(begin, end);
+    if (wrap) ImGui::PopTextWrapPos();
+    ImGui::EndChild();
+}
+
+bool default_button(const char* label) {
+    ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+    const bool clicked = button(label);
+    ImGui::PopStyleColor();
+    return clicked;
 }
 
 float button_width(const char* label) {

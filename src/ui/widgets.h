@@ -10,7 +10,7 @@ namespace qm::ui {
 bool button(const char* label);
 bool small_button(const char* label);
 bool radio(const char* label, bool active);
-bool selectable(const char* label, bool selected);
+bool selectable(const char* label, bool selected, int flags = 0);  // ImGuiSelectableFlags
 // A single-line field; width in ImGui units (0: the default). Returns "edited this frame".
 bool text_field(const char* id, std::string& text, float width);
 // A drop-down without caption over `items`; the chosen entry is written to `value`.
@@ -19,6 +19,17 @@ bool text_combo(const char* id, std::string& value, const std::vector<std::strin
 void text(std::string_view text);
 void colored_text(std::string_view text, float r, float g, float b);
 void heading(std::string_view text);
+// Text in a scrolling box as large as the text, at least `min_width` wide and at most
+// `max_width` × `max_height` (ImGui units); `wrap` breaks long lines at the box's width
+// instead of scrolling sideways.
+struct BoxLimits {
+    float min_width = 0.0f;
+    float max_width = 0.0f;
+    float max_height = 0.0f;
+};
+void bounded_text(const char* id, std::string_view text, const BoxLimits& limits, bool wrap);
+// A button drawn as the one Enter answers.
+bool default_button(const char* label);
 // The width a button with this label takes.
 float button_width(const char* label);
 

@@ -26,14 +26,14 @@ float radio_width(const char* label) {
 
 void name_combo(AppState& state) {
     ImGui::SetNextItemWidth(pt(name_combo_width));
-    if (!begin_combo_exact("##new_file_choice", state.new_file_name)) return;
-    for (std::size_t i = 0; i < state.name_suggestions.size(); ++i) {
-        const std::string& name = state.name_suggestions[i];
-        ImGui::PushID(static_cast<int>(i));
-        if (selectable_exact(name, name == state.new_file_name)) state.new_file_name = name;
-        ImGui::PopID();
-    }
-    ImGui::EndCombo();
+    combo_exact("##new_file_choice", state.new_file_name, "", [&state] {
+        for (std::size_t i = 0; i < state.name_suggestions.size(); ++i) {
+            const std::string& name = state.name_suggestions[i];
+            ImGui::PushID(static_cast<int>(i));
+            if (selectable_exact(name, name == state.new_file_name)) state.new_file_name = name;
+            ImGui::PopID();
+        }
+    });
 }
 
 // The wrapping row: "Save as NEW file …" radio, name drop-down, name field, "Overwrite …" radio.

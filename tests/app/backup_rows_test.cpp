@@ -138,7 +138,7 @@ TEST_F(ManagerRows, OwnBackupsRestoresAndWritesMakeTheManagerListAgain) {
     EXPECT_EQ(look().size(), 2u);
     state.folder_text = path_text(saves);
 
-    restore_confirmed(state, backups / listed[0]);
+    restore_confirmed(state, restore_request(state, backups / listed[0]));
     ASSERT_EQ(look().size(), 3u);
 
     state.gold_input = "+1";

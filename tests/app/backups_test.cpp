@@ -55,10 +55,12 @@ TEST_F(BackupActions, RestoreSelectedAsksOnlyForARowThatExists) {
     ASSERT_TRUE(state.pending_confirm);
     const auto& restore = std::get<PendingRestore>(*state.pending_confirm);
     EXPECT_EQ(restore.backup, rows[0]);
+    EXPECT_EQ(restore.target, saves);  // the folder the backup recorded
     EXPECT_EQ(restore_question(restore), "Restore the save files from:\n" +
-                                             path_text(rows[0].filename()) +
-                                             "\n\nThe CURRENT state is backed up first, so you "
-                                             "can undo this.");
+                                             path_text(rows[0].filename()) + "\ninto " +
+                                             path_text(saves) +
+                                             "?\n\nThe CURRENT state is backed up first, so "
+                                             "you can undo this.");
     EXPECT_EQ(backup_row_text(rows[0], 2), path_text(rows[0].filename()) + "   (2 files)");
     EXPECT_EQ(backup_row_text(rows[0], 1), path_text(rows[0].filename()) + "   (1 files)");
 }
@@ -74,7 +76,7 @@ TEST_F(BackupActions, ConfirmedRestoreBringsFilesBackAndCanBeUndone) {
     const auto changed = snapshot(saves);
     state.show_backups = true;
 
-    restore_confirmed(state, manual);
+    restore_confirmed(state, restore_request(state, manual));
     EXPECT_FALSE(state.popup);
     auto expected = original;
     expected["Save4.ini"] = "not in the backup";  // a restore never deletes
@@ -95,10 +97,27 @@ TEST_F(BackupActions, ConfirmedRestoreBringsFilesBackAndCanBeUndone) {
 
     // Undo with the before-restore backup: what was there comes back; Save2.ini, restored
     // meanwhile, stays because a restore never deletes.
-    restore_confirmed(state, previous);
+    restore_confirmed(state, restore_request(state, previous));
     auto undone = changed;
     undone["Save2.ini"] = original.at("Save2.ini");
     EXPECT_TRUE(SaveFolder::same_files(snapshot(saves), undone));
+}
+
+// A backup without its record goes where the question said: the Folder field's folder at
+// the time of asking, even when the field names another folder by the time of "Restore".
+TEST_F(BackupActions, RestoreGoesIntoTheFolderTheQuestionNamed) {
+    dir.write("backups/20240105_134501_manual/Save1.ini", "old");
+    const PendingRestore asked = restore_request(state, backups / "20240105_134501_manual");
+    EXPECT_EQ(asked.target, saves);
+    EXPECT_TRUE(restore_question(asked).find("\ninto " + path_text(saves) + "?\n") !=
+                std::string::npos);
+    const fs::path other = dir.path() / "other";
+    fs::create_directories(other);
+    state.folder_text = path_text(other);
+    restore_confirmed(state, asked);
+    EXPECT_FALSE(state.popup);
+    EXPECT_EQ(read_bytes(saves / "Save1.ini"), "old");
+    EXPECT_TRUE(fs::is_empty(other));
 }
 
 TEST_F(BackupActions, FailedRestoreKeepsTheManagerOpenAndTheStatus) {
@@ -106,7 +125,7 @@ TEST_F(BackupActions, FailedRestoreKeepsTheManagerOpenAndTheStatus) {
     dir.write("backups/20240105_134501_manual/source.txt", path_text(dir.path() / "gone"));
     state.show_backups = true;
     state.status = "Loaded";
-    restore_confirmed(state, backups / "20240105_134501_manual");
+    restore_confirmed(state, restore_request(state, backups / "20240105_134501_manual"));
     ASSERT_TRUE(state.popup);
     EXPECT_EQ(state.popup->title, "Restore failed");
     EXPECT_TRUE(state.popup->body.starts_with("Cannot read " + path_text(dir.path() / "gone")))
@@ -133,12 +152,12 @@ TEST_F(BackupActions, GameRunningRefusesRestoreIntoTheGamesFolderHoweverItIsName
 
     game_folder = saves;
     game_running = true;
-    restore_confirmed(state, backup);
+    restore_confirmed(state, restore_request(state, backup));
     expect_refused(1);
 
     // The Folder field names another folder, but the backup goes back into the game's.
     state.folder_text = path_text(other);
-    restore_confirmed(state, backup);
+    restore_confirmed(state, restore_request(state, backup));
     expect_refused(2);
 
     // The Folder field names the game's folder by another spelling.
@@ -151,7 +170,7 @@ TEST_F(BackupActions, GameRunningRefusesRestoreIntoTheGamesFolderHoweverItIsName
     fs::create_directory_symlink(saves, dir.path() / "link");
     state.folder_text = path_text(dir.path() / "link");
 #endif
-    restore_confirmed(state, dir.path() / "no such backup");
+    restore_confirmed(state, restore_request(state, dir.path() / "no such backup"));
     expect_refused(3);
 
     // Neither the Folder field nor the backup's folder is the game's: no task list is taken.
@@ -159,7 +178,7 @@ TEST_F(BackupActions, GameRunningRefusesRestoreIntoTheGamesFolderHoweverItIsName
     back_up_now(state);
     const fs::path other_backup = list_backups(backups).at(0);
     dir.write("other/Save1.ini", "changed in the other folder");
-    restore_confirmed(state, other_backup);
+    restore_confirmed(state, restore_request(state, other_backup));
     EXPECT_EQ(game_checks, 3);
     EXPECT_FALSE(state.popup);
     EXPECT_TRUE(same_bytes(read_bytes(other / "Save1.ini"), "in another folder"));

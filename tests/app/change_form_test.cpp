@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "app/change_form.h"
 #include "app/load.h"
@@ -92,6 +93,27 @@ TEST_F(ChangeForm, TheFirstProblemIsTheMessage) {
              f.state.gold_input = "abc";
          },
          "No save file loaded."},
+        // Preview and WRITE act on the loaded save only.
+        {"another save chosen without Load",
+         [](ChangeForm& f) {
+             f.state.selected_save = "Save2.ini";
+             f.state.gold_input = "abc";
+         },
+         not_loaded_message},
+        {"another folder typed without Load",
+         [](ChangeForm& f) {
+             f.state.folder_text = path_text(f.dir.path() / "other");
+             f.state.gold_input = "+1";
+         },
+         not_loaded_message},
+#ifndef _WIN32  // Windows finds Save1.ini under that name too: the same file
+        {"the name in another letter case",
+         [](ChangeForm& f) {
+             f.state.selected_save = "SAVE1.INI";
+             f.state.gold_input = "+1";
+         },
+         not_loaded_message},
+#endif
         {"blank form", [](ChangeForm&) {}, "No changes entered."},
         {"blank form, whole team", [](ChangeForm& f) { f.state.whole_team = true; },
          "No changes entered."},
@@ -135,6 +157,24 @@ TEST_F(ChangeForm, TheFirstProblemIsTheMessage) {
         const Result<ChangeSet> changes = build_change_set(state);
         ASSERT_FALSE(changes) << c.what;
         EXPECT_EQ(changes.error(), c.message) << c.what;
+    }
+}
+
+// The loaded save under other spellings of its folder, links included, is still the loaded
+// save.
+TEST_F(ChangeForm, TheLoadedSaveUnderAnotherSpellingOfItsFolderIsAccepted) {
+    state.gold_input = "+1";
+    const std::string folder = path_text(dir.path());
+    std::vector<std::string> spellings = {"  " + folder + "\t", folder + "/", folder + "//./",
+                                          path_text(dir.path() / ".." / dir.path().filename())};
+#ifndef _WIN32
+    std::filesystem::create_directory_symlink(dir.path(), dir.path() / "link");
+    spellings.push_back(path_text(dir.path() / "link"));
+#endif
+    for (const std::string& typed : spellings) {
+        state.folder_text = typed;
+        EXPECT_TRUE(source_is_loaded(state)) << typed;
+        EXPECT_TRUE(build_change_set(state)) << typed;
     }
 }
 

@@ -58,5 +58,13 @@ TEST(CommandLine, BackupFolderDefaults) {
     EXPECT_TRUE(parse({"--print-save-folder"}, {}).print_save_folder);
 }
 
+TEST(CommandLine, GameFolderOnlyWhenGiven) {
+    EXPECT_FALSE(parse({}, {}).game_folder);
+    EXPECT_FALSE(parse({"--game"}, {}).game_folder);
+    EXPECT_FALSE(parse({"--game=/g"}, {}).game_folder);
+    EXPECT_EQ(parse({"--game", "/g", "--game", "/h"}, {}).game_folder, std::filesystem::path("/g"));
+    EXPECT_EQ(parse({"--dir", "/a", "--game", "/g"}, {}).save_folder, "/a");
+}
+
 }  // namespace
 }  // namespace qm

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/initial_state.h"
 #include "app/items.h"
+#include "core/paths.h"
+#include "support/app_fixtures.h"
 
 namespace qm {
 namespace {
@@ -112,6 +115,53 @@ TEST(ItemActions, AddAppendsRowsAndRemoveTakesOneOut) {
     perform_remove_item(state, 1);
     perform_remove_item(state, 0);
     EXPECT_TRUE(state.pending_items.empty());
+}
+
+// Items without Steam: the game folder from --game (through the environment) or from the
+// "Game folder…" picker; the catalogue is read again from there.
+TEST(GameFolder, ComesFromTheEnvironmentOrThePicker) {
+    test::TempDir dir;
+    dir.write("game/Items.csv", "Name,Description\nPotion,restores 10 HP\nSword,a blade\n");
+    dir.write("empty/readme.txt", "no table here");
+    auto picker = std::make_shared<test::FakePicker>();
+    Environment env = test::fake_environment(picker);
+    env.find_game_folder = [&dir] { return std::optional(dir.path() / "game"); };
+    AppState state = make_initial_state(dir.path(), dir.path() / "backups", env);
+    EXPECT_EQ(state.game_dir, dir.path() / "game");
+    ASSERT_EQ(state.item_catalogue.size(), 1u);
+    EXPECT_EQ(state.item_catalogue.at("Potion").id, 321u);
+
+    // A folder without a usable table: the catalogue empties and the message says why.
+    picker->answer.path = dir.path() / "empty";
+    choose_game_folder(state);
+    EXPECT_EQ(picker->calls.at(0), std::make_pair(PickerKind::folder, dir.path() / "game"));
+    EXPECT_EQ(state.game_dir, dir.path() / "empty");
+    EXPECT_TRUE(state.item_catalogue.empty());
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Game folder");
+    EXPECT_EQ(state.popup->body, "No usable item table in " +
+                                     path_text(dir.path() / "empty" / "Items.csv") +
+                                     ".\nChoose the game's install folder, the one that holds "
+                                     "Items.csv.");
+
+    // Cancelled: nothing changes.
+    picker->answer.path.reset();
+    choose_game_folder(state);
+    EXPECT_EQ(state.game_dir, dir.path() / "empty");
+
+    state.popup.reset();
+    picker->answer.path = dir.path() / "game";
+    choose_game_folder(state);
+    EXPECT_EQ(state.item_catalogue.size(), 1u);
+    EXPECT_FALSE(state.popup);
+
+    // Without any game folder the picker starts at its own default.
+    AppState bare = test::started_state(dir.path(), picker);
+    EXPECT_FALSE(bare.game_dir);
+    EXPECT_TRUE(bare.item_catalogue.empty());
+    choose_game_folder(bare);
+    EXPECT_EQ(picker->calls.back().second, std::filesystem::path());
+    EXPECT_EQ(bare.item_catalogue.size(), 1u);
 }
 
 }  // namespace

@@ -139,6 +139,33 @@ TEST(ChangeSet, FormatsWholeNumbersRoundingHalfToEven) {
     EXPECT_TRUE(huge.starts_with("10000000000000000525")) << huge;  // the double's exact value
 }
 
+// A change line never hides a change: fractions show in the shortest decimal that reads back
+// as the same binary64.
+TEST(ChangeSet, ChangeValuesShowFractionsInShortestPlainDecimal) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {12, "12"},
+        {12.4, "12.4"},
+        {1.5, "1.5"},
+        {2.5, "2.5"},
+        {-0.4, "-0.4"},
+        {0.1, "0.1"},
+        {1e-7, "0.0000001"},
+        {99.99, "99.99"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {-0.0, "0"},
+        {nan, "NaN"},
+        {inf, "inf"},
+        {1e20, "100000000000000000000"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_change_value(c.value), c.text) << c.value;
+    const std::string tiny = format_change_value(5e-324);  // the smallest positive binary64
+    EXPECT_EQ(tiny.size(), 326u);
+    EXPECT_TRUE(tiny.starts_with("0.000") && tiny.ends_with("05")) << tiny;
+}
+
 TEST(ChangeSet, SetsOrAddsGoldWithinZeroToNineMillion) {
     const struct {
         double current;
@@ -238,8 +265,20 @@ TEST(ChangeSet, AppliesOneStatEditWithClampAndReportsTheChange) {
          99},
         {"STR", "12.5", 10,
          "STR 10\xE2\x86\x92"
-         "12",
+         "12.5",
          12.5},
+        {"STR", "1.5", 12,
+         "STR 12\xE2\x86\x92"
+         "1.5",
+         1.5},
+        {"STR", "+0.4", 12,
+         "STR 12\xE2\x86\x92"
+         "12.4",
+         12.4},
+        {"STR", "+1", 12.25,
+         "STR 12.25\xE2\x86\x92"
+         "13.25",
+         13.25},
         {"STR", "inf", 10,
          "STR 10\xE2\x86\x92"
          "99",

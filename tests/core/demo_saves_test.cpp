@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/change_set.h"
+#include "core/item_catalogue.h"
 #include "core/save_model.h"
 #include "support/fixtures.h"
 
@@ -91,6 +92,19 @@ TEST(DemoSaves, AWholeTeamEditRendersAndReadsBack) {
     // Untouched values are still the file's own.
     EXPECT_EQ(parsed_value(*reread, "Storage", "0"), parsed_value(*doc, "Storage", "0"));
     EXPECT_EQ(parsed_value(*reread, "Options", "1"), "0.8");
+}
+
+// The demo item table (tools/make_demo_items) offers its consumables, boosters and tokens,
+// and not its gear or the placeholder.
+TEST(DemoItems, TheTableOffersConsumablesBoostersAndTokens) {
+    const ItemCatalogue catalogue =
+        load_item_catalogue(std::filesystem::path(QUILLMERE_SOURCE_DIR) / "examples" / "game");
+    EXPECT_EQ(catalogue.size(), 33u);
+    EXPECT_EQ(catalogue.at("Sip of Dew").id, 321u);
+    EXPECT_EQ(catalogue.at("Seed of Might").id, 332u);
+    EXPECT_TRUE(catalogue.contains("Knight Token"));
+    EXPECT_FALSE(catalogue.contains("Iron Sword"));
+    EXPECT_FALSE(catalogue.contains("Empty"));
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(Platform, FileBrowserStartsWithTheFolderAndLeavesNoChild) {
     const fs::path target = folder / "My Backups";
     {
         EnvVar path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
-        platform::open_in_file_browser(target);
+        EXPECT_TRUE(platform::open_in_file_browser(target));
     }
 
     // Nothing of ours is left to reap: the browser was handed to init.
@@ -95,6 +95,24 @@ TEST(Platform, FileBrowserStartsWithTheFolderAndLeavesNoChild) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(read_bytes(marker), target.string());
+}
+
+// No xdg-open, or one that finds no file manager: false, and nothing left to reap.
+TEST(Platform, FileBrowserThatCannotStartSaysSo) {
+    TempDir folder;
+    write_bytes(folder / "bin" / "xdg-open", "#!/bin/sh\nexit 3\n");
+    fs::permissions(folder / "bin" / "xdg-open", fs::perms::owner_all);
+    fs::create_directories(folder / "empty");
+    {
+        EnvVar path("PATH", (folder / "bin").string());
+        EXPECT_FALSE(platform::open_in_file_browser(folder.path()));
+    }
+    {
+        EnvVar path("PATH", (folder / "empty").string());
+        EXPECT_FALSE(platform::open_in_file_browser(folder.path()));
+    }
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
 }
 
 #endif

@@ -13,7 +13,7 @@ Environment fake_environment(std::shared_ptr<FakePicker> picker) {
     env.game_is_running = [] { return false; };
     env.default_save_folder = [] { return std::filesystem::path("/nonexistent/Dark_Deity"); };
     env.find_game_folder = [] { return std::optional<std::filesystem::path>(); };
-    env.open_folder = [](const std::filesystem::path&) {};
+    env.open_folder = [](const std::filesystem::path&) { return true; };
     return env;
 }
 

@@ -34,6 +34,7 @@ struct SaveFolder {
     bool game_running = false;
     int game_checks = 0;
     std::vector<std::filesystem::path> opened;
+    bool file_manager_starts = true;
     AppState state;
 
     SaveFolder() {
@@ -50,7 +51,10 @@ struct SaveFolder {
             return game_running;
         };
         state.env.default_save_folder = [this] { return game_folder; };
-        state.env.open_folder = [this](const std::filesystem::path& p) { opened.push_back(p); };
+        state.env.open_folder = [this](const std::filesystem::path& p) {
+            opened.push_back(p);
+            return file_manager_starts;
+        };
         refresh_save_lists(state);
         load_source();
     }

@@ -208,7 +208,8 @@ TEST_F(Frame, LessGrindPresetFillsTheFormAndHasATooltip) {
 TEST_F(Frame, MessageWindowStaysOnTopUntilOkAndDoesNotBlockThePanels) {
     HeadlessUi ui;
     state.show_backups = true;
-    state.pending_confirm = PendingRestore{dir.path() / "backups" / "20240101_000000_manual"};
+    state.pending_confirm =
+        PendingRestore{dir.path() / "backups" / "20240101_000000_manual", dir.path()};
     show_message(state, "Could not read save", "first");
     ui.frames(state, 3);
     show_message(state, "Bad character data", "second");
@@ -217,7 +218,8 @@ TEST_F(Frame, MessageWindowStaysOnTopUntilOkAndDoesNotBlockThePanels) {
     // "###" keeps one window whatever the title; the newest message is the one shown.
     ImGuiContext& g = *GImGui;
     ASSERT_TRUE(g.Windows.Size > 0);
-    EXPECT_EQ(g.Windows.back(), HeadlessUi::window("Bad character data###message_window"));
+    EXPECT_EQ(g.Windows.back()->RootWindow,
+              HeadlessUi::window("Bad character data###message_window"));
     EXPECT_TRUE(state.pending_confirm);  // unanswered confirmations stay
 
     ui.click(state, "Load", "##top_panel");  // the panels below still work
@@ -247,32 +249,35 @@ TEST_F(Frame, PendingWriteAndBackupManagerFramesStayBalanced) {
     EXPECT_TRUE(state.loaded);
 }
 
-// The folder list follows a typed folder only when the edit and the loss of focus fall in
-// the same frame; either way "Load" reads from the typed folder.
-TEST_F(Frame, FolderFieldRefreshesOnlyWhenEditAndFocusLossCoincide) {
+// The save list follows a typed folder once the typing ends, in whatever frame: Return, or
+// leaving the field after editing it; Return alone lists the folder again.
+TEST_F(Frame, FolderFieldRefreshesTheListOnReturnOrWhenLeftAfterEditing) {
     dir.write("other/Save8.ini", save_with(2));
     const std::string typed = path_text(dir.path() / "other");
-    for (const bool same_frame : {false, true}) {
+    enum class End { return_key, click_elsewhere, return_without_edit };
+    for (const End end : {End::return_key, End::click_elsewhere, End::return_without_edit}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const bool edit = end != End::return_without_edit;
         state = started_state(dir.path() / "nowhere");
-        state.folder_text = typed.substr(0, typed.size() - 1);
-        state.selected_save = "Save8.ini";
+        state.folder_text = edit ? typed.substr(0, typed.size() - 1) : typed;
         HeadlessUi ui;
         ui.frames(state, 3);
         ui.click(state, "##folder", "##top_panel");
         ui.key(state, ImGuiKey_End);
-        ImGuiIO& io = ImGui::GetIO();
-        io.AddInputCharactersUTF8(typed.substr(typed.size() - 1).c_str());
-        if (!same_frame) ui.frame(state);
-        ui.key(state, ImGuiKey_Enter);
-
-        EXPECT_EQ(state.folder_text, typed);
-        if (same_frame) {
-            EXPECT_EQ(state.save_files, std::vector<std::string>{"Save8.ini"});
+        if (edit) ImGui::GetIO().AddInputCharactersUTF8(typed.substr(typed.size() - 1).c_str());
+        ui.frames(state, 2);  // the edit and the end of typing fall in different frames
+        EXPECT_TRUE(state.save_files.empty());
+        if (end == End::click_elsewhere) {
+            ui.click(state, "Clear selection", "##central_panel");
         } else {
-            EXPECT_TRUE(state.save_files.empty());
+            ui.key(state, ImGuiKey_Enter);
         }
+        EXPECT_EQ(state.folder_text, typed);
+        EXPECT_EQ(state.save_files, std::vector<std::string>{"Save8.ini"});
+        EXPECT_EQ(state.selected_save, "Save8.ini");
         ui.click(state, "Load", "##top_panel");
-        EXPECT_TRUE(state.loaded) << same_frame;
+        ASSERT_TRUE(state.loaded);
+        EXPECT_EQ(state.loaded->source_path, dir.path() / "other" / "Save8.ini");
     }
 }
 

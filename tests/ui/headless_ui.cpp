@@ -82,8 +82,12 @@ const ProbedItem* HeadlessUi::find(std::string_view label, std::string_view wind
 void HeadlessUi::click(AppState& state, std::string_view label, std::string_view window) {
     const ProbedItem* item = find(label, window);
     if (!item) return;
+    click_at(state, ImVec2((item->min.x + item->max.x) / 2, (item->min.y + item->max.y) / 2));
+}
+
+void HeadlessUi::click_at(AppState& state, ImVec2 point) {
     ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = ImVec2((item->min.x + item->max.x) / 2, (item->min.y + item->max.y) / 2);
+    io.MousePos = point;
     frame(state);
     io.MouseDown[0] = true;
     frame(state);
@@ -91,12 +95,14 @@ void HeadlessUi::click(AppState& state, std::string_view label, std::string_view
     frame(state);
 }
 
-void HeadlessUi::key(AppState& state, ImGuiKey key) {
+void HeadlessUi::key(AppState& state, ImGuiKey key, bool ctrl) {
     ImGuiIO& io = ImGui::GetIO();
+    io.KeyCtrl = ctrl;
     io.KeysDown[key] = true;
     frame(state);
     io.KeysDown[key] = false;
     frame(state);
+    io.KeyCtrl = false;
 }
 
 ::ImGuiWindow* HeadlessUi::window(const char* name) {

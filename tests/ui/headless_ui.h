@@ -3,6 +3,7 @@
 // interactive widget reports itself through the item probe, so a test can click it by its
 // label; each frame checks ImGui's stacks and that no two widgets shared an ID.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <string>
 #include <string_view>
@@ -36,8 +37,11 @@ class HeadlessUi {
     const ProbedItem* find(std::string_view label, std::string_view window = "") const;
     // Moves the mouse onto the item, presses and releases it, one frame each.
     void click(AppState& state, std::string_view label, std::string_view window = "");
-    // Presses the key (a KeyMap index) in the next frame, releases it in the one after.
-    void key(AppState& state, ImGuiKey key);
+    // The same at a point of the display.
+    void click_at(AppState& state, ImVec2 point);
+    // Presses the key (a KeyMap index) in the next frame, releases it in the one after;
+    // with `ctrl` the Ctrl key is held meanwhile.
+    void key(AppState& state, ImGuiKey key, bool ctrl = false);
     // ImGui's own window of that name, or null.
     static ::ImGuiWindow* window(const char* name);
 
@@ -48,5 +52,41 @@ class HeadlessUi {
     ImGuiContext* context_;
     std::vector<ProbedItem> items_;
 };
+
+// ImGui's log ends lines with "\r\n" on Windows; the expectations use "\n".
+inline std::string with_unix_line_ends(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// Text that `draw` puts on screen, captured by ImGui's logging inside a window of its own
+// (logging ends at the End() of a top-level window, so whole frames cannot be captured).
+template <class Draw>
+std::string rendered_text(Draw draw) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(600, 600));  // nothing clipped away
+    ImGui::Begin("##capture");
+    ImGui::LogToBuffer();
+    draw();
+    std::string text = with_unix_line_ends(GImGui->LogBuffer.c_str());
+    ImGui::LogFinish();
+    ImGui::End();
+    ImGui::Render();
+    return text;
+}
+
+// Text of a floating window that `draw` shows. Such a window ends the capture at its End(),
+// which hands the text to ImGui's clipboard.
+template <class Draw>
+std::string window_text(Draw draw) {
+    ImGui::NewFrame();
+    ImGui::LogToClipboard();
+    draw();
+    ImGui::LogFinish();  // in case the window was not drawn
+    std::string text = with_unix_line_ends(ImGui::GetClipboardText());
+    ImGui::Render();
+    return text;
+}
 
 }  // namespace qm::test

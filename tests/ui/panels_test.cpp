@@ -25,42 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ImGui's log ends lines with "\r\n" on Windows; the expectations use "\n".
-std::string with_unix_line_ends(std::string text) {
-    std::erase(text, '\r');
-    return text;
-}
-
-// Text that `draw` puts on screen, captured by ImGui's logging inside a window of its own
-// (logging ends at the End() of a top-level window, so whole frames cannot be captured).
-template <class Draw>
-std::string rendered_text(Draw draw) {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(600, 600));  // nothing clipped away
-    ImGui::Begin("##capture");
-    ImGui::LogToBuffer();
-    draw();
-    std::string text = with_unix_line_ends(GImGui->LogBuffer.c_str());
-    ImGui::LogFinish();
-    ImGui::End();
-    ImGui::Render();
-    return text;
-}
-
-// Text of a floating window that `draw` shows. Such a window ends the capture at its End(),
-// which hands the text to ImGui's clipboard.
-template <class Draw>
-std::string window_text(Draw draw) {
-    ImGui::NewFrame();
-    ImGui::LogToClipboard();
-    draw();
-    ImGui::LogFinish();  // in case the window was not drawn
-    std::string text = with_unix_line_ends(ImGui::GetClipboardText());
-    ImGui::Render();
-    return text;
-}
-
 std::string items_block_text(AppState& state) {
     return rendered_text([&] {
         FrameAction ignored;
@@ -104,7 +68,7 @@ class WindowsInFrame : public SaveFolderTest {
 TEST_F(WindowsInFrame, ItemsBlockQueuesAndRemovesRows) {
     EXPECT_EQ(items_block_text(state),
               "--------------------------------\n"  // the separator line
-              "Add items:\nGame folder not found: item features are off.");
+              "Add items:\nGame folder not found: item features are off. [ Game folder\u2026 ]");
     ui.frame(state);
     EXPECT_NONFATAL_FAILURE(ui.find("Add"), "no widget 'Add'");
 
@@ -222,7 +186,8 @@ TEST_F(WindowsInFrame, ManagerListsBackupsAndRestoresTheSelectedOne) {
     EXPECT_TRUE(std::holds_alternative<PendingRestore>(*state.pending_confirm));
     text = window_text([&] { show_confirm_window(state); });
     EXPECT_TRUE(contains(text, "Restore the save files from:\n" + path_text(backup.filename()) +
-                                   "\n\nThe CURRENT state is backed up first, so you can undo "
+                                   "\ninto " + path_text(saves) +
+                                   "?\n\nThe CURRENT state is backed up first, so you can undo "
                                    "this.\n[ Restore ] [ Cancel ]"))
         << text;
     ui.frames(state, 2);  // a new auto-sized window is placed once its size is known
@@ -316,7 +281,8 @@ TEST_F(WindowsInFrame, ThousandBackupsDrawOnlyTheVisibleRows) {
     ImGuiWindow* list = nullptr;
     for (ImGuiWindow* child : manager->DC.ChildWindows) list = child;
     ASSERT_TRUE(list);
-    EXPECT_LE(list->Size.y, 220.0f);
+    EXPECT_LT(list->Size.y, manager->Size.y);
+    EXPECT_LE(manager->Size.y, ImGui::GetMainViewport()->Size.y);
 
     // A backup made by this program shows at once.
     back_up_now(state);

@@ -1,0 +1,104 @@
+# Sourced by the scripts that drive the real program under Xvfb with xdotool. Widgets are found
+# by label through the program's test-only widget dump (scripts/widgets.sh).
+#
+#   source scripts/drive_window.sh   # sets $work (a temporary folder) and a cleanup trap
+#   drive_display 1280x800           # a fresh Xvfb screen of that size; exports DISPLAY
+#   drive_program --dir … --backups …
+#   click "Load"; await "1" "##central_panel"; click "OK" "Done###"
+#   mark; …; await_new "OK" "Cannot write###"   # a message shown after the mark
+#   drive_close                      # closes the window as a window manager does
+#
+# The caller sets DRIVE_NAME (for messages) and may set QUILLMERE_PROGRAM.
+
+drive_program_path=${QUILLMERE_PROGRAM:-build/src/quillmere}
+work=$(mktemp -d)
+drive_xvfb_pid=""
+drive_app_pid=""
+drive_window=""
+drive_since=0
+
+drive_cleanup() {
+    [ -n "$drive_app_pid" ] && kill "$drive_app_pid" 2>/dev/null || true
+    [ -n "$drive_xvfb_pid" ] && kill "$drive_xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap drive_cleanup EXIT
+
+fail() {
+    echo "${DRIVE_NAME:-drive}: $*" >&2
+    echo "--- last widget lines:" >&2
+    tail -n 20 "$work/widgets.log" >&2 || true
+    exit 1
+}
+
+# A fresh Xvfb screen of the given size (WIDTHxHEIGHT) on a display number it picks itself.
+drive_display() {
+    [ -n "$drive_xvfb_pid" ] && kill "$drive_xvfb_pid" 2>/dev/null
+    rm -f "$work/display"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp >/dev/null 2>&1 &
+    drive_xvfb_pid=$!
+    exec 3>&-
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    [ -s "$work/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# Starts the program with these options and waits for its window.
+drive_program() {
+    [ -x "$drive_program_path" ] || fail "$drive_program_path not built"
+    : >"$work/widgets.log"
+    drive_since=0
+    LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 "$drive_program_path" "$@" \
+        >/dev/null 2>"$work/widgets.log" &
+    drive_app_pid=$!
+    drive_window=$(timeout 20 xdotool search --sync --name '^Quillmere: safe, non-destructive$' |
+        head -n1) || fail "the window did not appear"
+}
+
+source scripts/widgets.sh
+click() { click_widget "$drive_window" "$work/widgets.log" "$@" || fail "cannot click '$1'"; }
+await() { wait_widget "$drive_window" "$work/widgets.log" "$@" >/dev/null; }
+# Remembers where the log is, so await_new sees only what is drawn from now on.
+mark() { drive_since=$(wc -l <"$work/widgets.log"); }
+await_new() {
+    wait_widget "$drive_window" "$work/widgets.log" "$1" "${2:-}" "$drive_since" >/dev/null
+}
+
+# A key held for a moment: ImGui reads the keys once per frame, so a press and release in one
+# go would pass unseen.
+press() {
+    xdotool keydown "$1"
+    sleep 0.2
+    xdotool keyup "$1"
+    sleep 0.3
+}
+
+# Types into the field that has the keys, replacing what it holds (Ctrl+A first).
+type_over() {
+    press ctrl+a
+    xdotool type --delay 30 "$1"
+    sleep 0.3
+}
+
+# The whole screen as a PNG.
+screenshot() {
+    sleep 0.5
+    xdotool mousemove --window "$drive_window" 1 1
+    sleep 0.3
+    import -window root "$1" 2>/dev/null || fail "no screenshot $1"
+}
+
+# Closes the window the way a window manager does; it must end on its own with status 0.
+drive_close() {
+    python3 scripts/close_x11_window.py "$drive_window"
+    for _ in $(seq 50); do
+        kill -0 "$drive_app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$drive_app_pid" 2>/dev/null && fail "the window did not close within 5 s"
+    local status=0
+    wait "$drive_app_pid" || status=$?
+    drive_app_pid=""
+    [ "$status" -eq 0 ] || fail "exit status $status"
+}

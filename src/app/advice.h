@@ -1,0 +1,24 @@
+#pragma once
+// One line of advice after a message whose cause is common and has a simple remedy.
+#include <string>
+#include <string_view>
+
+#include "app/state.h"
+
+namespace qm {
+
+inline constexpr std::string_view held_file_advice =
+    "Close the game, cloud sync or antivirus that may hold the file, then try again.";
+inline constexpr std::string_view missing_folder_advice =
+    "Use Browse folder\u2026 to find your saves.";
+
+// The code of the last "(os error {code})" in a message, if there is one.
+std::optional<int> os_error_code(std::string_view message);
+// A write or restore message, with held_file_advice on its own line when the system denied
+// access or another program held the file.
+std::string with_held_file_advice(std::string message);
+// A message about the save folder, with missing_folder_advice on its own line when the
+// folder of the Folder field does not exist.
+std::string with_missing_folder_advice(const AppState& state, std::string message);
+
+}  // namespace qm

@@ -1,0 +1,176 @@
+// Windows that fit: the main window inside the monitor's work area, everything of the panels
+// on screen at 1280 × 800 and at 1366 × 768, a backup manager that grows with its list up
+// to a limit, and a Confirm window whose buttons stay in view however many lines it has.
+#include <gtest/gtest.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/backups.h"
+#include "app/load.h"
+#include "headless_ui.h"
+#include "support/save_folder_fixture.h"
+#include "ui/window_fit.h"
+
+namespace qm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WindowFit, TheWindowShrinksIntoTheWorkAreaAndIsCentredThere) {
+    struct Case {
+        const char* what;
+        ScreenRect work;
+        FrameMargins frame;
+        ScreenRect expected;
+    };
+    const Case cases[] = {
+        {"fits as it is", {0, 0, 1920, 1080}, {}, {385, 150, 1150, 780}},
+        {"Steam Deck", {0, 0, 1280, 800}, {}, {65, 10, 1150, 780}},
+        {"1366 x 768 with a task bar and a title bar",
+         {0, 0, 1366, 728},
+         {1, 30, 1, 1},
+         {108, 30, 1150, 697}},
+        {"a panel at the top, a second monitor",
+         {1920, 40, 1280, 760},
+         {0, 24, 0, 0},
+         {1985, 64, 1150, 736}},
+        {"tiny", {0, 0, 640, 480}, {2, 20, 2, 2}, {2, 20, 636, 458}},
+        {"work area unknown", {0, 0, 0, 0}, {1, 30, 1, 1}, {0, 0, 1150, 780}},
+    };
+    for (const Case& c : cases) {
+        const ScreenRect fitted = fit_window(1150, 780, c.work, c.frame);
+        EXPECT_EQ(fitted.x, c.expected.x) << c.what;
+        EXPECT_EQ(fitted.y, c.expected.y) << c.what;
+        EXPECT_EQ(fitted.width, c.expected.width) << c.what;
+        EXPECT_EQ(fitted.height, c.expected.height) << c.what;
+    }
+}
+
+class WindowsThatFit : public SaveFolderTest {
+  protected:
+    // Every widget of `window` lies inside the display and inside the window.
+    static void expect_all_inside(const HeadlessUi& ui, const std::vector<std::string>& labels,
+                                  const char* window, ImVec2 display) {
+        ImGuiWindow* panel = HeadlessUi::window(window);
+        ASSERT_TRUE(panel) << window;
+        const ImRect inside(ImVec2(0, 0), display);
+        for (const std::string& label : labels) {
+            const ProbedItem* item = ui.find(label, window);
+            if (!item) continue;
+            const ImRect rect(item->min, item->max);
+            EXPECT_TRUE(inside.Contains(rect)) << label << " in " << window;
+            EXPECT_TRUE(panel->Rect().Contains(rect)) << label << " in " << window;
+        }
+    }
+    void make_backups(int count) {
+        for (int i = 0; i < count; ++i) {
+            char name[40];
+            std::snprintf(name, sizeof name, "20240105_%06d_manual", i);
+            dir.write(fs::path("backups") / name / "Save1.ini", "x");
+        }
+    }
+};
+
+// A Steam Deck's screen, and a 1366 × 768 one less its task bar and title bar.
+TEST_F(WindowsThatFit, EveryPanelShowsAllItsControls) {
+    state.item_catalogue = {{"Potion", {"Potion", 321}}};
+    state.pending_items = {ItemAddition{"Potion", 321, 3}, ItemAddition{"Potion", 321, 1}};
+    for (const ImVec2 display : {ImVec2(1280, 800), ImVec2(1150, 697)}) {
+        SCOPED_TRACE(display.y);
+        HeadlessUi ui(display);
+        ui.frames(state, 3);
+        expect_all_inside(ui,
+                          {"##folder", "Browse folder…", "##save", "Open other file…", "Load",
+                           "Back up now", "Manage backups…"},
+                          "##top_panel", display);
+        expect_all_inside(
+            ui,
+            {"##gold", "selected", "whole team", "##LCK", "##Level", "##EXP", "Less grind preset",
+             "Tank preset", "Clear form", "##item_choice", "##quantity", "Add", "remove"},
+            "##edit_panel", display);
+        expect_all_inside(
+            ui,
+            {"Save as NEW file (safe, recommended):", "##new_file_choice", "##new_file_name",
+             "Overwrite the source file (with backup)", "Preview changes", "WRITE"},
+            "##change_panel", display);
+        expect_all_inside(ui, {"Select all", "Clear selection", "0", "2"}, "##central_panel",
+                          display);
+    }
+}
+
+TEST_F(WindowsThatFit, TheBackupManagerGrowsWithItsListUpToALimit) {
+    const ImVec2 display(1280, 800);
+    HeadlessUi ui(display);
+    float heights[3] = {};
+    int n = 0;
+    for (const int count : {2, 30, 200}) {
+        SCOPED_TRACE(count);
+        make_backups(count);  // 2, then 30, then 200 in all
+        open_backup_manager(state);
+        ui.frames(state, 3);
+        ImGuiWindow* manager = HeadlessUi::window("Manage backups");
+        ASSERT_TRUE(manager && manager->Active);
+        heights[n++] = manager->Size.y;
+        EXPECT_TRUE(ImRect(ImVec2(0, 0), display).Contains(manager->Rect()));
+        for (const char* button : {"Restore selected", "Open folder"}) {
+            const ProbedItem* item = ui.find(button, "Manage backups");
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(manager->Rect().Contains(ImRect(item->min, item->max))) << button;
+        }
+        state.show_backups = false;
+        ui.frame(state);
+    }
+    EXPECT_GT(heights[1], heights[0] + 20 * ImGui::GetTextLineHeight());
+    EXPECT_GT(heights[2], heights[1]);
+    EXPECT_LE(heights[2], display.y);
+
+    // Shrunk by the user, it still shows its buttons.
+    open_backup_manager(state);
+    ui.frames(state, 3);
+    ImGui::SetWindowSize("Manage backups", ImVec2(520, 150));
+    ui.frames(state, 2);
+    ImGuiWindow* manager = HeadlessUi::window("Manage backups");
+    const ProbedItem* item = ui.find("Open folder", "Manage backups");
+    ASSERT_TRUE(manager && item);
+    EXPECT_TRUE(manager->Rect().Contains(ImRect(item->min, item->max)));
+}
+
+TEST_F(WindowsThatFit, AConfirmWindowWith32LinesKeepsItsButtonsInView) {
+    for (const ImVec2 display : {ImVec2(1280, 800), ImVec2(1150, 697)}) {
+        SCOPED_TRACE(display.y);
+        HeadlessUi ui(display);
+        PendingWrite write;
+        write.target = saves / "Save1.ini";
+        write.message =
+            "Overwrite the source file Save1.ini? A backup is made automatically first.";
+        for (int i = 0; i < 32; ++i) {
+            write.change_lines.push_back(
+                "Character " + std::to_string(i) +
+                " (Knight): HP 20\u2192250, STR 10\u219299, MAG 5\u219299, DEF 7\u219299, FOR "
+                "4\u219299, DEX 9\u219299, MAS 3\u219299, SPD 8\u219299, LCK 6\u219299");
+        }
+        state.pending_confirm = write;
+        ui.frames(state, 3);
+        ImGuiWindow* confirm = HeadlessUi::window("Confirm");
+        ASSERT_TRUE(confirm && confirm->Active);
+        // The lines are in a box of their own, which scrolls where they do not fit (this
+        // test's font is smaller than the program's: 32 lines fit at 800 points here).
+        ASSERT_EQ(confirm->DC.ChildWindows.Size, 1);
+        if (display.y < 700) {
+            EXPECT_TRUE(confirm->DC.ChildWindows[0]->ScrollbarY);
+        }
+        EXPECT_TRUE(ImRect(ImVec2(0, 0), display).Contains(confirm->Rect()));
+        for (const char* button : {"Continue", "Cancel"}) {
+            const ProbedItem* item = ui.find(button, "Confirm");
+            ASSERT_TRUE(item);
+            EXPECT_TRUE(confirm->Rect().Contains(ImRect(item->min, item->max))) << button;
+        }
+        ui.click(state, "Cancel", "Confirm");
+        EXPECT_FALSE(state.pending_confirm);
+    }
+}
+
+}  // namespace
+}  // namespace qm::test
