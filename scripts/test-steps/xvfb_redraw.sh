@@ -72,7 +72,8 @@ differing=$(compare -metric AE "$work/still.png" "$work/uncovered.png" null: 2>&
 
 # 3. Resized: the whole larger window is drawn, the new area included (the edit panel's
 # fields and the status line reach the right edge).
-xdotool windowsize "$window" 1270 1000
+# (Moved to the corner first, so the whole larger window is on the screen.)
+xdotool windowmove "$window" 0 0 windowsize "$window" 1270 1000
 read -r events4 built4 drawn4 <<<"$(settled_counts)"
 shot resized
 [ "$drawn4" -gt "$drawn3" ] || fail "nothing drawn after the resize"
