@@ -143,9 +143,9 @@ void check_override(const std::string& input, const qm::SaveDocument& parsed,
 
     const auto again = qm::parse_save_document("again.ini", rendered);
     FUZZ_CHECK_MSG(again.ok(), again.ok() ? "" : again.error());
-    SectionMap expected = parsed.sections;
+    SectionMap expected = qm::parsed_sections(parsed);
     if (expected.count(section) && expected[section].count(key)) expected[section][key] = value;
-    FUZZ_CHECK(again->sections == expected);
+    FUZZ_CHECK(qm::parsed_sections(*again) == expected);
 }
 
 }  // namespace
@@ -161,16 +161,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK_MSG(doc.ok(), doc.ok() ? "" : doc.error());
-    FUZZ_CHECK(doc->text == input);
+    FUZZ_CHECK(qm::document_text(*doc) == input);
     FUZZ_CHECK(doc->overrides.empty());
     FUZZ_CHECK(doc->source_path == "fuzz.ini");
-    FUZZ_CHECK(doc->sections == expected);
+    FUZZ_CHECK(qm::parsed_sections(*doc) == expected);
     FUZZ_CHECK(qm::render(*doc) == input);
 
     std::vector<std::pair<std::string, std::string>> existing;
     for (const auto& [section, keys] : expected) {
         FUZZ_CHECK(qm::count_keys(*doc, section) == keys.size());
-        for (const auto& [key, value] : keys) existing.emplace_back(section, key);
+        for (const auto& [key, value] : keys) {
+            // Every key is found through the index, holding the last of its values.
+            FUZZ_CHECK(qm::parsed_value(*doc, section, key) == value);
+            existing.emplace_back(section, key);
+        }
     }
     if (!existing.empty()) {
         const auto& [section, key] = existing[pick(input, existing.size())];

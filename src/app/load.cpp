@@ -61,8 +61,13 @@ void open_save_path(AppState& state, const std::filesystem::path& file) {
     load_selected_save(state);
 }
 
+Result<SaveDocument> read_source(const AppState& state) {
+    const std::filesystem::path source = source_path(state.folder_text, state.selected_save);
+    return state.loaded ? reload_save_document(source, *state.loaded) : load_save_document(source);
+}
+
 void load_selected_save(AppState& state) {
-    auto document = load_save_document(source_path(state.folder_text, state.selected_save));
+    auto document = read_source(state);
     if (!document) {
         state.loaded.reset();
         state.roster_rows.clear();

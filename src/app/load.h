@@ -12,6 +12,11 @@ namespace qm {
 // picker could be shown (then the message window says so).
 std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
                                                const std::filesystem::path& start);
+
+// The source read afresh from disk. While a save is loaded and the file still holds the
+// same bytes, the new document shares them with the loaded one instead of a second copy.
+Result<SaveDocument> read_source(const AppState& state);
+
 void browse_folder(AppState& state);
 void open_other_file(AppState& state);
 // What "Open other file…" does with a chosen file (also used for a dropped file).

@@ -5,7 +5,6 @@
 #include "app/change_form.h"
 #include "app/load.h"
 #include "core/change_set.h"
-#include "core/paths.h"
 
 namespace qm {
 
@@ -24,8 +23,12 @@ void preview_changes(AppState& state) {
         show_message(state, "Cannot preview", changes.error());
         return;
     }
-    const auto lines =
-        preview_change_set(*changes, source_path(state.folder_text, state.selected_save));
+    Result<SaveDocument> doc = read_source(state);
+    if (!doc) {
+        show_message(state, "Cannot preview", doc.error());
+        return;
+    }
+    const auto lines = apply_change_set(*changes, *doc);
     if (!lines) {
         show_message(state, "Cannot preview", lines.error());
         return;

@@ -69,6 +69,14 @@ class Fd {
     int fd_;
 };
 
+// One read, repeated while a signal interrupts it: the count, 0 at the end, or -1 (errno).
+ssize_t read_retrying(int fd, char* into, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd, into, size);
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
 Status failure(int code) {
     return fail(error_reason(code));
 }
@@ -214,20 +222,26 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     Fd fd(-1);
     if (const int code = open_regular(path, fd)) return fail(open_reason(code));
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
+    // Straight into one allocation of the file's size: growing a string of tens of megabytes
+    // step by step copies it over and over, and a buffer in between copies every byte twice.
     std::string bytes;
-    // One allocation of the right size: growing a string of tens of megabytes step by step
-    // copies it over and over.
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
+        bytes.resize(static_cast<std::size_t>(st.st_size));
     }
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read_retrying(fd.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0) return fail(error_reason(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    // Whatever follows: a file that grew meanwhile, or one whose size was not known.
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(error_reason(errno));
-        }
+        const ssize_t n = read_retrying(fd.get(), buffer, sizeof buffer);
+        if (n < 0) return fail(error_reason(errno));
         if (n == 0) break;
         bytes.append(buffer, static_cast<std::size_t>(n));
     }

@@ -9,6 +9,7 @@
 // windows.h first: tlhelp32.h depends on it.
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -197,7 +198,26 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     if (const int code = open_regular(path, opened)) return fail(open_reason(code));
     Handle file(opened);
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
+    // Straight into one allocation of the file's size: growing a string of tens of megabytes
+    // step by step copies it over and over, and a buffer in between copies every byte twice.
     std::string bytes;
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    }
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const auto asked =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), bytes.data() + filled, asked, &got, nullptr)) {
+            return fail(error_reason(last_error()));
+        }
+        if (got == 0) break;
+        filled += got;
+    }
+    bytes.resize(filled);
+    // Whatever follows: a file that grew meanwhile.
     char buffer[1 << 16];
     for (;;) {
         DWORD got = 0;

@@ -1,5 +1,10 @@
 #include "core/safe_write.h"
 
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "core/paths.h"
 #include "core/platform.h"
 #include "core/text.h"
@@ -12,20 +17,35 @@ char ascii_upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Every override must be in the file read back; values compare after upper-casing the
-// file's text, since overrides are written as upper-case hexadecimal. Compared in place:
-// values can be tens of megabytes.
-bool overrides_match(const SaveDocument& written, const SaveDocument& read_back) {
-    for (const auto& [where, value] : written.overrides) {
-        const auto section = read_back.sections.find(where.first);
-        if (section == read_back.sections.end()) return false;
-        const auto found = section->second.find(where.second);
-        if (found == section->second.end() || found->second.size() != value.size()) return false;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            if (ascii_upper(found->second[i]) != value[i]) return false;
+// Every override must be the value of its key in the bytes read back (`found`, in the order
+// of the overrides); values compare after upper-casing the file's text, since overrides are
+// written as upper-case hexadecimal. Compared in place: values can be tens of megabytes.
+bool overrides_match(const SaveDocument& written,
+                     const std::vector<std::optional<std::string_view>>& found) {
+    auto value = written.overrides.begin();
+    for (const auto& read : found) {
+        if (!read || read->size() != value->second.size()) return false;
+        for (std::size_t i = 0; i < read->size(); ++i) {
+            if (ascii_upper((*read)[i]) != value->second[i]) return false;
         }
+        ++value;
     }
     return true;
+}
+
+// The read-back check: the temporary file must load as a save, hold every override, and
+// be the rendered document byte for byte. It reads the file whole but builds no second
+// document: no index, no copies of values.
+Status check_read_back(const SaveDocument& doc, const std::filesystem::path& temp) {
+    Result<std::string> bytes = read_save_bytes(temp);
+    if (!bytes) return fail("Read-back check failed: " + bytes.error());
+    std::vector<std::pair<std::string_view, std::string_view>> wanted;
+    for (const auto& [where, value] : doc.overrides) wanted.emplace_back(where.first, where.second);
+    const auto found = find_parsed_values(*bytes, wanted);
+    if (!found) return fail("Read-back check failed: " + found.error());
+    if (!overrides_match(doc, *found) || !renders_to(doc, *bytes))
+        return fail("Read-back check did not match; nothing written.");
+    return success();
 }
 
 // A name the temporary file can be built from: not empty, not ".", not "..".
@@ -69,18 +89,17 @@ Status write_steps(const SaveDocument& doc, const std::filesystem::path& target,
     const platform::WriteTarget where = platform::write_target(target);
     if (where.read_only) return fail(path_text(target) + " is read-only");
     const std::filesystem::path temp = temp_path_for(where.path);
-    const std::string bytes = render(doc);
+    std::string bytes = render(doc);
 
     Result<platform::FileLock> lock = lock_for_writing(where.path, target);
     if (!lock) return fail(lock.error());
     if (Status written = platform::write_file(temp, bytes, options.flush, where.keep); !written) {
         return fail("Writing temp file failed: " + written.error());
     }
+    std::string().swap(bytes);  // gone before the read-back: the two never share memory
 
-    Result<SaveDocument> read_back = load_save_document(temp);
-    if (!read_back) return discard_temp(temp, "Read-back check failed: " + read_back.error());
-    if (!overrides_match(doc, *read_back)) {
-        return discard_temp(temp, "Read-back check did not match; nothing written.");
+    if (Status checked = check_read_back(doc, temp); !checked) {
+        return discard_temp(temp, checked.error());
     }
 
     if (allow_overwrite) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <iterator>
 
 #include "core/paths.h"
 #include "core/platform.h"
@@ -11,121 +11,147 @@
 namespace qm {
 namespace {
 
-// One piece of the text: the bytes up to and including an LF (or up to the end).
-struct Piece {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    std::string_view content;  // the piece without its trailing run of CR and LF
-};
+constexpr const char* required_sections[] = {"Characters", "Storage", "Game Data"};
 
-// Calls `visit` for every piece of `text`, in order, with no allocation per line.
-template <class Visit>
-void for_each_piece(std::string_view text, Visit&& visit) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const void* lf = std::memchr(text.data() + pos, '\n', text.size() - pos);
-        const std::size_t end =
-            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1
-               : text.size();
-        std::size_t content_end = end;
-        while (content_end > pos &&
-               (text[content_end - 1] == '\r' || text[content_end - 1] == '\n'))
-            --content_end;
-        visit(Piece{pos, end, text.substr(pos, content_end - pos)});
-        pos = end;
+// The loader's refusal when one of the required sections is absent, tested in order.
+template <class HasSection>
+std::optional<std::string> missing_section(HasSection&& has_section) {
+    for (const char* name : required_sections) {
+        if (!has_section(std::string_view(name)))
+            return std::string("Not a valid Dark Deity save (missing [") + name + "] section)";
     }
+    return std::nullopt;
 }
 
-std::optional<std::string_view> section_name(std::string_view content) {
-    if (content.size() < 2 || content.front() != '[' || content.back() != ']') return std::nullopt;
-    return content.substr(1, content.size() - 2);
+const ParsedSave& parsed_of(const SaveDocument& doc) {
+    static const ParsedSave empty;
+    return doc.parsed ? *doc.parsed : empty;
 }
 
-struct ValueLine {
-    std::string_view key;
-    std::string_view value;
+std::optional<std::string_view> parsed_view(const SaveDocument& doc, std::string_view section,
+                                            std::string_view key) {
+    const ParsedSave& parsed = parsed_of(doc);
+    const IndexedSection* found = find_section(parsed.index, parsed.text, section);
+    if (!found) return std::nullopt;
+    const auto line = find_key(parsed.index, *found, parsed.text, key);
+    if (!line) return std::nullopt;
+    const ValueLineParts parts =
+        value_line_parts(parsed.text, line_begin(parsed.index.lines, *line));
+    return std::string_view(parsed.text)
+        .substr(parts.value_begin, parts.value_end - parts.value_begin);
+}
+
+// A value line that render() rebuilds: where it begins, and its new value.
+struct Rebuilt {
+    std::size_t line_begin;
+    const std::string* value;
 };
 
-std::optional<ValueLine> value_line(std::string_view content) {
-    const std::size_t eq = content.find('=');
-    if (eq == std::string_view::npos || eq == 0) return std::nullopt;
-    const std::string_view key = content.substr(0, eq);
-    if (!is_ascii_digits(key)) return std::nullopt;
-    const std::string_view quoted = content.substr(eq + 1);
-    if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"') return std::nullopt;
-    return ValueLine{key, quoted.substr(1, quoted.size() - 2)};
+// Every value line under an overridden (section, key), in file order. Only the lines of
+// overridden sections are visited; a value line before the first section line is in none.
+std::vector<Rebuilt> rebuilt_lines(const SaveDocument& doc) {
+    const ParsedSave& parsed = parsed_of(doc);
+    std::vector<Rebuilt> rebuilt;
+    std::vector<std::pair<std::string_view, const std::string*>> keys;  // one section's
+    for (auto it = doc.overrides.begin(); it != doc.overrides.end();) {
+        const std::string& name = it->first.first;
+        keys.clear();
+        for (; it != doc.overrides.end() && it->first.first == name; ++it)
+            keys.emplace_back(it->first.second, &it->second);  // byte-wise, as the map holds them
+        const IndexedSection* section = find_section(parsed.index, parsed.text, name);
+        if (!section) continue;
+        for_each_value_line(parsed.index, *section, [&](std::size_t begin) {
+            const std::string_view key = line_key(parsed.text, begin);
+            const auto found = std::lower_bound(
+                keys.begin(), keys.end(), key,
+                [](const auto& entry, std::string_view k) { return entry.first < k; });
+            if (found != keys.end() && found->first == key)
+                rebuilt.push_back({begin, found->second});
+        });
+    }
+    std::sort(rebuilt.begin(), rebuilt.end(),
+              [](const Rebuilt& a, const Rebuilt& b) { return a.line_begin < b.line_begin; });
+    return rebuilt;
 }
 
-SectionMap parse_sections(std::string_view text) {
-    using Keys = std::map<std::string, std::string>;
-    SectionMap sections;
-    Keys* current = nullptr;
-    // Keys usually come in ascending number order, which is mostly ascending byte order
-    // too: inserting just after the previous key skips the tree search in most cases.
-    Keys::iterator hint;
-    for_each_piece(text, [&](const Piece& piece) {
-        if (const auto name = section_name(piece.content)) {
-            current = &sections[std::string(*name)];
-            hint = current->end();
-        } else if (current) {
-            if (const auto line = value_line(piece.content)) {
-                // The last of several equal keys wins.
-                const auto it = current->insert_or_assign(hint, std::string(line->key),
-                                                          std::string(line->value));
-                hint = std::next(it);
-            }
-        }
-    });
-    return sections;
-}
-
-using KeyOverride = std::pair<std::string_view, const std::string*>;
-
-// The overridden keys of one section, sorted by key (the map's own order).
-void collect_overrides(const OverrideMap& overrides, std::string_view section,
-                       std::vector<KeyOverride>& out) {
-    out.clear();
-    auto it = overrides.lower_bound({std::string(section), std::string()});
-    for (; it != overrides.end() && it->first.first == section; ++it)
-        out.emplace_back(it->first.second, &it->second);
-}
-
-const std::string* find_override(const std::vector<KeyOverride>& keys, std::string_view key) {
-    const auto it =
-        std::lower_bound(keys.begin(), keys.end(), key,
-                         [](const KeyOverride& k, std::string_view v) { return k.first < v; });
-    return it != keys.end() && it->first == key ? it->second : nullptr;
+// The rendered file as consecutive pieces: stretches of the file as read, and for each
+// rebuilt line its key and opening quote, the new value, then its closing quote and its own
+// line end (a run of CR and LF, possibly empty), all but the value taken from the file.
+template <class Visit>
+void render_pieces(const SaveDocument& doc, const std::vector<Rebuilt>& rebuilt, Visit&& visit) {
+    const std::string_view text = parsed_of(doc).text;
+    std::size_t copied = 0;
+    for (const Rebuilt& line : rebuilt) {
+        const ValueLineParts parts = value_line_parts(text, line.line_begin);
+        visit(text.substr(copied, parts.value_begin - copied));
+        visit(std::string_view(*line.value));
+        visit(text.substr(parts.value_end, parts.line_end - parts.value_end));
+        copied = parts.line_end;
+    }
+    visit(text.substr(copied));
 }
 
 }  // namespace
 
+Result<std::string> read_save_bytes(const std::filesystem::path& path) {
+    auto bytes = platform::read_file(path);
+    if (!bytes) return fail("Cannot read " + path_text(path) + ": " + bytes.error());
+    return bytes;
+}
+
 Result<SaveDocument> load_save_document(const std::filesystem::path& path) {
     return memory_guarded([&]() -> Result<SaveDocument> {
-        auto bytes = platform::read_file(path);
-        if (!bytes) return fail("Cannot read " + path_text(path) + ": " + bytes.error());
+        auto bytes = read_save_bytes(path);
+        if (!bytes) return fail(bytes.error());
         return parse_save_document(path, std::move(bytes).value());
     });
 }
 
+Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
+                                          const SaveDocument& known) {
+    return memory_guarded([&]() -> Result<SaveDocument> {
+        auto bytes = read_save_bytes(path);
+        if (!bytes) return fail(bytes.error());
+        if (!known.parsed || *bytes != known.parsed->text)
+            return parse_save_document(path, std::move(bytes).value());
+        SaveDocument doc;
+        doc.source_path = path;
+        doc.parsed = known.parsed;
+        return doc;
+    });
+}
+
 Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes) {
+    auto parsed = std::make_shared<ParsedSave>();
+    parsed->text = std::move(bytes);
+    parsed->index = build_index(parsed->text);
+    if (auto missing = missing_section([&](std::string_view name) {
+            return find_section(parsed->index, parsed->text, name) != nullptr;
+        }))
+        return fail(std::move(*missing));
     SaveDocument doc;
     doc.source_path = path;
-    doc.text = std::move(bytes);
-    doc.sections = parse_sections(doc.text);
-    for (const char* required : {"Characters", "Storage", "Game Data"}) {
-        if (doc.sections.find(required) == doc.sections.end())
-            return fail(std::string("Not a valid Dark Deity save (missing [") + required +
-                        "] section)");
-    }
+    doc.parsed = std::move(parsed);
     return doc;
+}
+
+std::string_view document_text(const SaveDocument& doc) {
+    return parsed_of(doc).text;
 }
 
 Result<std::string> lookup_value(const SaveDocument& doc, std::string_view section,
                                  std::string_view key) {
-    const auto over = doc.overrides.find({std::string(section), std::string(key)});
-    if (over != doc.overrides.end()) return over->second;
-    if (auto parsed = parsed_value(doc, section, key)) return std::move(*parsed);
+    if (const auto value = find_value(doc, section, key)) return std::string(*value);
     return fail("missing [" + std::string(section) + "] " + std::string(key));
+}
+
+std::optional<std::string_view> find_value(const SaveDocument& doc, std::string_view section,
+                                           std::string_view key) {
+    if (!doc.overrides.empty()) {
+        const auto over = doc.overrides.find({std::string(section), std::string(key)});
+        if (over != doc.overrides.end()) return std::string_view(over->second);
+    }
+    return parsed_view(doc, section, key);
 }
 
 void set_override(SaveDocument& doc, std::string_view section, std::string_view key,
@@ -134,49 +160,68 @@ void set_override(SaveDocument& doc, std::string_view section, std::string_view 
 }
 
 std::size_t count_keys(const SaveDocument& doc, std::string_view section) {
-    const auto it = doc.sections.find(std::string(section));
-    return it == doc.sections.end() ? 0 : it->second.size();
+    const ParsedSave& parsed = parsed_of(doc);
+    const IndexedSection* found = find_section(parsed.index, parsed.text, section);
+    return found ? key_count(*found) : 0;
 }
 
 std::optional<std::string> parsed_value(const SaveDocument& doc, std::string_view section,
                                         std::string_view key) {
-    const auto sec = doc.sections.find(std::string(section));
-    if (sec == doc.sections.end()) return std::nullopt;
-    const auto it = sec->second.find(std::string(key));
-    if (it == sec->second.end()) return std::nullopt;
-    return it->second;
+    const auto value = parsed_view(doc, section, key);
+    if (!value) return std::nullopt;
+    return std::string(*value);
+}
+
+SectionMap parsed_sections(const SaveDocument& doc) {
+    const ParsedSave& parsed = parsed_of(doc);
+    SectionMap sections;
+    for (const IndexedSection& section : parsed.index.sections) {
+        const std::string_view name =
+            std::string_view(parsed.text).substr(section.name_begin, section.name_size);
+        auto& keys = sections[std::string(name)];
+        for_each_value_line(parsed.index, section, [&](std::size_t begin) {
+            const ValueLineParts parts = value_line_parts(parsed.text, begin);
+            keys.insert_or_assign(
+                std::string(line_key(parsed.text, begin)),
+                parsed.text.substr(parts.value_begin, parts.value_end - parts.value_begin));
+        });
+    }
+    return sections;
 }
 
 std::string render(const SaveDocument& doc) {
-    if (doc.overrides.empty()) return doc.text;
-    const std::string_view text = doc.text;
+    const std::vector<Rebuilt> rebuilt = rebuilt_lines(doc);
+    std::size_t size = 0;
+    render_pieces(doc, rebuilt, [&](std::string_view piece) { size += piece.size(); });
     std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    std::size_t copied = 0;
-    // Lines before the first section line are never rebuilt: `keys` stays empty there.
-    std::vector<KeyOverride> keys;
-    for_each_piece(text, [&](const Piece& piece) {
-        if (const auto name = section_name(piece.content)) {
-            collect_overrides(doc.overrides, *name, keys);
-            return;
-        }
-        if (keys.empty()) return;
-        const auto line = value_line(piece.content);
-        if (!line) return;
-        const std::string* value = find_override(keys, line->key);
-        if (!value) return;
-        out.append(text.substr(copied, piece.begin - copied));
-        out.append(line->key);
-        out.append("=\"");
-        out.append(*value);
-        out.push_back('"');
-        // The piece's own terminator: its run of CR and LF, possibly empty.
-        const std::size_t content_end = piece.begin + piece.content.size();
-        out.append(text.substr(content_end, piece.end - content_end));
-        copied = piece.end;
-    });
-    out.append(text.substr(copied));
+    out.reserve(size);
+    render_pieces(doc, rebuilt, [&](std::string_view piece) { out.append(piece); });
     return out;
+}
+
+bool renders_to(const SaveDocument& doc, std::string_view bytes) {
+    std::size_t at = 0;
+    bool same = true;
+    render_pieces(doc, rebuilt_lines(doc), [&](std::string_view piece) {
+        same = same && bytes.size() - at >= piece.size() &&
+               std::memcmp(bytes.data() + at, piece.data(), piece.size()) == 0;
+        at += piece.size();
+    });
+    return same && at == bytes.size();
+}
+
+Result<std::vector<std::optional<std::string_view>>> find_parsed_values(
+    std::string_view bytes,
+    const std::vector<std::pair<std::string_view, std::string_view>>& wanted) {
+    const std::vector<std::string_view> required(std::begin(required_sections),
+                                                 std::end(required_sections));
+    ScannedValues scanned = scan_values(bytes, required, wanted);
+    if (auto missing = missing_section([&](std::string_view name) {
+            return scanned.seen[static_cast<std::size_t>(
+                std::find(required.begin(), required.end(), name) - required.begin())];
+        }))
+        return fail(std::move(*missing));
+    return std::move(scanned.values);
 }
 
 bool is_save_file_name(std::string_view name) {

@@ -1,45 +1,82 @@
 #pragma once
-// One save file in memory. Bytes are kept as they were read (one char per byte);
-// render() rebuilds only the value lines that have an override.
+// One save file in memory. Bytes are kept as they were read (one char per byte), with an
+// index of where their sections and value lines are; render() rebuilds only the value lines
+// that have an override.
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/result.h"
+#include "core/save_index.h"
 
 namespace qm {
 
+// The parsed sections as ordered maps of copies, keys byte-wise (see parsed_sections).
 using SectionMap = std::map<std::string, std::map<std::string, std::string>>;
 using OverrideMap = std::map<std::pair<std::string, std::string>, std::string>;
 
-struct SaveDocument {
-    std::filesystem::path source_path;  // exactly as the caller passed it
-    std::string text;                   // the file's bytes, one char per byte
-    SectionMap sections;                // as parsed; never changed afterwards
-    OverrideMap overrides;              // (section, key) -> replacement value text
+// The bytes of a save file and their index. Never changed after parsing, so documents read
+// from the same bytes can share one.
+struct ParsedSave {
+    std::string text;  // the file's bytes, one char per byte
+    SaveIndex index;
 };
+
+struct SaveDocument {
+    std::filesystem::path source_path;         // exactly as the caller passed it
+    std::shared_ptr<const ParsedSave> parsed;  // set by every successful load or parse
+    OverrideMap overrides;                     // (section, key) -> replacement value text
+};
+
+// The whole file; fails with "Cannot read {path}: {reason}".
+Result<std::string> read_save_bytes(const std::filesystem::path& path);
 
 // Reads the whole file and parses it; fails with "Cannot read {path}: {reason}" or
 // "Not a valid Dark Deity save (missing [{name}] section)".
 Result<SaveDocument> load_save_document(const std::filesystem::path& path);
 
+// The same, but when the file still holds the bytes `known` was parsed from, the new
+// document shares them and their index instead of holding a second copy.
+Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
+                                          const SaveDocument& known);
+
 // The same parser on bytes already in memory (no file access); `path` is only recorded.
 Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes);
+
+// The file's bytes (empty for a document that was never parsed).
+std::string_view document_text(const SaveDocument& doc);
 
 // Override first, then the parsed value; else "missing [{section}] {key}".
 Result<std::string> lookup_value(const SaveDocument& doc, std::string_view section,
                                  std::string_view key);
+// The same without copying: a view into the document, valid while it is unchanged.
+std::optional<std::string_view> find_value(const SaveDocument& doc, std::string_view section,
+                                           std::string_view key);
 void set_override(SaveDocument& doc, std::string_view section, std::string_view key,
                   std::string value);
 std::size_t count_keys(const SaveDocument& doc, std::string_view section);
 // The value as read from the file; overrides are not consulted.
 std::optional<std::string> parsed_value(const SaveDocument& doc, std::string_view section,
                                         std::string_view key);
+// Every parsed section with its keys and values, copied.
+SectionMap parsed_sections(const SaveDocument& doc);
+
 std::string render(const SaveDocument& doc);
+// Whether render(doc) would give exactly these bytes, found without building it.
+bool renders_to(const SaveDocument& doc, std::string_view bytes);
+
+// Reads bytes by the loader's rules without building a document: fails with the loader's
+// message for a missing section; otherwise gives, for each wanted (section, key), the value
+// that parsed_value would give on a document of these bytes (a view into them).
+Result<std::vector<std::optional<std::string_view>>> find_parsed_values(
+    std::string_view bytes,
+    const std::vector<std::pair<std::string_view, std::string_view>>& wanted);
 
 // "battlesave.ini" or "save" + digits + ".ini", any letter case.
 bool is_save_file_name(std::string_view name);

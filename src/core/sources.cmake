@@ -10,6 +10,7 @@ set(core_sources
     platform_common.cpp
     safe_write.cpp
     save_document.cpp
+    save_index.cpp
     save_model.cpp
     text.cpp
     value_blob.cpp

@@ -67,15 +67,8 @@ std::string encode_hex(const Bytes& bytes) {
 }
 
 Result<Bytes> read_blob(const SaveDocument& doc, std::string_view section, std::string_view key) {
-    // The value is decoded where it lies (override first, then the file's) rather than
-    // copied: values can be tens of megabytes.
-    const auto over = doc.overrides.find({std::string(section), std::string(key)});
-    if (over != doc.overrides.end()) return decode_hex(over->second);
-    const auto sec = doc.sections.find(std::string(section));
-    if (sec != doc.sections.end()) {
-        const auto it = sec->second.find(std::string(key));
-        if (it != sec->second.end()) return decode_hex(it->second);
-    }
+    // The value is decoded where it lies rather than copied: values can be tens of megabytes.
+    if (const auto value = find_value(doc, section, key)) return decode_hex(*value);
     return fail(lookup_value(doc, section, key).error());
 }
 

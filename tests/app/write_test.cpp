@@ -11,6 +11,7 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/paths.h"
+#include "core/platform.h"
 #include "support/child_process.h"
 #include "support/save_folder_fixture.h"
 
@@ -452,6 +453,58 @@ TEST_F(WriteFlow, ContinueIsRefusedWhenTheSourceChangedMeanwhile) {
     ASSERT_TRUE(state.popup);
     EXPECT_EQ(state.popup->title, "Write failed (source file unchanged)");
     EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
+}
+
+// Counts the files read (whole-file reads: the source, the read-back) while it lives.
+class ReadCounter {
+  public:
+    ReadCounter() {
+        platform::set_fault_hook([this](platform::FileOp op) {
+            reads_ += op == platform::FileOp::read;
+            return 0;
+        });
+    }
+    ReadCounter(const ReadCounter&) = delete;
+    ReadCounter& operator=(const ReadCounter&) = delete;
+    ~ReadCounter() { platform::set_fault_hook({}); }
+    int reads() const { return reads_; }
+
+  private:
+    int reads_ = 0;
+};
+
+TEST_F(WriteFlow, WriteReadsTheSourceOnceAndContinueReadsItAfresh) {
+    {
+        // Without a question: the source once (for the lines and the write), then the
+        // read-back of the written file.
+        ReadCounter counter;
+        state.new_file_name = "Save7.ini";
+        write_action(state);
+        ASSERT_TRUE(state.popup);
+        EXPECT_EQ(state.popup->title, "Done");
+        EXPECT_EQ(counter.reads(), 2);
+    }
+    EXPECT_EQ(gold_of(saves / "Save7.ini"), 12501);
+
+    // With a question: "Continue" writes what the source holds by then.
+    state.save_as_new = false;
+    write_action(state);
+    ASSERT_TRUE(pending_write());
+    PendingConfirm pending = std::move(*state.pending_confirm);
+    state.pending_confirm.reset();
+    SaveSpec changed;
+    changed.gold = 500;
+    dir.write("saves/Save1.ini", save_text(changed));
+    {
+        // The source, the read-back, then the loaded save read again for the roster, since
+        // the write replaced it.
+        ReadCounter counter;
+        settle_confirmation(state, std::move(pending), Answer::yes);
+        ASSERT_TRUE(state.popup);
+        EXPECT_EQ(state.popup->title, "Done");
+        EXPECT_EQ(counter.reads(), 3);
+    }
+    EXPECT_EQ(gold_of(saves / "Save1.ini"), 501);
 }
 
 }  // namespace

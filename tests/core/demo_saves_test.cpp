@@ -49,7 +49,7 @@ TEST(DemoSaves, LoadWithThirtyOneCharactersGoldAndStorage) {
         EXPECT_TRUE(std::any_of(storage.begin(), storage.end(),
                                 [](const RecordEntry& e) { return e.number >= 320; }));
 
-        const std::string& text = doc->text;
+        const std::string_view text = document_text(*doc);
         const auto lf = std::count(text.begin(), text.end(), '\n');
         const auto crlf = [&] {
             std::ptrdiff_t n = 0;

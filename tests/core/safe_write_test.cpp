@@ -169,6 +169,33 @@ std::vector<FailureCase> failure_cases() {
                                 path_text(temp_path_for(t)) + ": ";
                      },
                      EIO, TempAfter::absent, fail_on(FileOp::read, EIO)});
+    // What is read back is not what was written: the check reads the file itself.
+    const auto temp_becomes = [](std::string bytes) -> HookFor {
+        return [bytes](const fs::path& target) -> std::function<int(FileOp)> {
+            return [bytes, target](FileOp op) {
+                if (op == FileOp::read) write_bytes(temp_path_for(target), bytes);
+                return 0;
+            };
+        };
+    };
+    const std::string written =
+        "; Dark Deity save\r\n[Game Data]\r\n0=\"C0FFEE\"\r\n1=\"FFFF\"\r\n"
+        "[Characters]\r\n0=\"00FF\"\r\n[Storage]\r\n0=\"ABCDEF\"";
+    std::string untouched_line_changed = written;
+    untouched_line_changed.replace(untouched_line_changed.find("FFFF"), 4, "FFFE");
+    cases.push_back({"read back: an untouched line differs", existing_save, true, text(no_match), 0,
+                     TempAfter::absent, temp_becomes(untouched_line_changed)});
+    cases.push_back({"read back: an override differs only in letter case", existing_save, true,
+                     text(no_match), 0, TempAfter::absent,
+                     temp_becomes(written.substr(0, written.find("C0FFEE")) + "c0ffee" +
+                                  written.substr(written.find("C0FFEE") + 6))});
+    cases.push_back({"read back: cut short", existing_save, true, text(no_match), 0,
+                     TempAfter::absent, temp_becomes(written + "\r\n")});
+    cases.push_back({"read back: a section is gone", existing_save, true,
+                     text("Read-back check failed: Not a valid Dark Deity save (missing "
+                          "[Storage] section)"),
+                     0, TempAfter::absent,
+                     temp_becomes(written.substr(0, written.find("[Storage]")))});
     cases.push_back({"rename fails", existing_save, true, text("Renaming temp file failed: "),
                      EACCES, TempAfter::absent, fail_on(FileOp::rename, EACCES)});
     cases.push_back(

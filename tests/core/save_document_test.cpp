@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ TEST(SaveDocument, ClassifiesLinesAsValueLinesOnlyWhenExactlyKeyEqualsQuotedValu
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const SaveDocument doc = parsed(minimal_save("[S]\n" + c.line + "\n"));
-        const auto& keys = doc.sections.at("S");
+        const auto keys = parsed_sections(doc).at("S");
         if (c.value) {
             ASSERT_EQ(keys.size(), 1u);
             EXPECT_EQ(keys.begin()->first, c.value->first);
@@ -84,7 +85,7 @@ TEST(SaveDocument, ClassifiesSectionLines) {
         SCOPED_TRACE(c.line);
         const SaveDocument doc = parsed(minimal_save(c.line + "\n1=\"v\"\n"));
         if (c.name) {
-            ASSERT_EQ(doc.sections.count(*c.name), 1u);
+            ASSERT_EQ(parsed_sections(doc).count(*c.name), 1u);
             EXPECT_EQ(parsed_value(doc, *c.name, "1"), "v");
         } else {
             // Not a section line: the value belongs to the section before it.
@@ -100,17 +101,81 @@ TEST(SaveDocument, MergesRepeatedSectionsAndKeepsTheLastOfRepeatedKeys) {
         "[Characters]\n0=\"c\"\n"
         "[Storage]\n3=\"three\"\n"
         "[Game Data]\n10=\"ten\"\n2=\"two\"\n");
-    EXPECT_EQ(doc.sections.at("Storage").size(), 3u);
+    EXPECT_EQ(parsed_sections(doc).at("Storage").size(), 3u);
     EXPECT_EQ(parsed_value(doc, "Storage", "1"), "second");
     EXPECT_EQ(parsed_value(doc, "Storage", "3"), "three");
     EXPECT_EQ(count_keys(doc, "Storage"), 3u);
     EXPECT_EQ(count_keys(doc, "Nowhere"), 0u);
     // Keys sort byte-wise: "10" before "2".
-    EXPECT_EQ(doc.sections.at("Game Data").begin()->first, "10");
+    EXPECT_EQ(parsed_sections(doc).at("Game Data").begin()->first, "10");
     // The line before the first section belongs to no section.
     EXPECT_EQ(parsed_value(doc, "Characters", "0"), "c");
     EXPECT_FALSE(parsed_value(doc, "Storage", "0"));
     EXPECT_FALSE(parsed_value(doc, "Game Data", "0"));
+}
+
+TEST(SaveDocument, FindsEveryKeyWhateverOrderItsLinesComeIn) {
+    // Keys of one section, in file order; "[S]" starts the section again.
+    const std::vector<std::vector<std::string>> cases = {
+        {"1", "2", "3"},
+        {"9", "10", "11", "100"},  // ascending as numbers, not byte-wise
+        {"10", "9", "2"},
+        {"1", "2", "1"},
+        {"2", "[S]", "1", "2"},
+        {"1", "[S]", "[S]", "2"},
+        {"007", "7", "07", "7"},
+        {"12345678", "12345679", "123456780"},
+        {"123456782", "123456781", "123456782"},  // the first eight digits agree
+        {"123456789012345678901", "123456789012345678900", "99999999999999999999"},
+        {"18446744073709551615", "18446744073709551616", "98446744073709551616"},
+    };
+    for (const auto& keys : cases) {
+        SCOPED_TRACE(testing::PrintToString(keys));
+        std::string text = minimal_save("[S]\n");
+        std::map<std::string, std::string> expected;  // the last value of each key
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const std::string value = "v" + std::to_string(i);
+            text += keys[i] == "[S]" ? "[S]\n" : value_line(keys[i], value) + "\n";
+            if (keys[i] != "[S]") expected[keys[i]] = value;
+        }
+        const SaveDocument doc = parsed(text);
+        EXPECT_EQ(count_keys(doc, "S"), expected.size());
+        for (const auto& [key, value] : expected)
+            EXPECT_EQ(parsed_value(doc, "S", key), value) << key;
+        for (const char* absent :
+             {"0", "4", "70", "1234567", "123456783", "0123456789012345678901"})
+            if (!expected.count(absent)) EXPECT_FALSE(parsed_value(doc, "S", absent)) << absent;
+        EXPECT_EQ(parsed_sections(doc).at("S"), expected);
+    }
+}
+
+TEST(SaveDocument, ReloadSharesTheBytesOnlyWhileTheFileHoldsThem) {
+    test::TempDir dir;
+    const auto path = dir.write("Save1.ini", minimal_save("0=\"A\"\n"));
+    const auto first = load_save_document(path);
+    ASSERT_TRUE(first.ok()) << first.error();
+    SaveDocument known = *first;
+    set_override(known, "Game Data", "0", "B");
+
+    const auto same = reload_save_document(path, known);
+    ASSERT_TRUE(same.ok()) << same.error();
+    EXPECT_EQ(same->parsed, known.parsed);  // one copy of the bytes
+    EXPECT_TRUE(same->overrides.empty());
+    EXPECT_EQ(same->source_path, path);
+
+    dir.write("Save1.ini", minimal_save("0=\"C\"\n"));
+    const auto changed = reload_save_document(path, known);
+    ASSERT_TRUE(changed.ok()) << changed.error();
+    EXPECT_NE(changed->parsed, known.parsed);
+    EXPECT_EQ(parsed_value(*changed, "Game Data", "0"), "C");
+
+    dir.write("Save1.ini", "[Characters]\n");
+    EXPECT_EQ(reload_save_document(path, known).error(),
+              "Not a valid Dark Deity save (missing [Storage] section)");
+    std::filesystem::remove(path);
+    EXPECT_TRUE(reload_save_document(path, known)
+                    .error()
+                    .starts_with("Cannot read " + path_text(path) + ": "));
 }
 
 TEST(SaveDocument, SplitsLinesAtLineFeedsOnly) {
@@ -254,7 +319,7 @@ TEST(SaveDocument, LoadsAFileAndKeepsThePathAsPassed) {
     const auto doc = load_save_document(path);
     ASSERT_TRUE(doc.ok()) << doc.error();
     EXPECT_EQ(doc->source_path, path);
-    EXPECT_EQ(doc->text, text);
+    EXPECT_EQ(document_text(*doc), text);
     EXPECT_TRUE(doc->overrides.empty());
     EXPECT_EQ(count_keys(*doc, "Characters"), 3u);
 }
