@@ -46,12 +46,14 @@ const std::vector<std::filesystem::path>& current_backups(BackupRows& rows,
 std::size_t current_row_saves(BackupRows& rows, std::size_t index, std::int64_t now) {
     if (index >= rows.backups.size()) return 0;
     const std::filesystem::path& backup = rows.backups[index];
-    const std::optional<std::int64_t> modified = modified_time(backup);
     std::optional<BackupRowCount>& count = rows.counts[index];
+    if (count && now - count->looked_at < row_check_interval_ns) return count->saves;
+    const std::optional<std::int64_t> modified = modified_time(backup);
     if (!count || !stamp_holds(count->stamp, modified, now)) {
-        count = BackupRowCount{count_backup_saves(backup), FolderStamp{modified, now}};
+        count = BackupRowCount{count_backup_saves(backup), FolderStamp{modified, now}, now};
         ++rows.countings;
     }
+    count->looked_at = now;
     return count->saves;
 }
 

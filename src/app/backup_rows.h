@@ -2,8 +2,9 @@
 // The backup manager's rows, kept between frames: the backup folder's listing and the count
 // of saves of each row drawn. The folder is listed again when the manager opens, after this
 // program made a backup or restored one, and when the folder's modification time changes;
-// a row is counted again when its own folder's modification time changes. So a frame costs
-// one metadata call for the folder and one per row in view, whatever the number of backups.
+// a row is counted again when its own folder's modification time changes, which is looked
+// at no more than twice a second. So a frame costs one metadata call for the folder and a
+// few for the rows in view, whatever the number of backups.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,9 +29,13 @@ inline constexpr std::int64_t file_time_tick_ns = 2'000'000'000;
 // `modified` at `now`.
 bool stamp_holds(const FolderStamp& stamp, std::optional<std::int64_t> modified, std::int64_t now);
 
+// How long a row's count stands before its folder's time is looked at again.
+inline constexpr std::int64_t row_check_interval_ns = 500'000'000;
+
 struct BackupRowCount {
     std::size_t saves = 0;
-    FolderStamp stamp;
+    FolderStamp stamp;           // the backup's folder when counted
+    std::int64_t looked_at = 0;  // when its time was last looked at
 };
 
 struct BackupRows {
@@ -50,7 +55,7 @@ const std::vector<std::filesystem::path>& current_backups(BackupRows& rows,
                                                           const std::filesystem::path& folder,
                                                           std::int64_t now);
 // The number of saves in row `index` of the last current_backups(), counted again when that
-// backup's folder changed.
+// backup's folder changed (looked at once per row_check_interval_ns).
 std::size_t current_row_saves(BackupRows& rows, std::size_t index, std::int64_t now);
 
 // The wall clock in nanoseconds since 1970-01-01 UTC.

@@ -99,19 +99,25 @@ TEST(BackupRows, RowsAreCountedWhenDrawnAndAgainWhenTheirBackupChanged) {
     set_time_long_ago(folder / "20240101_000000_manual");
     set_time_long_ago(folder / "20240102_000000_manual");
     set_time_long_ago(folder);
+    const std::int64_t now = wall_clock_ns();
     BackupRows rows;
-    current_backups(rows, folder, wall_clock_ns());
+    current_backups(rows, folder, now);
     EXPECT_EQ(rows.countings, 0u);  // nothing drawn yet
     for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_EQ(current_row_saves(rows, 0, wall_clock_ns()), 1u);
-        EXPECT_EQ(current_row_saves(rows, 1, wall_clock_ns()), 1u);  // SAVE2.INI not counted
+        const std::int64_t at = now + frame * second;
+        EXPECT_EQ(current_row_saves(rows, 0, at), 1u);
+        EXPECT_EQ(current_row_saves(rows, 1, at), 1u);  // SAVE2.INI is not counted
     }
     EXPECT_EQ(rows.countings, 2u);
-    EXPECT_EQ(current_row_saves(rows, 2, wall_clock_ns()), 0u);  // past the end
+    EXPECT_EQ(current_row_saves(rows, 2, now), 0u);  // past the end
 
+    // Another program adds a save to a backup: its folder's time changes. The count follows
+    // once the row's time is looked at again.
     dir.write("backups/20240101_000000_manual/Save3.ini", "x");
-    EXPECT_EQ(current_row_saves(rows, 1, wall_clock_ns()), 2u);
-    EXPECT_EQ(current_row_saves(rows, 0, wall_clock_ns()), 1u);
+    set_time_long_ago(folder / "20240101_000000_manual", 10);
+    EXPECT_EQ(current_row_saves(rows, 1, now + 2 * second + row_check_interval_ns / 2), 1u);
+    EXPECT_EQ(current_row_saves(rows, 1, now + 3 * second), 2u);
+    EXPECT_EQ(current_row_saves(rows, 0, now + 3 * second), 1u);
     EXPECT_EQ(rows.countings, 3u);
 }
 
