@@ -40,7 +40,9 @@ std::vector<std::filesystem::path> dropped;
 // ImGui's own callbacks (installed after these) chain to them. What only moves the picture
 // asks for frames; what may spoil the pixels on screen also asks for a new drawing.
 void watch_events(GLFWwindow* window) {
-    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { qm::pointer_moved(pacer); });
+    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) {
+        qm::pointer_moved(pacer, ImGui::IsAnyMouseDown());
+    });
     glfwSetMouseButtonCallback(window,
                                [](GLFWwindow*, int, int, int) { qm::input_arrived(pacer); });
     glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { qm::input_arrived(pacer); });
@@ -193,7 +195,10 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
             continue;
         }
         build_frame(state);
-        if (qm::frame_built(pacer, qm::picture_hash(*ImGui::GetDrawData()))) draw_frame(window);
+        if (qm::frame_built(pacer, qm::picture_hash(*ImGui::GetDrawData()),
+                            ImGui::GetMouseCursor())) {
+            draw_frame(window);
+        }
         if (!shown) {
             glfwShowWindow(window);
             // The atlas is on the GPU now; its CPU copies are no longer needed.

@@ -100,8 +100,8 @@ void event_arrived(FramePacer& pacer, int frames) {
 
 }  // namespace
 
-void pointer_moved(FramePacer& pacer) {
-    event_arrived(pacer, pointer_settle_frames);
+void pointer_moved(FramePacer& pacer, bool dragging) {
+    event_arrived(pacer, dragging ? drag_settle_frames : pointer_settle_frames);
 }
 
 void input_arrived(FramePacer& pacer) {
@@ -121,16 +121,18 @@ void window_hidden(FramePacer& pacer) {
     pacer.frames_to_build = 0;
 }
 
-bool frame_built(FramePacer& pacer, std::uint64_t picture) {
+bool frame_built(FramePacer& pacer, std::uint64_t picture, int cursor) {
     ++pacer.built;
     pacer.frames_to_build = std::max(pacer.frames_to_build - 1, 0);
-    // An action may change what the next frame lays out (new rows, new sizes).
-    if (picture != pacer.last_built && pacer.frames_to_build == 0 &&
-        pacer.extra_frames < max_extra_frames) {
+    // An action may change what the next frame lays out (new rows, new sizes); a new cursor
+    // shape is set when the next frame begins.
+    const bool changed = picture != pacer.last_built || cursor != pacer.last_cursor;
+    if (changed && pacer.frames_to_build == 0 && pacer.extra_frames < max_extra_frames) {
         pacer.frames_to_build = 1;
         ++pacer.extra_frames;
     }
     pacer.last_built = picture;
+    pacer.last_cursor = cursor;
     if (!pacer.screen_lost && picture == pacer.on_screen) return false;
     pacer.screen_lost = false;
     pacer.on_screen = picture;

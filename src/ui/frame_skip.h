@@ -25,23 +25,26 @@ struct FramePacer {
     bool screen_lost = true;       // the screen may not hold the last picture drawn
     std::uint64_t last_built = 0;  // picture of the last frame built
     std::uint64_t on_screen = 0;   // picture of the last frame drawn
+    int last_cursor = 0;           // the mouse cursor shape the last frame built asked for
     // Counts for measuring (QUILLMERE_FRAME_COUNTS).
     std::uint64_t events = 0;
     std::uint64_t built = 0;
     std::uint64_t drawn = 0;
 };
 
-// ImGui needs a few frames after an input to settle; after that, frames go on only while the
-// picture still changes, up to a limit. A click's action runs after the panels are drawn and
-// may open a window, which ImGui hides for its first frame while it measures it: three
-// frames. A move of the pointer shows its hover at once; the mouse cursor's shape, a drag's
-// result and a new tooltip follow one frame later: two.
+// ImGui needs a few frames after an input to settle; after that, frames go on while the
+// picture or the mouse cursor's shape still changes, up to a limit. A click's action runs
+// after the panels are drawn and may open a window, which ImGui hides for its first frame
+// while it measures it: three frames. A move of the pointer shows its hover in the same
+// frame (a tooltip, hidden in its first frame, comes with a hover that changed the picture):
+// one. A drag's result shows one frame later: two.
 inline constexpr int settle_frames = 3;
-inline constexpr int pointer_settle_frames = 2;
+inline constexpr int pointer_settle_frames = 1;
+inline constexpr int drag_settle_frames = 2;
 inline constexpr int max_extra_frames = 30;
 
-// The pointer moved (buttons held or not).
-void pointer_moved(FramePacer& pacer);
+// The pointer moved; `dragging` while a mouse button is held.
+void pointer_moved(FramePacer& pacer, bool dragging);
 // Any other input: buttons, wheel, keys, text, focus, the pointer entering or leaving,
 // dropped files.
 void input_arrived(FramePacer& pacer);
@@ -57,8 +60,10 @@ void window_hidden(FramePacer& pacer);
 inline bool wants_frame(const FramePacer& pacer) {
     return pacer.frames_to_build > 0;
 }
-// After a frame was built with this picture: true when it must be rendered and swapped.
-bool frame_built(FramePacer& pacer, std::uint64_t picture);
+// After a frame was built with this picture, asking for this mouse cursor shape: true when it
+// must be rendered and swapped. (The GLFW back end sets the shape a frame asked for when the
+// next frame begins, so a new shape takes one more frame.)
+bool frame_built(FramePacer& pacer, std::uint64_t picture, int cursor = 0);
 
 // Seconds from a text caret animation time (ImGui's CursorAnim: at most 0 right after a key,
 // then shown for 0.8 s of every 1.2 s) to the next time the caret shows or hides.

@@ -57,6 +57,13 @@ TEST_F(PictureHash, EqualForTheSameFrameAndDifferentForAnyChange) {
     EXPECT_NE(picture(), still);
 }
 
+void move(FramePacer& pacer) {
+    pointer_moved(pacer, false);
+}
+void drag(FramePacer& pacer) {
+    pointer_moved(pacer, true);
+}
+
 // One step of the event loop: an event (or none), then a frame built with this picture.
 struct Step {
     void (*event)(FramePacer&);
@@ -85,13 +92,13 @@ void expect_steps(const std::vector<Step>& steps) {
 
 TEST(FramePacer, DrawsOnlyAChangedPictureOrOneTheScreenLost) {
     expect_steps({
-        {nullptr, 1, true},         // the first frame
-        {pointer_moved, 1, false},  // the same picture: no render, no swap
+        {nullptr, 1, true},  // the first frame
+        {move, 1, false},    // the same picture: no render, no swap
         {input_arrived, 1, false},
-        {pointer_moved, 2, true},  // a hover changed it
+        {move, 2, true},           // a hover changed it
         {input_arrived, 1, true},  // and back
         {screen_lost, 1, true},    // exposed: drawn again although equal
-        {pointer_moved, 1, false},
+        {move, 1, false},
         {screen_lost, 1, true},  // resized
         {woke_up, 3, true},      // the caret blinked
         {woke_up, 3, false},
@@ -109,19 +116,27 @@ int build_until_settled(FramePacer& pacer, std::uint64_t picture, std::uint64_t 
     return built;
 }
 
-TEST(FramePacer, BuildsSettleFramesThenGoesOnWhileThePictureChanges) {
+TEST(FramePacer, BuildsSettleFramesThenGoesOnWhileThePictureOrCursorChanges) {
     FramePacer pacer;
     EXPECT_FALSE(wants_frame(pacer));
     input_arrived(pacer);
-    pointer_moved(pacer);  // never fewer frames than an earlier event asked for
+    move(pacer);  // never fewer frames than an earlier event asked for
     EXPECT_EQ(build_until_settled(pacer, 7), settle_frames);
-    pointer_moved(pacer);
+    move(pacer);
     EXPECT_EQ(build_until_settled(pacer, 7), pointer_settle_frames);
+    drag(pacer);
+    EXPECT_EQ(build_until_settled(pacer, 7), drag_settle_frames);
     // A picture that changes in the last settle frame: one more shows it settled.
-    pointer_moved(pacer);
+    drag(pacer);
     frame_built(pacer, 7);
     frame_built(pacer, 8);
     EXPECT_EQ(build_until_settled(pacer, 8), 1);
+    // A new cursor shape is set when the next frame begins: one more frame.
+    move(pacer);
+    EXPECT_FALSE(frame_built(pacer, 8, ImGuiMouseCursor_ResizeEW));
+    ASSERT_TRUE(wants_frame(pacer));
+    EXPECT_FALSE(frame_built(pacer, 8, ImGuiMouseCursor_ResizeEW));
+    EXPECT_FALSE(wants_frame(pacer));
     // A picture that never settles stops after the limit.
     input_arrived(pacer);
     EXPECT_EQ(build_until_settled(pacer, 100, 1), settle_frames + max_extra_frames);
@@ -130,7 +145,7 @@ TEST(FramePacer, BuildsSettleFramesThenGoesOnWhileThePictureChanges) {
     input_arrived(pacer);
     window_hidden(pacer);
     EXPECT_FALSE(wants_frame(pacer));
-    EXPECT_EQ(pacer.events, 6u);
+    EXPECT_EQ(pacer.events, 8u);
 }
 
 TEST(FramePacer, CountsEventsAndFramesBuiltAndDrawn) {
@@ -138,7 +153,7 @@ TEST(FramePacer, CountsEventsAndFramesBuiltAndDrawn) {
     screen_lost(pacer);
     build_until_settled(pacer, 1);
     for (int i = 0; i < 10; ++i) {
-        pointer_moved(pacer);
+        move(pacer);
         build_until_settled(pacer, 1);
     }
     EXPECT_EQ(pacer.events, 11u);
