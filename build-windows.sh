@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds build-windows/quillmere.exe, one static Windows program, with MinGW-w64, with the
 # Windows test programs; runs the tests under Wine and opens the window for a smoke run.
-# Third-party libraries are fetched and built once and kept in build-windows/third_party.
+# Third-party libraries are fetched and built once and kept in build-third-party/.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -10,13 +10,8 @@ ensure_packages windows smoke
 out=$PWD/build-windows
 export QUILLMERE_JOBS=${QUILLMERE_JOBS:-$(nproc)}
 
-scripts/windows/third-party.sh "$out/third_party"
-
+scripts/windows/configure.sh "$out"
 echo "== Windows build (MinGW-w64), $QUILLMERE_JOBS jobs"
-cmake -S . -B "$out" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$out/third_party/prefix" \
-    -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$out" -DQUILLMERE_BENCH=OFF >"$out/configure.log" ||
-    { cat "$out/configure.log" >&2; exit 1; }
 cmake --build "$out" -j "$QUILLMERE_JOBS"
 
 xvfb-run -a -s "-screen 0 1280x900x24" scripts/windows/test-under-wine.sh "$out"

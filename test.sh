@@ -21,7 +21,7 @@ source scripts/deps.sh
 if [ $quick -eq 1 ]; then
     ensure_packages build gui
 else
-    ensure_packages build gui smoke fuzz windows fuse
+    ensure_packages build gui smoke fuzz windows fuse release release_checks
 fi
 
 export QUILLMERE_JOBS=${QUILLMERE_JOBS:-$(nproc)}

@@ -30,4 +30,4 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
     "${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine-run.sh")
 
 # The Windows builds of the libraries Debian's packages give the Linux build.
-set(CMAKE_PROJECT_Quillmere_INCLUDE "${CMAKE_CURRENT_LIST_DIR}/windows-libraries.cmake")
+set(CMAKE_PROJECT_Quillmere_INCLUDE "${CMAKE_CURRENT_LIST_DIR}/bundled-libraries.cmake")

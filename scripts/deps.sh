@@ -7,6 +7,8 @@
 #   fuzz    clang and libFuzzer
 #   windows MinGW-w64, Wine and the tools to fetch Debian's source packages
 #   fuse    FUSE 3, for a test file system that fails on purpose
+#   release the portable Linux program (X11 headers for GLFW) and the Debian package
+#   release_checks  what the release test inspects the files with (lintian, icoutils)
 
 package_group() {
     case "$1" in
@@ -16,8 +18,12 @@ package_group() {
                   fonts-dejavu-core ;;
         smoke) echo xvfb xauth xdotool libgl1-mesa-dri x11-apps imagemagick python3 ;;
         fuzz) echo clang libclang-rt-14-dev ;;
-        windows) echo g++-mingw-w64-x86-64 wine wine64 dpkg-dev xvfb xauth xdotool ;;
+        windows) echo g++-mingw-w64-x86-64 g++ wine wine64 dpkg-dev xvfb xauth xdotool ;;
         fuse) echo fuse3 libfuse3-dev ;;
+        release) echo build-essential cmake ninja-build pkg-config dpkg-dev file python3 libx11-dev \
+                      libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libgl-dev \
+                      libfontconfig-dev libgtk-3-dev ;;
+        release_checks) echo lintian icoutils binutils ;;
         *) echo "unknown package group $1" >&2; return 1 ;;
     esac
 }

@@ -8,9 +8,13 @@
 #   mark; …; await_new "OK" "Cannot write###"   # a message shown after the mark
 #   drive_close                      # closes the window as a window manager does
 #
-# The caller sets DRIVE_NAME (for messages) and may set QUILLMERE_PROGRAM.
+# The caller sets DRIVE_NAME (for messages) and may set QUILLMERE_PROGRAM. The program starts
+# in its own folder with an empty HOME, as from an unpacked download; QUILLMERE_DRIVE_LOG
+# names a file that keeps its standard error after the run.
 
 drive_program_path=${QUILLMERE_PROGRAM:-build/src/quillmere}
+[ -x "$drive_program_path" ] &&
+    drive_program_path=$(cd "$(dirname "$drive_program_path")" && pwd)/$(basename "$drive_program_path")
 work=$(mktemp -d)
 drive_xvfb_pid=""
 drive_app_pid=""
@@ -20,6 +24,7 @@ drive_since=0
 drive_cleanup() {
     [ -n "$drive_app_pid" ] && kill "$drive_app_pid" 2>/dev/null || true
     [ -n "$drive_xvfb_pid" ] && kill "$drive_xvfb_pid" 2>/dev/null || true
+    [ -n "${QUILLMERE_DRIVE_LOG:-}" ] && cp "$work/widgets.log" "$QUILLMERE_DRIVE_LOG" 2>/dev/null
     rm -rf "$work"
 }
 trap drive_cleanup EXIT
@@ -49,10 +54,12 @@ drive_program() {
     [ -x "$drive_program_path" ] || fail "$drive_program_path not built"
     : >"$work/widgets.log"
     drive_since=0
-    LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 "$drive_program_path" "$@" \
-        >/dev/null 2>"$work/widgets.log" &
+    mkdir -p "$work/home"
+    (cd "$(dirname "$drive_program_path")" &&
+        HOME=$work/home LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 \
+            exec "$drive_program_path" "$@") >/dev/null 2>"$work/widgets.log" &
     drive_app_pid=$!
-    drive_window=$(timeout 20 xdotool search --sync --name '^Quillmere: safe, non-destructive$' |
+    drive_window=$(timeout 60 xdotool search --sync --name '^Quillmere: safe, non-destructive$' |
         head -n1) || fail "the window did not appear"
 }
 

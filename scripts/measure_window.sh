@@ -7,7 +7,8 @@
 #   - frames drawn per input event and CPU % while the mouse sweeps over the still window
 #     (xdotool), from the frame counts both programs report under QUILLMERE_FRAME_COUNTS.
 # Reports only; nothing here fails on a number. Uses the RelWithDebInfo tree in build/ and
-# needs the "smoke" packages plus bc and GNU time.
+# needs the "smoke" packages plus bc and GNU time. When ./release.sh has built the portable
+# program (build-portable/stage), it is measured too, with OpenGL 3 and with OpenGL 2.1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-5}
@@ -142,6 +143,19 @@ for _ in $(seq "$runs"); do
     motion_run "$bare_title" no "${bare[@]}" >>"$work/bare_motion.txt"
     motion_run "$editor_title" load "${editor[@]}" >>"$work/editor_motion.txt"
 done
+# The portable program of ./release.sh, when built: start-up and memory, with OpenGL 3 and
+# with OpenGL 2.1 only.
+portable=build-portable/stage/bin/quillmere
+if [ -x "$portable" ]; then
+    : >"$work/portable.txt"
+    : >"$work/portable_gl21.txt"
+    for _ in $(seq "$runs"); do
+        first_frame_and_memory "$editor_title" "$portable" --dir "$work/saves" \
+            --backups "$work/backups" >>"$work/portable.txt"
+        MESA_GL_VERSION_OVERRIDE=2.1 first_frame_and_memory "$editor_title" "$portable" \
+            --dir "$work/saves" --backups "$work/backups" >>"$work/portable_gl21.txt"
+    done
+fi
 
 column() { cut -d' ' -f"$2" "$work/$1.txt" | median; }
 for name in bare editor; do
@@ -164,3 +178,14 @@ row "CPU during motion (%)" "$editor_motion" "$bare_motion" .1f
 printf '%-28s %12.2f %12.2f   (%d and %d events, %d and %d frames drawn)\n' \
     "frames drawn per event" "$editor_per_event" "$bare_per_event" \
     "$editor_events" "$bare_events" "$editor_drawn" "$bare_drawn"
+if [ -x "$portable" ]; then
+    for name in portable portable_gl21; do
+        eval "${name}_time=$(column "$name" 1) ${name}_memory=$(column "$name" 2)"
+    done
+    row "portable first frame (ms)" "$(echo "$portable_time * 1000" | bc)" \
+        "$(echo "$bare_time * 1000" | bc)" .0f
+    row "portable peak RSS (KiB)" "$portable_memory" "$bare_memory" .0f
+    row "  OpenGL 2.1: first frame" "$(echo "$portable_gl21_time * 1000" | bc)" \
+        "$(echo "$bare_time * 1000" | bc)" .0f
+    row "  OpenGL 2.1: peak RSS" "$portable_gl21_memory" "$bare_memory" .0f
+fi

@@ -2,11 +2,12 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
-#include <imgui_impl_opengl3.h>
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,8 @@
 #include "platform/args.h"
 #include "platform/environment.h"
 #include "platform/fonts.h"
+#include "platform/renderer.h"
+#include "platform/start_messages.h"
 #include "platform/system_environment.h"
 #include "ui/frame.h"
 #include "ui/frame_skip.h"
@@ -36,6 +39,22 @@ constexpr float font_points = 14.0f;
 qm::FramePacer pacer;
 bool iconified = false;  // kept from the callback: asking the window system costs a round trip
 std::vector<std::filesystem::path> dropped;
+qm::Renderer renderer;
+
+// GLFW's reports: kept until the window is up (they go into the message that says why it
+// cannot open), printed after that.
+std::string last_glfw_error;
+bool window_is_up = false;
+void glfw_error(int, const char* text) {
+    last_glfw_error = text ? text : "";
+    // Windows' texts end in ". ": the messages below add their own full stop.
+    while (!last_glfw_error.empty() &&
+           (last_glfw_error.back() == '.' ||
+            std::isspace(static_cast<unsigned char>(last_glfw_error.back())))) {
+        last_glfw_error.pop_back();
+    }
+    if (window_is_up) std::fprintf(stderr, "%s\n", last_glfw_error.c_str());
+}
 
 // ImGui's own callbacks (installed after these) chain to them. What only moves the picture
 // asks for frames; what may spoil the pixels on screen also asks for a new drawing.
@@ -110,7 +129,8 @@ GLFWwindow* open_window(const qm::IconImage& icon) {
 
 // Sizes are in points: the content scale turns them into window units. Where the window
 // system already scales (framebuffer larger than the window), only the font is sharpened.
-void set_up_imgui(GLFWwindow* window, float content_scale) {
+// The message when nothing can draw on the window's OpenGL context.
+qm::Status set_up_imgui(GLFWwindow* window, float content_scale) {
     int window_w = 0;
     int framebuffer_w = 0;
     int unused = 0;
@@ -133,12 +153,22 @@ void set_up_imgui(GLFWwindow* window, float content_scale) {
     qm::install_widget_dump_if_requested();  // test-only: widget rectangles on stderr
     watch_events(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
-    ImGui_ImplOpenGL3_Init(nullptr);
+    qm::Result<qm::Renderer> started = qm::start_renderer();
+    if (!started) return qm::fail(started.error());
+    renderer = std::move(*started);
+    if (!renderer.notice.empty()) std::fprintf(stderr, "%s\n", renderer.notice.c_str());
+    return qm::success();
+}
+
+void shut_down_imgui() {
+    if (renderer.shutdown) renderer.shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
 }
 
 // Lays out one frame: the frame function and ImGui's draw lists, no pixels yet.
 void build_frame(qm::AppState& state) {
-    ImGui_ImplOpenGL3_NewFrame();
+    renderer.new_frame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     qm::run_frame(state);
@@ -156,7 +186,7 @@ void draw_frame(GLFWwindow* window) {
     const float grey = 12.0f / 255.0f * alpha;
     glClearColor(grey, grey, grey, alpha);
     glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    renderer.render(ImGui::GetDrawData());
     glfwSwapBuffers(window);
 }
 
@@ -211,39 +241,68 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
 
 }  // namespace
 
+// Start-up that never fails silently: every way out before the window is up says why.
 int main(int argc, char** argv) {
     const std::vector<std::string> args = qm::program_arguments(argc, argv);
     const qm::StartupOptions options = qm::parse_command_line(
         args, qm::environment_variable, [] { return qm::default_save_folder(); });
+    if (options.show_help) {
+        qm::print_text(qm::help_text());
+        return 0;
+    }
+    if (options.show_version) {
+        qm::print_text(qm::version_text());
+        return 0;
+    }
     if (options.print_save_folder) {
         std::printf("%s\n", qm::path_text(qm::default_save_folder()).c_str());
         return 0;
     }
-    const std::optional<qm::IconImage> icon = qm::decode_window_icon();
-    if (!icon) {
-        std::fprintf(stderr, "icon png\n");
+    if (const auto message = qm::missing_display_message(qm::environment_variable)) {
+        qm::show_start_failure(*message);
         return 1;
     }
-    glfwSetErrorCallback([](int, const char* text) { std::fprintf(stderr, "%s\n", text); });
-    if (!glfwInit()) return 1;
+    const std::optional<qm::IconImage> icon = qm::decode_window_icon();
+    if (!icon) {
+        qm::show_start_failure("icon png");
+        return 1;
+    }
+    glfwSetErrorCallback(glfw_error);
+    if (!glfwInit()) {
+        qm::show_start_failure("Quillmere could not open a window: " + last_glfw_error + ".");
+        return 1;
+    }
     const float content_scale = monitor_content_scale();
     GLFWwindow* window = open_window(*icon);
     if (!window) {
+        qm::show_start_failure("Quillmere needs OpenGL 2.1 or newer and could not get it: " +
+                               last_glfw_error + ". Updating the graphics driver usually helps.");
         glfwTerminate();
         return 1;
     }
-    set_up_imgui(window, content_scale);
+    if (const qm::Status drawing = set_up_imgui(window, content_scale); !drawing) {
+        qm::show_start_failure(drawing.error());
+        shut_down_imgui();
+        glfwDestroyWindow(window);
+        glfwTerminate();
+        return 1;
+    }
+    window_is_up = true;
     qm::Environment env = qm::system_environment();
     if (options.game_folder) {
         env.find_game_folder = [folder = *options.game_folder] { return std::optional(folder); };
     }
     qm::AppState state = qm::make_initial_state(options.save_folder, options.backup_dir, env);
+    if (options.save_file) {
+        // Relative to the folder the program was started in; the loaded save's folder is shown.
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::absolute(*options.save_file, error);
+        qm::open_save_path(state, error ? *options.save_file : file);
+    }
 
     run_event_loop(window, state);
 
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext();
+    shut_down_imgui();
     glfwDestroyWindow(window);
     glfwTerminate();
     return 0;

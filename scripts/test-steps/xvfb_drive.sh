@@ -7,17 +7,20 @@
 #     file derived from the save that was not loaded;
 #  3. type another folder into the Folder field and press Return: the list follows, Load and
 #     WRITE write into the typed folder.
+# QUILLMERE_PROGRAM names another program (a release file's), QUILLMERE_SAVES another folder of
+# saves holding Save1.ini and Save2.ini (default: the demo saves).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 DRIVE_NAME=xvfb_drive
 source scripts/drive_window.sh
 
+saves=${QUILLMERE_SAVES:-examples/saves}
 mkdir -p "$work/saves" "$work/other"
-cp examples/saves/*.ini "$work/saves/"
+cp "$saves"/*.ini "$work/saves/"
 # Save1.ini is the newest, so the program selects it at start.
 touch -d '2024-01-02 10:00' "$work/saves"/*.ini
 touch "$work/saves/Save1.ini"
-cp examples/saves/Save2.ini "$work/other/Save5.ini"
+cp "$saves/Save2.ini" "$work/other/Save5.ini"
 
 drive_display 1280x1024
 drive_program --dir "$work/saves" --backups "$work/backups"

@@ -20,8 +20,6 @@ std::optional<std::string> utf8_name(const std::filesystem::path& name) {
     return text;
 }
 
-#ifndef _WIN32
-
 struct VdfToken {
     bool quoted = false;
     std::string text;  // '{' and '}' are unquoted tokens of their own
@@ -65,6 +63,8 @@ std::vector<VdfToken> vdf_tokens(std::string_view text) {
     return tokens;
 }
 
+#ifndef _WIN32
+
 // Steam folders holding saves and installs: the three usual roots, then the libraries
 // that their libraryfolders.vdf lists; each folder once.
 std::vector<std::filesystem::path> linux_steam_libraries() {
@@ -76,8 +76,6 @@ std::vector<std::filesystem::path> linux_steam_libraries() {
 #endif
 
 }  // namespace
-
-#ifndef _WIN32
 
 std::vector<std::filesystem::path> library_folder_paths(std::string_view vdf_text) {
     const std::vector<VdfToken> tokens = vdf_tokens(vdf_text);
@@ -99,18 +97,15 @@ std::vector<std::filesystem::path> library_folder_paths(std::string_view vdf_tex
         // directly followed by the path.
         const bool path_key = ascii_lower(token.text) == "path";
         const bool old_style = depth == 1 && is_ascii_digits(token.text);
-        if ((path_key || old_style) && !value.empty()) paths.emplace_back(value);
+        // The file is UTF-8; on Windows a path made from narrow text would read the ANSI code page.
+        if ((path_key || old_style) && !value.empty()) paths.emplace_back(path_from_text(value));
         ++i;  // the value is not a key
     }
     return paths;
 }
 
-std::vector<std::filesystem::path> steam_libraries(const std::filesystem::path& home) {
-    const std::vector<std::filesystem::path> roots = {
-        home / ".steam" / "steam",
-        home / ".local" / "share" / "Steam",
-        home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" / "share" / "Steam",
-    };
+std::vector<std::filesystem::path> steam_libraries_of(
+    const std::vector<std::filesystem::path>& roots) {
     std::vector<std::filesystem::path> libraries;
     std::vector<std::filesystem::path> seen;  // canonical forms
     const auto add = [&](const std::filesystem::path& folder) {
@@ -127,6 +122,25 @@ std::vector<std::filesystem::path> steam_libraries(const std::filesystem::path& 
         for (const std::filesystem::path& library : library_folder_paths(*vdf)) add(library);
     }
     return libraries;
+}
+
+std::optional<std::filesystem::path> find_game_folder_in(
+    const std::vector<std::filesystem::path>& libraries) {
+    for (const std::filesystem::path& library : libraries) {
+        const std::filesystem::path folder = library / "steamapps" / "common" / "Dark Deity";
+        if (platform::exists(folder / "Items.csv")) return folder;
+    }
+    return std::nullopt;
+}
+
+#ifndef _WIN32
+
+std::vector<std::filesystem::path> steam_libraries(const std::filesystem::path& home) {
+    return steam_libraries_of({
+        home / ".steam" / "steam",
+        home / ".local" / "share" / "Steam",
+        home / ".var" / "app" / "com.valvesoftware.Steam" / ".local" / "share" / "Steam",
+    });
 }
 
 std::optional<std::filesystem::path> proton_save_folder(
@@ -156,15 +170,6 @@ std::optional<std::filesystem::path> proton_save_folder(
     return std::nullopt;
 }
 
-std::optional<std::filesystem::path> find_game_folder_in(
-    const std::vector<std::filesystem::path>& libraries) {
-    for (const std::filesystem::path& library : libraries) {
-        const std::filesystem::path folder = library / "steamapps" / "common" / "Dark Deity";
-        if (platform::exists(folder / "Items.csv")) return folder;
-    }
-    return std::nullopt;
-}
-
 #endif
 
 std::filesystem::path default_save_folder() {
@@ -190,7 +195,10 @@ std::optional<std::filesystem::path> find_game_folder() {
         const std::filesystem::path folder(candidate);
         if (platform::exists(folder / "Items.csv")) return folder;
     }
-    return std::nullopt;
+    // Steam installed elsewhere, or the game in another library (another drive).
+    const std::optional<std::filesystem::path> steam = platform::registry_steam_folder();
+    if (!steam) return std::nullopt;
+    return find_game_folder_in(steam_libraries_of({*steam}));
 #else
     return find_game_folder_in(linux_steam_libraries());
 #endif

@@ -180,6 +180,12 @@ Result<std::filesystem::path> lock_folder();
 // The value of an environment variable as a path; nothing when it is not set.
 std::optional<std::filesystem::path> environment_path(const char* name);
 
+#ifdef _WIN32
+// Steam's folder as the registry names it (HKCU\Software\Valve\Steam, SteamPath); nothing
+// when Steam never ran for this user.
+std::optional<std::filesystem::path> registry_steam_folder();
+#endif
+
 // The local date and time; nothing when the time cannot be represented.
 std::optional<std::tm> local_time(std::time_t when);
 

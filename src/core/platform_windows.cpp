@@ -502,6 +502,25 @@ std::optional<std::filesystem::path> environment_path(const char* name) {
     }
 }
 
+std::optional<std::filesystem::path> registry_steam_folder() {
+    DWORD bytes = 0;
+    const auto read = [&bytes](wchar_t* into) {
+        return ::RegGetValueW(HKEY_CURRENT_USER, L"Software\\Valve\\Steam", L"SteamPath",
+                              RRF_RT_REG_SZ, nullptr, into, &bytes);
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {  // the value may grow between the calls
+        if (read(nullptr) != ERROR_SUCCESS || bytes < sizeof(wchar_t)) return std::nullopt;
+        std::wstring value(bytes / sizeof(wchar_t), L'\0');
+        const LSTATUS status = read(value.data());
+        if (status == ERROR_MORE_DATA) continue;
+        if (status != ERROR_SUCCESS) return std::nullopt;
+        value.resize(::wcsnlen(value.c_str(), value.size()));
+        if (value.empty()) return std::nullopt;
+        return std::filesystem::path(value);
+    }
+    return std::nullopt;
+}
+
 std::optional<std::tm> local_time(std::time_t when) {
     std::tm result{};
     if (::localtime_s(&result, &when) == 0) return result;

@@ -1,11 +1,11 @@
 // GTK 3 pickers. GTK is loaded with dlopen on the first picker: a run that never opens one
 // never pays for loading its sixty libraries, and a system without GTK still starts (its
 // pickers are then "not available").
-#include <dlfcn.h>
 #include <gtk/gtk.h>
 
 #include <system_error>
 
+#include "platform/dynamic_library.h"
 #include "platform/picker.h"
 
 namespace qm {
@@ -28,12 +28,6 @@ struct Gtk {
     decltype(&g_free) free;
     decltype(&g_object_unref) object_unref;
 };
-
-template <class F>
-bool bind(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
 
 // Loads and starts GTK once; nothing when either fails. The locale stays as the C runtime
 // has it.

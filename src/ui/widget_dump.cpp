@@ -14,6 +14,9 @@ namespace qm {
 
 void install_widget_dump_if_requested() {
     if (std::getenv("QUILLMERE_WIDGET_DUMP") == nullptr) return;
+    // The face the text is drawn with: a test can tell a system font from the built-in one.
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    std::fprintf(stderr, "font\t%s\n", atlas.ConfigData.empty() ? "" : atlas.ConfigData[0].Name);
     struct Seen {
         std::string box;
         int frame = -1;

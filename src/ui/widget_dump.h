@@ -3,7 +3,9 @@
 // widget's rectangle in window coordinates goes to stderr whenever it changes, as
 //   widget<TAB>{window}<TAB>{label}<TAB>{x0} {y0} {x1} {y1}
 // so a script driving the real window can click widgets by label. A widget that comes back
-// after a frame without it is printed again, so a script can wait for a message anew.
+// after a frame without it is printed again, so a script can wait for a message anew. Before
+// them one line names the font the text is drawn with:
+//   font<TAB>{name}
 // Without the variable nothing is installed and nothing is printed.
 namespace qm {
 

@@ -66,5 +66,58 @@ TEST(CommandLine, GameFolderOnlyWhenGiven) {
     EXPECT_EQ(parse({"--dir", "/a", "--game", "/g"}, {}).save_folder, "/a");
 }
 
+TEST(CommandLine, SaveFileHelpAndVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::filesystem::path> save_file;
+        bool help;
+        bool version;
+    };
+    const Case cases[] = {
+        {{"/saves/Save1.ini"}, "/saves/Save1.ini", false, false},
+        {{"notes.txt", "save2.INI", "Save3.ini"}, "save2.INI", false, false},
+        // Option values stay values, also when they look like a save or another option.
+        {{"--dir", "/a/Save1.ini", "--backups", "--help"}, std::nullopt, false, false},
+        {{"--game", "/g/Save1.ini"}, std::nullopt, false, false},
+        {{"--dir", "/saves", "Save1.ini", "--version"}, "Save1.ini", false, true},
+        {{"--help", "--version"}, std::nullopt, true, true},
+        {{"--HELP", "-h", ".ini"}, std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        const StartupOptions options = parse(c.args, {});
+        EXPECT_EQ(options.save_file, c.save_file) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(options.show_help, c.help) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(options.show_version, c.version) << ::testing::PrintToString(c.args);
+    }
+    EXPECT_EQ(parse({"--dir", "/a", "/b/Save1.ini"}, {}).save_folder, "/a");
+}
+
+TEST(CommandLine, HelpNamesEveryOption) {
+    for (const char* option : {"--dir", "--backups", "--game", "SAVE.ini", "--help", "--version"}) {
+        EXPECT_NE(help_text().find(option), std::string::npos) << option;
+    }
+    EXPECT_TRUE(version_text().starts_with("Quillmere ")) << version_text();
+}
+
+TEST(CommandLine, MissingDisplayMessage) {
+    const auto env = [](std::map<std::string, std::string> values) {
+        return [values](const char* name) -> std::optional<std::string> {
+            const auto found = values.find(name);
+            if (found == values.end()) return std::nullopt;
+            return found->second;
+        };
+    };
+#ifdef _WIN32
+    EXPECT_EQ(missing_display_message(env({})), std::nullopt);
+#else
+    const std::string message =
+        "Quillmere needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set).";
+    EXPECT_EQ(missing_display_message(env({})), message);
+    EXPECT_EQ(missing_display_message(env({{"DISPLAY", ""}})), message);
+    EXPECT_EQ(missing_display_message(env({{"DISPLAY", ":0"}})), std::nullopt);
+    EXPECT_EQ(missing_display_message(env({{"WAYLAND_DISPLAY", "wayland-0"}})), std::nullopt);
+#endif
+}
+
 }  // namespace
 }  // namespace qm
