@@ -3,10 +3,7 @@
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -18,7 +15,6 @@
 #include "app/command_line.h"
 #include "app/initial_state.h"
 #include "app/load.h"
-#include "app/work.h"
 #include "core/locations.h"
 #include "core/paths.h"
 #include "platform/args.h"
@@ -28,6 +24,7 @@
 #include "platform/start_messages.h"
 #include "platform/system_environment.h"
 #include "ui/frame.h"
+#include "ui/frame_skip.h"
 #include "ui/frame_times.h"
 #include "ui/metrics.h"
 #include "ui/widget_dump.h"
@@ -40,14 +37,9 @@ constexpr const char* window_title = "Quillmere: safe, non-destructive";
 constexpr int window_width = 1150;  // points
 constexpr int window_height = 780;
 constexpr float font_points = 14.0f;
-// ImGui needs a couple of frames after an input to settle (sizes, hover, popups); after
-// that, frames go on only while the drawing still changes, up to a limit.
-constexpr int settle_frames = 3;
-constexpr int max_extra_frames = 30;
-// While a text field has focus the caret blinks, so the loop wakes this often.
-constexpr double caret_wake_seconds = 0.5;
 
-std::uint64_t event_count = 0;
+qm::FramePacer pacer;
+bool iconified = false;  // kept from the callback: asking the window system costs a round trip
 std::vector<std::filesystem::path> dropped;
 qm::Renderer renderer;
 
@@ -66,30 +58,31 @@ void glfw_error(int, const char* text) {
     if (window_is_up) std::fprintf(stderr, "%s\n", last_glfw_error.c_str());
 }
 
-// Set by a job's thread when its progress changed or it ended: the next wake-up draws.
-std::atomic<bool> work_woke{false};
-
-void wake_from_work() {
-    work_woke = true;
-    glfwPostEmptyEvent();
-}
-
-// Counters only: ImGui's own callbacks (installed after these) chain to them.
-void count_events(GLFWwindow* window) {
-    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { ++event_count; });
-    glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) { ++event_count; });
-    glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { ++event_count; });
-    glfwSetKeyCallback(window, [](GLFWwindow*, int, int, int, int) { ++event_count; });
-    glfwSetCharCallback(window, [](GLFWwindow*, unsigned int) { ++event_count; });
-    glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { ++event_count; });
-    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { ++event_count; });
-    glfwSetWindowSizeCallback(window, [](GLFWwindow*, int, int) { ++event_count; });
-    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { ++event_count; });
-    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { ++event_count; });
-    glfwSetWindowIconifyCallback(window, [](GLFWwindow*, int) { ++event_count; });
+// ImGui's own callbacks (installed after these) chain to them. What only moves the picture
+// asks for frames; what may spoil the pixels on screen also asks for a new drawing.
+void watch_events(GLFWwindow* window) {
+    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) {
+        qm::pointer_moved(pacer, ImGui::IsAnyMouseDown());
+    });
+    glfwSetMouseButtonCallback(window,
+                               [](GLFWwindow*, int, int, int) { qm::input_arrived(pacer); });
+    glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { qm::input_arrived(pacer); });
+    glfwSetKeyCallback(window, [](GLFWwindow*, int, int, int, int) { qm::input_arrived(pacer); });
+    glfwSetCharCallback(window, [](GLFWwindow*, unsigned int) { qm::input_arrived(pacer); });
+    glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { qm::input_arrived(pacer); });
+    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { qm::input_arrived(pacer); });
     glfwSetDropCallback(window, [](GLFWwindow*, int count, const char** paths) {
         for (int i = 0; i < count; ++i) dropped.push_back(qm::path_from_text(paths[i]));
-        ++event_count;
+        qm::input_arrived(pacer);
+    });
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { qm::screen_lost(pacer); });
+    glfwSetWindowSizeCallback(window, [](GLFWwindow*, int, int) { qm::screen_lost(pacer); });
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { qm::screen_lost(pacer); });
+    glfwSetWindowContentScaleCallback(window,
+                                      [](GLFWwindow*, float, float) { qm::screen_lost(pacer); });
+    glfwSetWindowIconifyCallback(window, [](GLFWwindow*, int minimised) {
+        iconified = minimised == GLFW_TRUE;
+        qm::screen_lost(pacer);
     });
 }
 
@@ -160,7 +153,7 @@ qm::Status set_up_imgui(GLFWwindow* window, float content_scale) {
     io.FontGlobalScale = 1.0f / framebuffer_scale;
 
     qm::install_widget_dump_if_requested();  // test-only: widget rectangles on stderr
-    count_events(window);
+    watch_events(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     qm::Result<qm::Renderer> started = qm::start_renderer();
     if (!started) return qm::fail(started.error());
@@ -175,33 +168,18 @@ void shut_down_imgui() {
     ImGui::DestroyContext();
 }
 
-// FNV-1a over what a frame drew: equal hashes mean the picture has settled.
-std::uint64_t draw_data_hash(const ImDrawData* data) {
-    std::uint64_t hash = 14695981039346656037ull;
-    const auto mix = [&hash](const void* bytes, std::size_t size) {
-        const auto* p = static_cast<const unsigned char*>(bytes);
-        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
-    };
-    for (int n = 0; n < data->CmdListsCount; ++n) {
-        const ImDrawList* list = data->CmdLists[n];
-        mix(list->VtxBuffer.Data, list->VtxBuffer.size_in_bytes());
-        mix(list->IdxBuffer.Data, list->IdxBuffer.size_in_bytes());
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            mix(&cmd.ClipRect, sizeof cmd.ClipRect);
-            mix(&cmd.ElemCount, sizeof cmd.ElemCount);
-        }
-    }
-    return hash;
-}
-
-// Draws one frame; returns the hash of what it drew.
-std::uint64_t draw_frame(GLFWwindow* window, qm::AppState& state) {
+// Lays out one frame: the frame function and ImGui's draw lists, no pixels yet.
+void build_frame(qm::AppState& state) {
     renderer.new_frame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
     qm::run_frame(state);
     ImGui::Render();
     qm::report_frame_time();
+}
+
+// Renders the whole built frame and shows it.
+void draw_frame(GLFWwindow* window) {
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);
@@ -213,50 +191,47 @@ std::uint64_t draw_frame(GLFWwindow* window, qm::AppState& state) {
     glClear(GL_COLOR_BUFFER_BIT);
     renderer.render(ImGui::GetDrawData());
     glfwSwapBuffers(window);
-    return draw_data_hash(ImGui::GetDrawData());
 }
 
-// Sleeps in the window system until something happens, then draws a few frames.
+// Sleeps in the window system until something happens, the caret blinks or another thread
+// posts an empty event.
+void wait_for_events() {
+    qm::report_frame_counts(pacer);
+    if (const std::optional<double> caret = qm::caret_wait_seconds()) {
+        glfwWaitEventsTimeout(*caret);
+    } else {
+        glfwWaitEvents();
+    }
+    qm::woke_up(pacer);
+}
+
+// Builds frames after each event until the picture settles; only a changed picture, or one
+// the window system lost, is rendered and swapped (ui/frame_skip.h).
 void run_event_loop(GLFWwindow* window, qm::AppState& state) {
-    int frames_left = settle_frames;
-    int extra_frames = 0;
-    std::uint64_t seen = event_count;
-    std::uint64_t last_picture = 0;
+    qm::screen_lost(pacer);  // the first frame
     bool shown = false;
     while (!glfwWindowShouldClose(window)) {
-        if (frames_left > 0) {
+        if (qm::wants_frame(pacer)) {
             glfwPollEvents();
-        } else if (ImGui::GetIO().WantTextInput) {
-            glfwWaitEventsTimeout(caret_wake_seconds);
-            frames_left = 1;
         } else {
-            glfwWaitEvents();
+            wait_for_events();
         }
-        if (event_count != seen) {
-            seen = event_count;
-            frames_left = settle_frames;
-            extra_frames = 0;
-        }
-        if (work_woke.exchange(false)) frames_left = std::max(frames_left, 1);
         if (glfwWindowShouldClose(window)) break;
         if (!dropped.empty()) {
             const std::vector<std::filesystem::path> paths = std::move(dropped);
             dropped.clear();
             qm::open_dropped_files(state, paths);
         }
-        if (frames_left == 0) continue;
-        if (glfwGetWindowAttrib(window, GLFW_ICONIFIED)) {
-            frames_left = 0;
+        if (!qm::wants_frame(pacer)) continue;
+        if (iconified) {
+            qm::window_hidden(pacer);
             continue;
         }
-        const std::uint64_t picture = draw_frame(window, state);
-        --frames_left;
-        // An action may change what the next frame lays out (new rows, new sizes).
-        if (picture != last_picture && frames_left == 0 && extra_frames < max_extra_frames) {
-            frames_left = 1;
-            ++extra_frames;
+        build_frame(state);
+        if (qm::frame_built(pacer, qm::picture_hash(*ImGui::GetDrawData()),
+                            ImGui::GetMouseCursor())) {
+            draw_frame(window);
         }
-        last_picture = picture;
         if (!shown) {
             glfwShowWindow(window);
             // The atlas is on the GPU now; its CPU copies are no longer needed.
@@ -320,9 +295,11 @@ int main(int argc, char** argv) {
     if (options.game_folder) {
         env.find_game_folder = [folder = *options.game_folder] { return std::optional(folder); };
     }
-    // Test-only: with QUILLMERE_WORK_INLINE set, long work runs on the window's thread, as it
-    // did before it had a thread of its own (scripts/measure_freeze.sh compares the two).
-    if (std::getenv("QUILLMERE_WORK_INLINE") == nullptr) env.wake_from_work = wake_from_work;
+    // Long work runs on a thread of its own, which wakes the loop when its progress changes
+    // and when it ends; every wake-up builds a frame (ui/frame_skip.h). Test-only: with
+    // QUILLMERE_WORK_INLINE set, the work runs on the window's thread, as it did before it had
+    // a thread of its own (scripts/measure_freeze.sh compares the two).
+    if (std::getenv("QUILLMERE_WORK_INLINE") == nullptr) env.wake_from_work = glfwPostEmptyEvent;
     qm::AppState state = qm::make_initial_state(options.save_folder, options.backup_dir, env);
     if (options.save_file) {
         // Relative to the folder the program was started in; the loaded save's folder is shown.

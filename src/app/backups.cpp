@@ -19,19 +19,21 @@ void back_up_now(AppState& state) {
                 backup_dir = state.backup_dir](WorkProgress& progress) -> WorkResult {
                    Result<std::filesystem::path> backup = create_backup(
                        folder, backup_dir, "manual", file_steps(progress, "Backing up", 0, 1));
+                   // A failed backup may leave a folder too.
                    if (!backup) {
-                       return message_when_done("Backup failed",
-                                                with_missing_folder_advice(folder, backup.error()));
+                       return backups_changed_then(message_when_done(
+                           "Backup failed", with_missing_folder_advice(folder, backup.error())));
                    }
-                   return [backup = *backup](AppState& state) {
+                   return backups_changed_then([backup = *backup](AppState& state) {
                        state.status = "Backed up to " + path_text(backup);
-                   };
+                   });
                });
 }
 
 void open_backup_manager(AppState& state) {
     state.show_backups = true;
     state.selected_backup.reset();
+    backup_rows_changed(state.backup_rows);
 }
 
 void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows) {
@@ -97,15 +99,17 @@ WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
         restore_backup(order.restore.backup, order.backup_dir, order.restore.target,
                        file_steps(progress, "Backing up", 0.0f, 0.45f),
                        file_steps(progress, "Restoring", 0.45f, 0.9f));
+    // The "before-restore" backup is listed, even after a failure.
     if (!restored) {
-        return message_when_done("Restore failed", with_held_file_advice(restored.error()));
+        return backups_changed_then(
+            message_when_done("Restore failed", with_held_file_advice(restored.error())));
     }
     std::optional<LoadedAgain> again;
     if (order.loaded && same_folder_on_disk(restored->target, order.loaded->parent_path())) {
         progress.report(reading_step(*order.loaded), 0.9f);
         again = read_loaded_again(*order.loaded);
     }
-    return restored_into(*restored, std::move(again));
+    return backups_changed_then(restored_into(*restored, std::move(again)));
 }
 
 }  // namespace

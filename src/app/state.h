@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/backup_rows.h"
 #include "app/work.h"
 #include "core/change_set.h"
 #include "core/item_catalogue.h"
@@ -103,6 +104,7 @@ struct AppState {
     std::filesystem::path backup_dir;
     bool show_backups = false;
     std::optional<std::size_t> selected_backup;
+    BackupRows backup_rows;  // what the manager lists, kept between frames
     std::optional<PendingConfirm> pending_confirm;
     std::optional<Popup> popup;
 

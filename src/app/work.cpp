@@ -89,6 +89,13 @@ WorkResult message_when_done(std::string title, std::string body) {
     };
 }
 
+WorkResult backups_changed_then(WorkResult result) {
+    return [result = std::move(result)](AppState& state) {
+        backup_rows_changed(state.backup_rows);
+        result(state);
+    };
+}
+
 std::string reading_step(const std::filesystem::path& file) {
     return "Reading " + path_text(file.filename()) + "\u2026";
 }

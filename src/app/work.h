@@ -73,6 +73,9 @@ void end_work(AppState& state);
 
 // A result that only shows a message.
 WorkResult message_when_done(std::string title, std::string body);
+// The result of a job that made a backup or tried to: the backup manager lists the backup
+// folder again, then `result` is put in place.
+WorkResult backups_changed_then(WorkResult result);
 // "Reading {file name}…"
 std::string reading_step(const std::filesystem::path& file);
 // Progress of a backup's or a restore's copies as "{verb} {k} of {n} files…", moving the

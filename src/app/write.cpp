@@ -112,7 +112,11 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
     }
     Result<std::filesystem::path> backup = backup_and_write(order, *prepared, progress);
     prepared.reset();  // the written document is not needed for reading the file again
-    if (!backup) return message_when_done(write_failed, with_held_file_advice(backup.error()));
+    // A backup may be made even when the write fails.
+    if (!backup) {
+        return backups_changed_then(
+            message_when_done(write_failed, with_held_file_advice(backup.error())));
+    }
     // The roster shows the file on disk, also after the program's own overwrite.
     std::optional<LoadedAgain> again;
     const std::optional<SaveDocument>& loaded = order.source.loaded;
@@ -120,7 +124,8 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
         progress.report(reading_step(loaded->source_path), 0.9f);
         again = read_loaded_again(loaded->source_path);
     }
-    return written(order.changes.item_additions, order.target, *backup, std::move(again));
+    return backups_changed_then(
+        written(order.changes.item_additions, order.target, *backup, std::move(again)));
 }
 
 void guarded_write(AppState& state, ChangeSet changes, std::optional<SaveDocument> prepared,

@@ -7,6 +7,7 @@
 
 #include "app/work.h"
 #include "core/backups.h"
+#include "core/paths.h"
 #include "headless_ui.h"
 #include "support/app_fixtures.h"
 #include "support/save_folder_fixture.h"
@@ -79,6 +80,11 @@ TEST_F(WorkInFrame, ProgressShowsAndWhatWouldInterfereWaitsUntilTheWriteEnds) {
     ASSERT_TRUE(work_running(state));
     EXPECT_TRUE(ui.find("Backing up 1 of 2 files\u2026", "##status_panel"));
     expect_disabled(true);
+    // The backup manager opens meanwhile and lists the backup being made, still empty.
+    ui.click(state, "Manage backups\u2026", "##top_panel");
+    ui.frames(state, 2);
+    const std::filesystem::path backup = list_backups(backups).at(0);
+    EXPECT_TRUE(ui.find(path_text(backup.filename()) + "   (0 files)", "Manage backups"));
 
     ui.click(state, "Load", "##top_panel");
     ui.click(state, "Back up now", "##top_panel");
@@ -96,6 +102,8 @@ TEST_F(WorkInFrame, ProgressShowsAndWhatWouldInterfereWaitsUntilTheWriteEnds) {
     EXPECT_EQ(list_backups(backups).size(), 1u);  // "Back up now" made none
     EXPECT_TRUE(state.status.starts_with("Wrote Save7.ini."));
     expect_disabled(false);
+    // The write's end has the manager count the backup's files again at once.
+    EXPECT_TRUE(ui.find(path_text(backup.filename()) + "   (2 files)", "Manage backups"));
 }
 
 TEST_F(WorkInFrame, AQuestionCannotBeAnsweredYesWhileWorkRuns) {
