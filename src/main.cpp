@@ -3,9 +3,11 @@
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -23,8 +25,12 @@
 #include "platform/renderer.h"
 #include "platform/start_messages.h"
 #include "platform/system_environment.h"
+#include "ui/controller.h"
 #include "ui/frame.h"
+#include "ui/gamepad_mapping.h"
+#include "ui/gamepad_poll.h"
 #include "ui/metrics.h"
+#include "ui/style.h"
 #include "ui/widget_dump.h"
 #include "ui/window_fit.h"
 #include "ui/window_icon.h"
@@ -41,6 +47,17 @@ constexpr int settle_frames = 3;
 constexpr int max_extra_frames = 30;
 // While a text field has focus the caret blinks, so the loop wakes this often.
 constexpr double caret_wake_seconds = 0.5;
+
+// GamepadState counts the controls as GLFW does.
+static_assert(GLFW_GAMEPAD_BUTTON_A == qm::GamepadState::a &&
+              GLFW_GAMEPAD_BUTTON_Y == qm::GamepadState::y &&
+              GLFW_GAMEPAD_BUTTON_LEFT_BUMPER == qm::GamepadState::left_bumper &&
+              GLFW_GAMEPAD_BUTTON_DPAD_UP == qm::GamepadState::dpad_up &&
+              GLFW_GAMEPAD_BUTTON_DPAD_LEFT == qm::GamepadState::dpad_left &&
+              GLFW_GAMEPAD_BUTTON_LAST + 1 == qm::GamepadState::button_count &&
+              GLFW_GAMEPAD_AXIS_LEFT_Y == qm::GamepadState::left_y &&
+              GLFW_GAMEPAD_AXIS_LEFT_TRIGGER == qm::GamepadState::left_trigger &&
+              GLFW_GAMEPAD_AXIS_LAST + 1 == qm::GamepadState::axis_count);
 
 std::uint64_t event_count = 0;
 std::vector<std::filesystem::path> dropped;
@@ -78,6 +95,38 @@ void count_events(GLFWwindow* window) {
         for (int i = 0; i < count; ++i) dropped.push_back(qm::path_from_text(paths[i]));
         ++event_count;
     });
+    glfwSetJoystickCallback([](int, int) { ++event_count; });  // a gamepad came or went
+}
+
+// The controls of every connected gamepad as one, by GLFW's gamepad mappings; nothing when
+// none is connected. QUILLMERE_TEST_GAMEPAD (for measuring) stands for a gamepad at rest.
+std::optional<qm::NavInputArray> read_gamepads() {
+    static const bool stand_in = std::getenv("QUILLMERE_TEST_GAMEPAD") != nullptr;
+    if (stand_in) return qm::NavInputArray{};
+    std::optional<qm::NavInputArray> all;
+    for (int joystick = GLFW_JOYSTICK_1; joystick <= GLFW_JOYSTICK_LAST; ++joystick) {
+        GLFWgamepadstate state;
+        if (!glfwGetGamepadState(joystick, &state)) continue;
+        qm::GamepadState pad;
+        std::copy(std::begin(state.buttons), std::end(state.buttons), pad.buttons.begin());
+        std::copy(std::begin(state.axes), std::end(state.axes), pad.axes.begin());
+        if (!all) all.emplace();
+        qm::add_nav_inputs(*all, qm::nav_inputs(pad));
+    }
+    return all;
+}
+
+qm::GamepadPoll gamepads;
+
+// ImGui 1.86's GLFW back end reads raw joystick button numbers while gamepad navigation is
+// on, so it runs with it off; the controls read through GLFW's mappings go in after it.
+void new_frame_with_gamepads() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+    ImGui_ImplGlfw_NewFrame();
+    qm::ui::set_gamepad_connected(gamepads.last.has_value());
+    if (gamepads.last) std::copy(gamepads.last->begin(), gamepads.last->end(), io.NavInputs);
+    qm::new_frame();
 }
 
 float monitor_content_scale() {
@@ -126,7 +175,7 @@ GLFWwindow* open_window(const qm::IconImage& icon) {
 // Sizes are in points: the content scale turns them into window units. Where the window
 // system already scales (framebuffer larger than the window), only the font is sharpened.
 // The message when nothing can draw on the window's OpenGL context.
-qm::Status set_up_imgui(GLFWwindow* window, float content_scale) {
+qm::Status set_up_imgui(GLFWwindow* window, float content_scale, float ui_scale) {
     int window_w = 0;
     int framebuffer_w = 0;
     int unused = 0;
@@ -139,11 +188,8 @@ qm::Status set_up_imgui(GLFWwindow* window, float content_scale) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    ImGui::StyleColorsDark();
-    const float scale = content_scale / framebuffer_scale;
-    qm::set_ui_scale(scale);
-    ImGui::GetStyle().ScaleAllSizes(scale);
-    qm::load_fonts(font_points * content_scale);
+    qm::ui::set_up_style(content_scale / framebuffer_scale * ui_scale);
+    qm::load_fonts(font_points * content_scale * ui_scale);
     io.FontGlobalScale = 1.0f / framebuffer_scale;
 
     qm::install_widget_dump_if_requested();  // test-only: widget rectangles on stderr
@@ -184,8 +230,7 @@ std::uint64_t draw_data_hash(const ImDrawData* data) {
 // Draws one frame; returns the hash of what it drew.
 std::uint64_t draw_frame(GLFWwindow* window, qm::AppState& state) {
     renderer.new_frame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
+    new_frame_with_gamepads();
     qm::run_frame(state);
     ImGui::Render();
     int width = 0;
@@ -209,14 +254,32 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
     std::uint64_t seen = event_count;
     std::uint64_t last_picture = 0;
     bool shown = false;
+    gamepads.last = read_gamepads();
     while (!glfwWindowShouldClose(window)) {
         if (frames_left > 0) {
             glfwPollEvents();
-        } else if (ImGui::GetIO().WantTextInput) {
-            glfwWaitEventsTimeout(caret_wake_seconds);
-            frames_left = 1;
         } else {
-            glfwWaitEvents();
+            const bool caret = ImGui::GetIO().WantTextInput;
+            const double slept_from = glfwGetTime();
+            const std::optional<double> limit =
+                qm::sleep_limit(caret ? std::optional(caret_wake_seconds) : std::nullopt,
+                                gamepads.last.has_value());
+            if (limit) {
+                glfwWaitEventsTimeout(*limit);
+            } else {
+                glfwWaitEvents();
+            }
+            if (caret && glfwGetTime() - slept_from >= caret_wake_seconds) frames_left = 1;
+        }
+        switch (qm::gamepads_read(gamepads, read_gamepads())) {
+            case qm::GamepadWake::changed:
+                ++event_count;
+                break;
+            case qm::GamepadWake::held:
+                frames_left = std::max(frames_left, 1);
+                break;
+            case qm::GamepadWake::nothing:
+                break;
         }
         if (event_count != seen) {
             seen = event_count;
@@ -293,7 +356,8 @@ int main(int argc, char** argv) {
         glfwTerminate();
         return 1;
     }
-    if (const qm::Status drawing = set_up_imgui(window, content_scale); !drawing) {
+    if (const qm::Status drawing = set_up_imgui(window, content_scale, options.ui_scale);
+        !drawing) {
         qm::show_start_failure(drawing.error());
         shut_down_imgui();
         glfwDestroyWindow(window);
@@ -301,7 +365,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     window_is_up = true;
-    qm::Environment env = qm::system_environment();
+    qm::Environment env = qm::system_environment(options.under_steam);
     if (options.game_folder) {
         env.find_game_folder = [folder = *options.game_folder] { return std::optional(folder); };
     }

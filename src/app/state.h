@@ -64,6 +64,9 @@ struct Environment {
     std::function<std::optional<std::filesystem::path>()> find_game_folder;
     // Shows a folder in the system's file manager; false when none could be started.
     std::function<bool(const std::filesystem::path&)> open_folder;
+    // Shows the on-screen keyboard of what started the program (Steam's); empty where none is
+    // known, as outside Steam, where a text field activated from a controller asks for none.
+    std::function<void()> show_keyboard;
 };
 
 struct AppState {

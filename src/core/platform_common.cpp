@@ -23,6 +23,22 @@ int injected_fault(FileOp op) {
     return hook ? hook(op) : 0;
 }
 
+bool is_plain_link(std::string_view link) {
+    const std::size_t colon = link.find("://");
+    if (colon == std::string_view::npos || colon == 0) return false;
+    for (std::size_t i = 0; i < link.size(); ++i) {
+        const char c = link[i];
+        const bool lower = c >= 'a' && c <= 'z';
+        const bool letter_or_digit = lower || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (i < colon && !lower) return false;
+        if (i >= colon + 3 && !letter_or_digit &&
+            std::string_view("/._~-").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string reason_text(std::string system_text, int code) {
     while (!system_text.empty() && (system_text.back() == ' ' || system_text.back() == '\n' ||
                                     system_text.back() == '\r' || system_text.back() == '\t')) {

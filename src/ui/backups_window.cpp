@@ -12,6 +12,7 @@
 #include "app/backups.h"
 #include "core/backups.h"
 #include "core/paths.h"
+#include "ui/controller.h"
 #include "ui/exact_text_widgets.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"
@@ -100,8 +101,9 @@ void show_backups_window(AppState& state) {
         ImGui::SameLine();
         if (ui::button("Open folder")) open_backup_folder(state);
     }
+    const bool cancel = ui::pad_cancel_pressed();  // the controller's B closes it
     ImGui::End();
-    if (!open) state.show_backups = false;
+    if (!open || cancel) state.show_backups = false;
     if (restore) request_restore(state, backups);
 }
 

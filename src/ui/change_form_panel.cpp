@@ -16,7 +16,7 @@ void grid_cell(const std::string& label, std::string& text) {
     ImGui::AlignTextToFramePadding();
     ui::text(label + ":");
     ImGui::TableNextColumn();
-    ui::text_field(("##" + label).c_str(), text, pt(60));
+    ui::number_field(("##" + label).c_str(), text, pt(60), NumberField::amount);
 }
 
 void stat_grid(AppState& state) {
@@ -42,7 +42,7 @@ void show_change_form_panel(AppState& state) {
     ImGui::AlignTextToFramePadding();
     ui::text("Gold:");
     ImGui::SameLine();
-    ui::text_field("##gold", state.gold_input, pt(90));
+    ui::number_field("##gold", state.gold_input, pt(90), NumberField::amount);
 
     ImGui::AlignTextToFramePadding();
     ui::text("Apply to:");

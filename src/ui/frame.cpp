@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "app/actions.h"
+#include "ui/controller.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -113,7 +114,26 @@ void panels(AppState& state, FrameAction& action) {
     edit_panel_handle(edit, state.edit_panel_width);
 }
 
+// The controller's shoulder buttons go round the panels, then the windows above them.
+const ui::FocusRing& focus_ring() {
+    static const ui::FocusRing ring{{{"##top_panel"},
+                                     {"##central_panel", "##roster"},
+                                     {"##edit_panel"},
+                                     {"##change_panel"},
+                                     {"Manage backups"},
+                                     {"Confirm"},
+                                     {"Restore backup"},
+                                     {"###message_window"}},
+                                    4};
+    return ring;
+}
+
 }  // namespace
+
+void new_frame() {
+    ui::begin_controller_frame(focus_ring());
+    ImGui::NewFrame();
+}
 
 void run_frame(AppState& state) {
     FrameAction action;
@@ -122,6 +142,8 @@ void run_frame(AppState& state) {
     show_confirm_window(state);
     show_backups_window(state);
     show_message_window(state);
+    ui::end_controller_frame(focus_ring());
+    if (ui::take_keyboard_request() && state.env.show_keyboard) state.env.show_keyboard();
 }
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 // Draws the roster table; the selection it changes is app/roster.cpp.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 
 #include "app/roster.h"
 #include "core/change_set.h"
+#include "ui/controller.h"
 #include "ui/keys.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -37,7 +39,8 @@ void roster_row(AppState& state, std::size_t index) {
     highlight.w = std::max(highlight.w, 0.55f);
     ImGui::PushStyleColor(ImGuiCol_Header, highlight);
     if (ui::selectable(number.c_str(), state.selected_indices.count(index) > 0,
-                       ImGuiSelectableFlags_SpanAllColumns)) {
+                       ImGuiSelectableFlags_SpanAllColumns) ||
+        ui::pad_toggle_pressed()) {
         toggle_row(state, index);
     }
     ImGui::PopStyleColor();
@@ -80,7 +83,10 @@ void show_roster_panel(AppState& state) {
     if (!ImGui::BeginTable("##roster", static_cast<int>(column_titles.size()), flags)) return;
     ImGui::TableSetupScrollFreeze(0, 1);
     for (const char* title : column_titles) ImGui::TableSetupColumn(title);
+    // The controller moves between rows only: its focus enters the list on the first row.
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
     ImGui::TableHeadersRow();
+    ImGui::PopItemFlag();
     for (std::size_t i = 0; i < state.roster_rows.size(); ++i) roster_row(state, i);
     ImGui::EndTable();
 }

@@ -34,7 +34,7 @@ HeadlessUi::~HeadlessUi() {
 
 void HeadlessUi::frame(AppState& state) {
     items_.clear();
-    ImGui::NewFrame();
+    new_frame();
     run_frame(state);
     check_frame_end();
     ImGui::Render();
