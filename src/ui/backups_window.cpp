@@ -64,6 +64,7 @@ void backup_list(AppState& state, const std::vector<std::filesystem::path>& back
     // All the height the buttons leave.
     const float list_height = -ImGui::GetFrameHeightWithSpacing();
     if (ImGui::BeginChild("##backup_list", ImVec2(0.0f, list_height))) {
+        if (!backups.empty()) ui::offer_focus_entry();
         ImGuiListClipper clipper;
         clipper.Begin(static_cast<int>(backups.size()));
         while (clipper.Step()) {

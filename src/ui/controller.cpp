@@ -27,7 +27,9 @@ struct Pad {
     bool keyboard = false;  // a text field was activated by A
     int panel_step = 0;
     int number_step = 0;
-    ImGuiID number_field = 0;  // the focused number field of the last frame
+    ImGuiID number_field = 0;                // the focused number field of the last frame
+    std::vector<ImGuiWindow*> entries;       // offered in this frame
+    std::vector<ImGuiWindow*> last_entries;  // offered in the last one
 };
 
 Pad& pad() {
@@ -84,8 +86,8 @@ int front_stop(const FocusRing& ring) {
     const ImGuiContext& g = *GImGui;
     if (!g.NavWindow) return -1;
     const ImGuiWindow* front = g.NavWindow->RootWindow;
-    for (std::size_t i = 0; i < ring.stops.size(); ++i) {
-        if (ImGui::FindWindowByName(ring.stops[i].window) == front) return static_cast<int>(i);
+    for (std::size_t i = 0; i < ring.windows.size(); ++i) {
+        if (ImGui::FindWindowByName(ring.windows[i]) == front) return static_cast<int>(i);
     }
     return -1;
 }
@@ -129,21 +131,18 @@ bool last_item_focused() {
     return g.NavId != 0 && g.LastItemData.ID == g.NavId;
 }
 
+// A window drawn in the last frame (this one has only begun).
 ImGuiWindow* open_window(const char* name) {
     ImGuiWindow* window = ImGui::FindWindowByName(name);
-    return window && window->Active ? window : nullptr;
+    return window && window->WasActive ? window : nullptr;
 }
 
-// The child window `id` of `window` when it holds something to focus.
-ImGuiWindow* entry_child(ImGuiWindow* window, const char* id) {
-    const std::string prefix = std::string(window->Name) + "/" + id;
-    for (ImGuiWindow* child : window->DC.ChildWindows) {
-        if (std::strncmp(child->Name, prefix.c_str(), prefix.size()) == 0 && child->Active &&
-            child->DC.NavLayersActiveMaskNext != 0) {
-            return child;
-        }
+// Where the focus enters `window`: a child window it offered in the last frame, or itself.
+ImGuiWindow* entry_of(ImGuiWindow* window) {
+    for (ImGuiWindow* entry : pad().last_entries) {
+        if (entry->RootWindow == window && entry->WasActive) return entry;
     }
-    return nullptr;
+    return window;
 }
 
 // Gives `window` the focus where it last had it, or on its first control.
@@ -155,27 +154,26 @@ void focus_window(ImGuiWindow* window) {
 }
 
 void move_between_windows(const FocusRing& ring, int step) {
-    std::vector<std::pair<ImGuiWindow*, const FocusStop*>> open;
-    for (const FocusStop& stop : ring.stops) {
-        if (ImGuiWindow* window = open_window(stop.window)) open.emplace_back(window, &stop);
+    std::vector<ImGuiWindow*> open;
+    for (const char* name : ring.windows) {
+        if (ImGuiWindow* window = open_window(name)) open.push_back(window);
     }
     if (open.empty()) return;
     const ImGuiContext& g = *GImGui;
     const ImGuiWindow* front = g.NavWindow ? g.NavWindow->RootWindow : nullptr;
-    const auto at = std::find_if(open.begin(), open.end(),
-                                 [front](const auto& entry) { return entry.first == front; });
+    const auto at = std::find(open.begin(), open.end(), front);
     const int count = static_cast<int>(open.size());
-    // From outside the ring, RB goes to the first stop and LB to the last.
+    // From outside the ring, RB goes to the first window and LB to the last.
     const int from = at == open.end() ? (step > 0 ? -1 : 0) : static_cast<int>(at - open.begin());
-    const auto& [window, stop] =
-        open[static_cast<std::size_t>(((from + step) % count + count) % count)];
-    ImGuiWindow* child = stop->entry_child ? entry_child(window, stop->entry_child) : nullptr;
-    focus_window(child ? child : window);
+    focus_window(entry_of(open[static_cast<std::size_t>(((from + step) % count + count) % count)]));
 }
+
+}  // namespace
 
 // A frame around the focused control, thicker than ImGui's own and in a colour nothing
 // else uses, so it is seen at arm's length.
 void draw_focus_frame() {
+    if (!navigating_by_gamepad()) return;
     const ImGuiContext& g = *GImGui;
     ImGuiWindow* window = g.NavWindow;
     if (!window || !window->Active || g.NavId == 0 || !g.NavIdIsAlive || g.NavDisableHighlight ||
@@ -194,8 +192,6 @@ void draw_focus_frame() {
                               g.Style.FrameRounding, 0, thickness);
     window->DrawList->PopClipRect();
 }
-
-}  // namespace
 
 void set_gamepad_connected(bool connected) {
     ImGuiIO& io = ImGui::GetIO();
@@ -217,6 +213,7 @@ void begin_controller_frame(const FocusRing& ring) {
     ImGuiContext& g = *GImGui;
     Pad& p = pad();
     const ImGuiID number_field = std::exchange(p.number_field, 0);
+    p.last_entries = std::exchange(p.entries, {});
     p.cancel_window = p.preview = p.toggle = p.activate = false;
     p.panel_step = p.number_step = 0;
     if (!navigating_by_gamepad()) {
@@ -231,7 +228,8 @@ void begin_controller_frame(const FocusRing& ring) {
     const bool free = g.ActiveId == 0 && g.OpenPopupStack.Size == 0;
     const int front = front_stop(ring);
     const bool in_panel = front >= 0 && static_cast<std::size_t>(front) < ring.panel_count;
-    const bool above_panels = front >= 0 && !in_panel;
+    // In a list inside the window, B is ImGui's: back to the window's buttons.
+    const bool above_panels = front >= 0 && !in_panel && g.NavWindow == g.NavWindow->RootWindow;
     p.cancel_window = free && above_panels && pressed(ImGuiNavInput_Cancel);
     p.preview = free && in_panel && pressed(ImGuiNavInput_Input);
     p.toggle = free && pressed(ImGuiNavInput_Menu);
@@ -249,10 +247,10 @@ void begin_controller_frame(const FocusRing& ring) {
     if (g.NavId != 0 && any_pressed()) show_focus();
 }
 
-void end_controller_frame(const FocusRing& ring) {
-    if (!navigating_by_gamepad()) return;
-    if (pad().panel_step != 0) move_between_windows(ring, pad().panel_step);
-    draw_focus_frame();
+void controller_frame_started(const FocusRing& ring) {
+    if (navigating_by_gamepad() && pad().panel_step != 0) {
+        move_between_windows(ring, pad().panel_step);
+    }
 }
 
 bool pad_toggle_pressed() {
@@ -273,6 +271,16 @@ void mark_number_field() {
 
 void note_text_field() {
     if (pad().activate && ImGui::IsItemActivated()) pad().keyboard = true;
+}
+
+void offer_focus_entry() {
+    ImGuiWindow* list = ImGui::GetCurrentWindow();
+    pad().entries.push_back(list);
+    // A window that opens with the focus gives it to its list at once.
+    const ImGuiContext& g = *GImGui;
+    if (navigating_by_gamepad() && list->RootWindow->Appearing && g.NavWindow == list->RootWindow) {
+        focus_window(list);
+    }
 }
 
 bool take_keyboard_request() {

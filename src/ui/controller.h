@@ -20,14 +20,9 @@
 namespace qm::ui {
 
 // The windows LB and RB move between, in order: first the panels, then the windows that
-// float above them (those that are open). `entry_child` names a child window (an ID such as
-// "##roster") that receives the focus in place of its panel while it holds rows.
-struct FocusStop {
-    const char* window;
-    const char* entry_child = nullptr;
-};
+// float above them (those that are open).
 struct FocusRing {
-    std::vector<FocusStop> stops;
+    std::vector<const char*> windows;
     std::size_t panel_count = 0;
 };
 
@@ -37,8 +32,11 @@ bool gamepad_connected();
 
 // Before ImGui::NewFrame(): reads the controller's presses and rewrites io.NavInputs.
 void begin_controller_frame(const FocusRing& ring);
-// After the frame's windows: LB / RB move the focus; the focused control gets its frame.
-void end_controller_frame(const FocusRing& ring);
+// Right after ImGui::NewFrame(): LB and RB move the focus to another window (ImGui looks for
+// the control to focus while the frame's windows are drawn).
+void controller_frame_started(const FocusRing& ring);
+// After the frame's windows: the focused control gets its frame.
+void draw_focus_frame();
 
 // For the widget just drawn (ImGui's last item), in this frame:
 // X was pressed while it has the focus (and it is not disabled).
@@ -49,6 +47,9 @@ bool pad_preview_pressed();
 int pad_number_step();
 // It is a number field: D-pad left and right step it instead of moving the focus.
 void mark_number_field();
+// Called inside a child window (a list) that holds rows: LB and RB, and the window opening,
+// put the focus into it rather than on the window's first control.
+void offer_focus_entry();
 // B answers the window being drawn: it or a window inside it has the focus.
 bool pad_cancel_pressed();
 // After a text field: when the controller's A started typing in it, the frame asks for an

@@ -116,15 +116,10 @@ void panels(AppState& state, FrameAction& action) {
 
 // The controller's shoulder buttons go round the panels, then the windows above them.
 const ui::FocusRing& focus_ring() {
-    static const ui::FocusRing ring{{{"##top_panel"},
-                                     {"##central_panel", "##roster"},
-                                     {"##edit_panel"},
-                                     {"##change_panel"},
-                                     {"Manage backups"},
-                                     {"Confirm"},
-                                     {"Restore backup"},
-                                     {"###message_window"}},
-                                    4};
+    static const ui::FocusRing ring{
+        {"##top_panel", "##central_panel", "##edit_panel", "##change_panel", "Manage backups",
+         "Confirm", "Restore backup", "###message_window"},
+        4};
     return ring;
 }
 
@@ -133,6 +128,7 @@ const ui::FocusRing& focus_ring() {
 void new_frame() {
     ui::begin_controller_frame(focus_ring());
     ImGui::NewFrame();
+    ui::controller_frame_started(focus_ring());
 }
 
 void run_frame(AppState& state) {
@@ -142,7 +138,7 @@ void run_frame(AppState& state) {
     show_confirm_window(state);
     show_backups_window(state);
     show_message_window(state);
-    ui::end_controller_frame(focus_ring());
+    ui::draw_focus_frame();
     if (ui::take_keyboard_request() && state.env.show_keyboard) state.env.show_keyboard();
 }
 

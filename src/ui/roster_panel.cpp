@@ -83,10 +83,11 @@ void show_roster_panel(AppState& state) {
     if (!ImGui::BeginTable("##roster", static_cast<int>(column_titles.size()), flags)) return;
     ImGui::TableSetupScrollFreeze(0, 1);
     for (const char* title : column_titles) ImGui::TableSetupColumn(title);
-    // The controller moves between rows only: its focus enters the list on the first row.
-    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
+    // The controller moves between rows only; LB and RB bring its focus to the rows.
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
     ImGui::TableHeadersRow();
     ImGui::PopItemFlag();
+    if (!state.roster_rows.empty()) ui::offer_focus_entry();
     for (std::size_t i = 0; i < state.roster_rows.size(); ++i) roster_row(state, i);
     ImGui::EndTable();
 }

@@ -51,7 +51,7 @@ bool step_button(const char* sign, const char* field_id) {
     const std::string label = std::string(sign) + field_id;
     const float side = ImGui::GetFrameHeight();
     ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
-    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
     const bool clicked = ImGui::Button(label.c_str(), ImVec2(side, side));
     ImGui::PopItemFlag();
     probe_item(label);

@@ -58,7 +58,7 @@ void show_write_panel(AppState& state, FrameAction& action) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float box_height = ImGui::GetTextLineHeight() * 5.0f + style.FramePadding.y * 2.0f;
     // Read only, so the controller's focus passes it by on its way to the write controls.
-    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
     ImGui::InputTextMultiline("##preview", &state.preview_text, ImVec2(-FLT_MIN, box_height),
                               ImGuiInputTextFlags_ReadOnly);
     ImGui::PopItemFlag();
