@@ -115,7 +115,41 @@ TEST(Platform, FileBrowserThatCannotStartSaysSo) {
     EXPECT_EQ(errno, ECHILD);
 }
 
+// Steam's keyboard link goes to xdg-open as one argument, and nothing waits for how it ends:
+// an opener that fails still counts as started (a file browser that fails says so).
+TEST(Platform, LinksGoToTheOpenerWithoutWaiting) {
+    TempDir folder;
+    const fs::path marker = folder / "opened.txt";
+    write_bytes(folder / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s' \"$*\" > '" + marker.string() +
+                                                 ".part'\nmv '" + marker.string() + ".part' '" +
+                                                 marker.string() + "'\nexit 3\n");
+    fs::permissions(folder / "bin" / "xdg-open", fs::perms::owner_all);
+    {
+        EnvVar path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
+        EXPECT_TRUE(platform::open_link("steam://open/keyboard"));
+        EXPECT_FALSE(platform::open_link("steam://open/keyboard --help"));
+        EXPECT_FALSE(platform::open_link("-steam://x"));
+    }
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    for (int i = 0; i < 500 && !fs::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(read_bytes(marker), "steam://open/keyboard");
+}
+
 #endif
+
+TEST(Platform, PlainLinks) {
+    for (const char* link : {"steam://open/keyboard", "steam://open/bigpicture", "x://a.b_c~-/d"}) {
+        EXPECT_TRUE(platform::is_plain_link(link)) << link;
+    }
+    for (const char* link :
+         {"", "steam:", "://x", "Steam://x", "steam://open keyboard", "steam://a\"b", "steam://a;b",
+          "steam://a&b", "-x://a", "steam://a\nb", "steam://a\\b", "steam://%41"}) {
+        EXPECT_FALSE(platform::is_plain_link(link)) << link;
+    }
+}
 
 }  // namespace
 }  // namespace qm
