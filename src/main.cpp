@@ -30,6 +30,7 @@
 #include "ui/gamepad_mapping.h"
 #include "ui/gamepad_poll.h"
 #include "ui/metrics.h"
+#include "ui/stand_in_gamepad.h"
 #include "ui/style.h"
 #include "ui/widget_dump.h"
 #include "ui/window_fit.h"
@@ -99,11 +100,9 @@ void count_events(GLFWwindow* window) {
 }
 
 // The controls of every connected gamepad as one, by GLFW's gamepad mappings; nothing when
-// none is connected. QUILLMERE_TEST_GAMEPAD (for measuring) stands for a gamepad at rest.
+// none is connected. QUILLMERE_TEST_GAMEPAD stands in for one (ui/stand_in_gamepad.h).
 std::optional<qm::NavInputArray> read_gamepads() {
-    static const bool stand_in = std::getenv("QUILLMERE_TEST_GAMEPAD") != nullptr;
-    if (stand_in) return qm::NavInputArray{};
-    std::optional<qm::NavInputArray> all;
+    std::optional<qm::NavInputArray> all = qm::stand_in_gamepad();
     for (int joystick = GLFW_JOYSTICK_1; joystick <= GLFW_JOYSTICK_LAST; ++joystick) {
         GLFWgamepadstate state;
         if (!glfwGetGamepadState(joystick, &state)) continue;
