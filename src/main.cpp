@@ -39,7 +39,7 @@
 namespace {
 
 constexpr const char* window_title = "Quillmere: safe, non-destructive";
-constexpr int window_width = 1150;  // points
+constexpr int window_width = 1150;  // points, times the --ui-scale
 constexpr int window_height = 780;
 constexpr float font_points = 14.0f;
 // ImGui needs a couple of frames after an input to settle (sizes, hover, popups); after
@@ -61,6 +61,7 @@ static_assert(GLFW_GAMEPAD_BUTTON_A == qm::GamepadState::a &&
               GLFW_GAMEPAD_AXIS_LAST + 1 == qm::GamepadState::axis_count);
 
 std::uint64_t event_count = 0;
+std::uint64_t frames_drawn = 0;
 std::vector<std::filesystem::path> dropped;
 qm::Renderer renderer;
 
@@ -155,13 +156,16 @@ void fit_to_work_area(GLFWwindow* window) {
     if (work.width > 0) glfwSetWindowPos(window, fitted.x, fitted.y);
 }
 
-GLFWwindow* open_window(const qm::IconImage& icon) {
+// A larger --ui-scale asks for a window as much larger; on a Steam Deck's screen that is all of
+// it.
+GLFWwindow* open_window(const qm::IconImage& icon, float ui_scale) {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);  // shown with its first frame, not blank before
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "Quillmere");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "quillmere");
-    GLFWwindow* window =
-        glfwCreateWindow(window_width, window_height, window_title, nullptr, nullptr);
+    GLFWwindow* window = glfwCreateWindow(static_cast<int>(window_width * ui_scale),
+                                          static_cast<int>(window_height * ui_scale), window_title,
+                                          nullptr, nullptr);
     if (!window) return nullptr;
     fit_to_work_area(window);
     GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())};
@@ -246,29 +250,50 @@ std::uint64_t draw_frame(GLFWwindow* window, qm::AppState& state) {
     return draw_data_hash(ImGui::GetDrawData());
 }
 
+// With QUILLMERE_FRAME_COUNTS set (test-only, for scripts that count the loop's wake-ups),
+// writes "frames<TAB>{events}<TAB>{built}<TAB>{drawn}" to stderr before each sleep. Every
+// frame built here is drawn.
+void report_frame_counts() {
+    static const bool requested = std::getenv("QUILLMERE_FRAME_COUNTS") != nullptr;
+    if (!requested) return;
+    const auto count = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
+    std::fprintf(stderr, "frames\t%llu\t%llu\t%llu\n", count(event_count), count(frames_drawn),
+                 count(frames_drawn));
+    std::fflush(stderr);
+}
+
+// Sleeps in the window system until something happens, the caret's next blink (half a second
+// after the frame drawn at `last_frame`) or, while a gamepad is connected, its next reading.
+// True when the caret is due.
+bool wait_for_events(double last_frame) {
+    report_frame_counts();
+    const bool caret = ImGui::GetIO().WantTextInput;
+    const double caret_due = last_frame + caret_wake_seconds;
+    const std::optional<double> limit = qm::sleep_limit(
+        caret ? std::optional(std::max(caret_due - glfwGetTime(), 0.0)) : std::nullopt,
+        gamepads.last.has_value());
+    if (limit) {
+        glfwWaitEventsTimeout(*limit);
+    } else {
+        glfwWaitEvents();
+    }
+    return caret && glfwGetTime() >= caret_due;
+}
+
 // Sleeps in the window system until something happens, then draws a few frames.
 void run_event_loop(GLFWwindow* window, qm::AppState& state) {
     int frames_left = settle_frames;
     int extra_frames = 0;
     std::uint64_t seen = event_count;
     std::uint64_t last_picture = 0;
+    double last_frame = 0.0;
     bool shown = false;
     gamepads.last = read_gamepads();
     while (!glfwWindowShouldClose(window)) {
         if (frames_left > 0) {
             glfwPollEvents();
-        } else {
-            const bool caret = ImGui::GetIO().WantTextInput;
-            const double slept_from = glfwGetTime();
-            const std::optional<double> limit =
-                qm::sleep_limit(caret ? std::optional(caret_wake_seconds) : std::nullopt,
-                                gamepads.last.has_value());
-            if (limit) {
-                glfwWaitEventsTimeout(*limit);
-            } else {
-                glfwWaitEvents();
-            }
-            if (caret && glfwGetTime() - slept_from >= caret_wake_seconds) frames_left = 1;
+        } else if (wait_for_events(last_frame)) {
+            frames_left = 1;
         }
         switch (qm::gamepads_read(gamepads, read_gamepads())) {
             case qm::GamepadWake::changed:
@@ -297,6 +322,8 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
             continue;
         }
         const std::uint64_t picture = draw_frame(window, state);
+        ++frames_drawn;
+        last_frame = glfwGetTime();
         --frames_left;
         // An action may change what the next frame lays out (new rows, new sizes).
         if (picture != last_picture && frames_left == 0 && extra_frames < max_extra_frames) {
@@ -348,7 +375,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const float content_scale = monitor_content_scale();
-    GLFWwindow* window = open_window(*icon);
+    GLFWwindow* window = open_window(*icon, options.ui_scale);
     if (!window) {
         qm::show_start_failure("Quillmere needs OpenGL 2.1 or newer and could not get it: " +
                                last_glfw_error + ". Updating the graphics driver usually helps.");

@@ -52,6 +52,7 @@ std::optional<NavInputArray> stand_in_gamepad() {
     static const char* const file = std::getenv("QUILLMERE_TEST_GAMEPAD");
     if (file == nullptr) return std::nullopt;
     std::ifstream in(file);
+    if (!in) return std::nullopt;
     const std::string names{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return nav_inputs(held_controls(names));
 }

@@ -1,10 +1,12 @@
 #pragma once
-// Test-only: the environment variable QUILLMERE_TEST_GAMEPAD stands in for a connected
-// gamepad, so the real window can be measured and driven by a controller where there is
-// none (Xvfb). Its value names a file that lists the controls held down, separated by white
-// space:
+// Test-only: the environment variable QUILLMERE_TEST_GAMEPAD names a file that stands in for
+// a gamepad, so the real window can be measured and driven by a controller where there is
+// none (Xvfb). While the file exists a gamepad is connected, holding down the controls the
+// file lists, separated by white space:
 //   a b x y lb rb lt rt up down left right stick-up stick-down stick-left stick-right
-// (up, down, left and right are the D-pad). A missing or empty file is a gamepad at rest.
+// (up, down, left and right are the D-pad); an empty file is a gamepad at rest. The loop reads
+// it as it reads a real gamepad: at every wake-up, about 30 times a second while connected;
+// like a real one plugged in, the file's appearing is seen at the next event.
 #include <optional>
 #include <string_view>
 
@@ -14,7 +16,8 @@ namespace qm {
 
 // The controls a list of names holds down; unknown names are ignored.
 GamepadState held_controls(std::string_view names);
-// The stand-in's controls as the loop reads a gamepad; nothing without the variable.
+// The stand-in's controls as the loop reads a gamepad; nothing without the variable or the
+// file.
 std::optional<NavInputArray> stand_in_gamepad();
 
 }  // namespace qm
