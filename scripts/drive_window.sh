@@ -116,9 +116,13 @@ drive_close() {
 }
 
 # The controller: a stand-in gamepad (QUILLMERE_TEST_GAMEPAD, src/ui/stand_in_gamepad.h) that
-# the program reads like a real one, and the loop's counts, which it prints before each sleep
-# (QUILLMERE_FRAME_COUNTS): "frames<TAB>{events}<TAB>{built}<TAB>{drawn}".
-wake_ups() { grep -c '^frames' "$work/widgets.log" || true; }
+# the program reads like a real one; the frames the loop built, which it prints when they
+# change (QUILLMERE_FRAME_COUNTS: "frames<TAB>{events}<TAB>{built}<TAB>{drawn}"); and the
+# loop's wake-ups, which are the times its thread went to sleep by itself.
+wake_ups() {
+    awk '$1 == "voluntary_ctxt_switches:" { print $2 }' \
+        "/proc/$drive_app_pid/task/$drive_app_pid/status"
+}
 frames_built() { awk -F'\t' '$1 == "frames" { n = $3 } END { print n + 0 }' "$work/widgets.log"; }
 # The widget the controller's focus is on: "{window}<TAB>{label}".
 pad_focus() { awk -F'\t' '$1 == "focus" { f = $2 "\t" $3 } END { print f }' "$work/widgets.log"; }
@@ -135,15 +139,20 @@ pad_plug() {
 }
 # Waits until the loop has woken 5 times in a row without building a frame.
 pad_quiet() {
-    local woken
+    local woken built
     woken=$(wake_ups)
+    built=$(frames_built)
     for _ in $(seq 600); do
-        awk -F'\t' '$1 == "frames" { b[++c] = $3 }
-            END { exit !(c >= 5 && b[c] == b[c - 4]) }' "$work/widgets.log" && return 0
-        sleep 0.1
+        if [ "$(frames_built)" != "$built" ]; then
+            woken=$(wake_ups)
+            built=$(frames_built)
+        elif [ "$(wake_ups)" -ge $((woken + 5)) ]; then
+            return 0
+        fi
+        sleep 0.05
     done
-    [ "$(wake_ups)" -gt $((woken + 5)) ] || fail "the loop does not wake up to read the gamepad"
-    fail "the loop does not come to rest: it draws frames while nothing changes"
+    [ "$(frames_built)" = "$built" ] || fail "the loop draws frames while nothing changes"
+    fail "the loop does not wake up to read the gamepad"
 }
 # Presses the controls: holds them until a frame has seen them, lets go, waits for rest.
 pad_press() {

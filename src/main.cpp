@@ -250,12 +250,14 @@ std::uint64_t draw_frame(GLFWwindow* window, qm::AppState& state) {
     return draw_data_hash(ImGui::GetDrawData());
 }
 
-// With QUILLMERE_FRAME_COUNTS set (test-only, for scripts that count the loop's wake-ups),
-// writes "frames<TAB>{events}<TAB>{built}<TAB>{drawn}" to stderr before each sleep. Every
-// frame built here is drawn.
+// With QUILLMERE_FRAME_COUNTS set (test-only, for scripts that count frames), writes
+// "frames<TAB>{events}<TAB>{built}<TAB>{drawn}" to stderr before the loop sleeps, when a count
+// changed since the last line: a loop at rest writes nothing. Every frame built here is drawn.
 void report_frame_counts() {
     static const bool requested = std::getenv("QUILLMERE_FRAME_COUNTS") != nullptr;
-    if (!requested) return;
+    static std::uint64_t reported = ~0ull;
+    if (!requested || reported == event_count + frames_drawn) return;
+    reported = event_count + frames_drawn;
     const auto count = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
     std::fprintf(stderr, "frames\t%llu\t%llu\t%llu\n", count(event_count), count(frames_drawn),
                  count(frames_drawn));

@@ -1,6 +1,7 @@
 #include "ui/stand_in_gamepad.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -51,10 +52,24 @@ GamepadState held_controls(std::string_view names) {
 std::optional<NavInputArray> stand_in_gamepad() {
     static const char* const file = std::getenv("QUILLMERE_TEST_GAMEPAD");
     if (file == nullptr) return std::nullopt;
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
-    const std::string names{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return nav_inputs(held_controls(names));
+    // A reading costs one look at the file's time, near what reading a real gamepad costs, so
+    // that the idle CPU measured with the stand-in is a real gamepad's.
+    static std::optional<std::filesystem::file_time_type> seen;
+    static NavInputArray controls{};
+    std::error_code error;
+    const std::filesystem::file_time_type time = std::filesystem::last_write_time(file, error);
+    if (error) {
+        seen.reset();
+        return std::nullopt;
+    }
+    if (time != seen) {
+        std::ifstream in(file);
+        const std::string names{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        controls = nav_inputs(held_controls(names));
+        seen = time;
+    }
+    return controls;
 }
 
 }  // namespace qm

@@ -6,7 +6,8 @@
 //   a b x y lb rb lt rt up down left right stick-up stick-down stick-left stick-right
 // (up, down, left and right are the D-pad); an empty file is a gamepad at rest. The loop reads
 // it as it reads a real gamepad: at every wake-up, about 30 times a second while connected;
-// like a real one plugged in, the file's appearing is seen at the next event.
+// like a real one plugged in, the file's appearing is seen at the next event. The file is read
+// again when its time changes: replace it by a new file (write, then rename) for each change.
 #include <optional>
 #include <string_view>
 
