@@ -11,8 +11,9 @@
 #     gamepad the loop sleeps; with one at rest it wakes about 30 times a second and no
 #     wake-up draws a frame; presses reach the frame without any window event: RB to the top
 #     bar, the D-pad to "Load", A loads; every control of the panels lies inside the window.
-# QUILLMERE_PROGRAM names another program (a release file's), QUILLMERE_SAVES another folder of
-# saves holding Save1.ini and Save2.ini (default: the demo saves).
+# QUILLMERE_PROGRAM names another program (a release file's), which runs 1 to 3 only;
+# QUILLMERE_SAVES another folder of saves holding Save1.ini and Save2.ini (default: the demo
+# saves).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 DRIVE_NAME=xvfb_drive
@@ -117,10 +118,16 @@ other_gold=$(gold_of "$work/other/Save5.ini")
 [ "$(files_in "$work/saves")" = "$saves_before" ] || fail "the first folder changed"
 
 drive_close
+summary="xvfb_drive: wrote Save3.ini with gold $new_gold (was $source_gold); backup \
+$(basename "$backup"); an unloaded save refused; the typed folder got $written"
+if [ -n "${QUILLMERE_PROGRAM:-}" ]; then
+    echo "$summary"
+    exit 0
+fi
 
 # 4. The controller alone, at the Deck's size and scale.
 drive_display 1280x800
-SteamDeck=1 drive_program --dir "$work/saves" --backups "$work/backups" --game examples/game
+SteamDeck=1 drive_program --dir "$work/saves" --backups "$work/backups" --game "$PWD/examples/game"
 sleep 1
 rested=$(wake_ups)
 sleep 1
@@ -149,6 +156,4 @@ outside=$(awk -F'\t' -v w="$deck_width" -v h="$deck_height" '
     "$work/widgets.log")
 [ -z "$outside" ] || fail "controls outside the ${deck_width}x$deck_height window: $outside"
 drive_close
-echo "xvfb_drive: wrote Save3.ini with gold $new_gold (was $source_gold); backup" \
-    "$(basename "$backup"); an unloaded save refused; the typed folder got $written;" \
-    "the controller loaded a save at the Deck's scale; 30 wake-ups at rest drew nothing"
+echo "$summary; the controller loaded a save at the Deck's scale; 30 wake-ups at rest drew nothing"
