@@ -2,6 +2,7 @@
 // the shape of {reason}.
 #include "core/platform_common.h"
 
+#include <system_error>
 #include <utility>
 
 namespace qm::platform {
@@ -37,6 +38,12 @@ bool is_plain_link(std::string_view link) {
         }
     }
     return true;
+}
+
+std::filesystem::path absolute_or_given(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute;
 }
 
 std::string reason_text(std::string system_text, int code) {

@@ -606,10 +606,7 @@ bool start_opener(std::string argument, bool wait_for_outcome) {
 
 bool open_in_file_browser(const std::filesystem::path& folder) {
     if (bad_path(folder)) return false;
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
-    if (error) absolute = folder;
-    return start_opener(absolute.native(), true);
+    return start_opener(absolute_or_given(folder).native(), true);
 }
 
 bool open_link(std::string_view link) {

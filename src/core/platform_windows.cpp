@@ -582,10 +582,7 @@ bool start_explorer(const std::wstring& target) {
 
 bool open_in_file_browser(const std::filesystem::path& folder) {
     if (bad_path(folder)) return false;
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
-    if (error) absolute = folder;
-    std::wstring target = absolute.make_preferred().native();
+    std::wstring target = absolute_or_given(folder).make_preferred().native();
     // A trailing backslash would escape the closing quote.
     while (target.size() > 3 && target.back() == L'\\') target.pop_back();
     if (!target.empty() && target.back() == L'\\') target += L'.';
