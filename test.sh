@@ -39,8 +39,12 @@ build_tree() {  # dir, extra cmake args...
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Line tables only (-g1): stack traces keep their files and lines, and the test trees build in
+# about two thirds of the time full debug information takes. The sanitizer tree is built at
+# -O1, as the sanitizers recommend, which saves another third.
 step "normal build"
-build_tree build
+build_tree build "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
+    "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 step "tests (normal)"
 ctest --test-dir build --output-on-failure -j "$jobs"
 if [ $quick -eq 1 ]; then
@@ -49,7 +53,8 @@ if [ $quick -eq 1 ]; then
 fi
 
 step "sanitizer build (ASan + UBSan)"
-build_tree build-asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF
+build_tree build-asan -DQUILLMERE_SANITIZE=ON -DQUILLMERE_BENCH=OFF \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 step "tests (sanitizers)"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 

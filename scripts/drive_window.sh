@@ -116,14 +116,15 @@ drive_close() {
 }
 
 # The controller: a stand-in gamepad (QUILLMERE_TEST_GAMEPAD, src/ui/stand_in_gamepad.h) that
-# the program reads like a real one; the frames the loop built, which it prints when they
-# change (QUILLMERE_FRAME_COUNTS: "frames<TAB>{events}<TAB>{built}<TAB>{drawn}"); and the
+# the program reads like a real one; the frames the loop built and drew, which it prints when
+# they change (QUILLMERE_FRAME_COUNTS: "frames<TAB>{events}<TAB>{built}<TAB>{drawn}"); and the
 # loop's wake-ups, which are the times its thread went to sleep by itself.
 wake_ups() {
     awk '$1 == "voluntary_ctxt_switches:" { print $2 }' \
         "/proc/$drive_app_pid/task/$drive_app_pid/status"
 }
 frames_built() { awk -F'\t' '$1 == "frames" { n = $3 } END { print n + 0 }' "$work/widgets.log"; }
+frames_drawn() { awk -F'\t' '$1 == "frames" { n = $4 } END { print n + 0 }' "$work/widgets.log"; }
 # The widget the controller's focus is on: "{window}<TAB>{label}".
 pad_focus() { awk -F'\t' '$1 == "focus" { f = $2 "\t" $3 } END { print f }' "$work/widgets.log"; }
 # Holds these controls down (none: lets go of all).
@@ -151,7 +152,7 @@ pad_quiet() {
         fi
         sleep 0.05
     done
-    [ "$(frames_built)" = "$built" ] || fail "the loop draws frames while nothing changes"
+    [ "$(frames_built)" = "$built" ] || fail "the loop builds frames while nothing changes"
     fail "the loop does not wake up to read the gamepad"
 }
 # Presses the controls: holds them until a frame has seen them, lets go, waits for rest.

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -27,6 +26,7 @@
 #include "platform/system_environment.h"
 #include "ui/controller.h"
 #include "ui/frame.h"
+#include "ui/frame_skip.h"
 #include "ui/gamepad_mapping.h"
 #include "ui/gamepad_poll.h"
 #include "ui/metrics.h"
@@ -42,12 +42,6 @@ constexpr const char* window_title = "Quillmere: safe, non-destructive";
 constexpr int window_width = 1150;  // points, times the --ui-scale
 constexpr int window_height = 780;
 constexpr float font_points = 14.0f;
-// ImGui needs a couple of frames after an input to settle (sizes, hover, popups); after
-// that, frames go on only while the drawing still changes, up to a limit.
-constexpr int settle_frames = 3;
-constexpr int max_extra_frames = 30;
-// While a text field has focus the caret blinks, so the loop wakes this often.
-constexpr double caret_wake_seconds = 0.5;
 
 // GamepadState counts the controls as GLFW does.
 static_assert(GLFW_GAMEPAD_BUTTON_A == qm::GamepadState::a &&
@@ -60,8 +54,9 @@ static_assert(GLFW_GAMEPAD_BUTTON_A == qm::GamepadState::a &&
               GLFW_GAMEPAD_AXIS_LEFT_TRIGGER == qm::GamepadState::left_trigger &&
               GLFW_GAMEPAD_AXIS_LAST + 1 == qm::GamepadState::axis_count);
 
-std::uint64_t event_count = 0;
-std::uint64_t frames_drawn = 0;
+qm::FramePacer pacer;
+bool iconified = false;   // kept from the callback: asking the window system costs a round trip
+double last_built = 0.0;  // glfwGetTime() when the last frame was built
 std::vector<std::filesystem::path> dropped;
 qm::Renderer renderer;
 
@@ -80,24 +75,33 @@ void glfw_error(int, const char* text) {
     if (window_is_up) std::fprintf(stderr, "%s\n", last_glfw_error.c_str());
 }
 
-// Counters only: ImGui's own callbacks (installed after these) chain to them.
-void count_events(GLFWwindow* window) {
-    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) { ++event_count; });
-    glfwSetMouseButtonCallback(window, [](GLFWwindow*, int, int, int) { ++event_count; });
-    glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { ++event_count; });
-    glfwSetKeyCallback(window, [](GLFWwindow*, int, int, int, int) { ++event_count; });
-    glfwSetCharCallback(window, [](GLFWwindow*, unsigned int) { ++event_count; });
-    glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { ++event_count; });
-    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { ++event_count; });
-    glfwSetWindowSizeCallback(window, [](GLFWwindow*, int, int) { ++event_count; });
-    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { ++event_count; });
-    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { ++event_count; });
-    glfwSetWindowIconifyCallback(window, [](GLFWwindow*, int) { ++event_count; });
+// ImGui's own callbacks (installed after these) chain to them. What only moves the picture
+// asks for frames; what may spoil the pixels on screen also asks for a new drawing.
+void watch_events(GLFWwindow* window) {
+    glfwSetCursorPosCallback(window, [](GLFWwindow*, double, double) {
+        qm::pointer_moved(pacer, ImGui::IsAnyMouseDown());
+    });
+    glfwSetMouseButtonCallback(window,
+                               [](GLFWwindow*, int, int, int) { qm::input_arrived(pacer); });
+    glfwSetScrollCallback(window, [](GLFWwindow*, double, double) { qm::input_arrived(pacer); });
+    glfwSetKeyCallback(window, [](GLFWwindow*, int, int, int, int) { qm::input_arrived(pacer); });
+    glfwSetCharCallback(window, [](GLFWwindow*, unsigned int) { qm::input_arrived(pacer); });
+    glfwSetCursorEnterCallback(window, [](GLFWwindow*, int) { qm::input_arrived(pacer); });
+    glfwSetWindowFocusCallback(window, [](GLFWwindow*, int) { qm::input_arrived(pacer); });
     glfwSetDropCallback(window, [](GLFWwindow*, int count, const char** paths) {
         for (int i = 0; i < count; ++i) dropped.push_back(qm::path_from_text(paths[i]));
-        ++event_count;
+        qm::input_arrived(pacer);
     });
-    glfwSetJoystickCallback([](int, int) { ++event_count; });  // a gamepad came or went
+    glfwSetWindowRefreshCallback(window, [](GLFWwindow*) { qm::screen_lost(pacer); });
+    glfwSetWindowSizeCallback(window, [](GLFWwindow*, int, int) { qm::screen_lost(pacer); });
+    glfwSetFramebufferSizeCallback(window, [](GLFWwindow*, int, int) { qm::screen_lost(pacer); });
+    glfwSetWindowContentScaleCallback(window,
+                                      [](GLFWwindow*, float, float) { qm::screen_lost(pacer); });
+    glfwSetWindowIconifyCallback(window, [](GLFWwindow*, int minimised) {
+        iconified = minimised == GLFW_TRUE;
+        qm::screen_lost(pacer);
+    });
+    glfwSetJoystickCallback([](int, int) { qm::input_arrived(pacer); });  // a gamepad came or went
 }
 
 // The controls of every connected gamepad as one, by GLFW's gamepad mappings; nothing when
@@ -196,7 +200,7 @@ qm::Status set_up_imgui(GLFWwindow* window, float content_scale, float ui_scale)
     io.FontGlobalScale = 1.0f / framebuffer_scale;
 
     qm::install_widget_dump_if_requested();  // test-only: widget rectangles on stderr
-    count_events(window);
+    watch_events(window);
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     qm::Result<qm::Renderer> started = qm::start_renderer();
     if (!started) return qm::fail(started.error());
@@ -211,31 +215,16 @@ void shut_down_imgui() {
     ImGui::DestroyContext();
 }
 
-// FNV-1a over what a frame drew: equal hashes mean the picture has settled.
-std::uint64_t draw_data_hash(const ImDrawData* data) {
-    std::uint64_t hash = 14695981039346656037ull;
-    const auto mix = [&hash](const void* bytes, std::size_t size) {
-        const auto* p = static_cast<const unsigned char*>(bytes);
-        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
-    };
-    for (int n = 0; n < data->CmdListsCount; ++n) {
-        const ImDrawList* list = data->CmdLists[n];
-        mix(list->VtxBuffer.Data, list->VtxBuffer.size_in_bytes());
-        mix(list->IdxBuffer.Data, list->IdxBuffer.size_in_bytes());
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            mix(&cmd.ClipRect, sizeof cmd.ClipRect);
-            mix(&cmd.ElemCount, sizeof cmd.ElemCount);
-        }
-    }
-    return hash;
-}
-
-// Draws one frame; returns the hash of what it drew.
-std::uint64_t draw_frame(GLFWwindow* window, qm::AppState& state) {
+// Lays out one frame: the frame function and ImGui's draw lists, no pixels yet.
+void build_frame(qm::AppState& state) {
     renderer.new_frame();
     new_frame_with_gamepads();
     qm::run_frame(state);
     ImGui::Render();
+}
+
+// Renders the whole built frame and shows it.
+void draw_frame(GLFWwindow* window) {
     int width = 0;
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);
@@ -247,70 +236,49 @@ std::uint64_t draw_frame(GLFWwindow* window, qm::AppState& state) {
     glClear(GL_COLOR_BUFFER_BIT);
     renderer.render(ImGui::GetDrawData());
     glfwSwapBuffers(window);
-    return draw_data_hash(ImGui::GetDrawData());
 }
 
-// With QUILLMERE_FRAME_COUNTS set (test-only, for scripts that count frames), writes
-// "frames<TAB>{events}<TAB>{built}<TAB>{drawn}" to stderr before the loop sleeps, when a count
-// changed since the last line: a loop at rest writes nothing. Every frame built here is drawn.
-void report_frame_counts() {
-    static const bool requested = std::getenv("QUILLMERE_FRAME_COUNTS") != nullptr;
-    static std::uint64_t reported = ~0ull;
-    if (!requested || reported == event_count + frames_drawn) return;
-    reported = event_count + frames_drawn;
-    const auto count = [](std::uint64_t n) { return static_cast<unsigned long long>(n); };
-    std::fprintf(stderr, "frames\t%llu\t%llu\t%llu\n", count(event_count), count(frames_drawn),
-                 count(frames_drawn));
-    std::fflush(stderr);
-}
-
-// Sleeps in the window system until something happens, the caret's next blink (half a second
-// after the frame drawn at `last_frame`) or, while a gamepad is connected, its next reading.
-// True when the caret is due.
-bool wait_for_events(double last_frame) {
-    report_frame_counts();
-    const bool caret = ImGui::GetIO().WantTextInput;
-    const double caret_due = last_frame + caret_wake_seconds;
-    const std::optional<double> limit = qm::sleep_limit(
-        caret ? std::optional(std::max(caret_due - glfwGetTime(), 0.0)) : std::nullopt,
-        gamepads.last.has_value());
+// Sleeps in the window system until something happens, the caret blinks, another thread
+// posts an empty event or, while a gamepad is connected, its next reading is due. A reading
+// that ends the sleep builds no frame by itself: only a control that changed or is held does.
+void wait_for_events() {
+    qm::report_frame_counts(pacer);
+    const double from = glfwGetTime();
+    // The caret's animation time is the last built frame's, so its change is counted from there.
+    std::optional<double> caret = qm::caret_wait_seconds();
+    if (caret) caret = std::max(last_built + *caret - from, 0.0);
+    const std::optional<double> limit = qm::sleep_limit(caret, gamepads.last.has_value());
     if (limit) {
         glfwWaitEventsTimeout(*limit);
     } else {
         glfwWaitEvents();
     }
-    return caret && glfwGetTime() >= caret_due;
+    if (qm::wake_wants_frame(gamepads.last.has_value(), glfwGetTime() - from, caret)) {
+        qm::woke_up(pacer);
+    }
 }
 
-// Sleeps in the window system until something happens, then draws a few frames.
+// Builds frames after each event until the picture settles; only a changed picture, or one
+// the window system lost, is rendered and swapped (ui/frame_skip.h).
 void run_event_loop(GLFWwindow* window, qm::AppState& state) {
-    int frames_left = settle_frames;
-    int extra_frames = 0;
-    std::uint64_t seen = event_count;
-    std::uint64_t last_picture = 0;
-    double last_frame = 0.0;
+    qm::screen_lost(pacer);  // the first frame
     bool shown = false;
     gamepads.last = read_gamepads();
     while (!glfwWindowShouldClose(window)) {
-        if (frames_left > 0) {
+        if (qm::wants_frame(pacer)) {
             glfwPollEvents();
-        } else if (wait_for_events(last_frame)) {
-            frames_left = 1;
+        } else {
+            wait_for_events();
         }
         switch (qm::gamepads_read(gamepads, read_gamepads())) {
             case qm::GamepadWake::changed:
-                ++event_count;
+                qm::input_arrived(pacer);
                 break;
             case qm::GamepadWake::held:
-                frames_left = std::max(frames_left, 1);
+                qm::woke_up(pacer);  // one frame, in which ImGui repeats a held direction
                 break;
             case qm::GamepadWake::nothing:
                 break;
-        }
-        if (event_count != seen) {
-            seen = event_count;
-            frames_left = settle_frames;
-            extra_frames = 0;
         }
         if (glfwWindowShouldClose(window)) break;
         if (!dropped.empty()) {
@@ -318,21 +286,17 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
             dropped.clear();
             qm::open_dropped_files(state, paths);
         }
-        if (frames_left == 0) continue;
-        if (glfwGetWindowAttrib(window, GLFW_ICONIFIED)) {
-            frames_left = 0;
+        if (!qm::wants_frame(pacer)) continue;
+        if (iconified) {
+            qm::window_hidden(pacer);
             continue;
         }
-        const std::uint64_t picture = draw_frame(window, state);
-        ++frames_drawn;
-        last_frame = glfwGetTime();
-        --frames_left;
-        // An action may change what the next frame lays out (new rows, new sizes).
-        if (picture != last_picture && frames_left == 0 && extra_frames < max_extra_frames) {
-            frames_left = 1;
-            ++extra_frames;
+        build_frame(state);
+        last_built = glfwGetTime();
+        if (qm::frame_built(pacer, qm::picture_hash(*ImGui::GetDrawData()),
+                            ImGui::GetMouseCursor())) {
+            draw_frame(window);
         }
-        last_picture = picture;
         if (!shown) {
             glfwShowWindow(window);
             // The atlas is on the GPU now; its CPU copies are no longer needed.

@@ -1,12 +1,14 @@
 // CPU time of one frame of the real frame function (layout and draw lists, no GPU) with the
-// 31-character demo save loaded, of the same frame with every row selected, and with the
-// backup manager open over a folder of many backups.
+// 31-character demo save loaded, of the same frame with every row selected, with a roster of
+// 100,000 characters, and with the backup manager open over 10, 1,000 and 10,000 backups.
+// Each large case prints beside its small reference: the frame should cost the same.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "app/backups.h"
 #include "app/initial_state.h"
@@ -56,8 +58,25 @@ void BM_FrameWithRoster(benchmark::State& bench, bool select_all) {
     for (auto _ : bench) frame(state);
     bench.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
 }
-BENCHMARK_CAPTURE(BM_FrameWithRoster, rows31, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrameWithRoster, rows31_selected, true)->Unit(benchmark::kMicrosecond);
+
+// The demo's characters repeated to `count` rows: the table draws what a loaded save of that
+// many characters shows.
+void BM_FrameWithLargeRoster(benchmark::State& bench, std::size_t count) {
+    HeadlessImGui imgui;
+    qm::AppState state = loaded_demo();
+    const std::vector<qm::RosterRow> demo = state.roster_rows;
+    if (demo.empty()) bench.SkipWithError("the demo save did not load");
+    while (state.roster_rows.size() < count) {
+        state.roster_rows.push_back(demo[state.roster_rows.size() % demo.size()]);
+    }
+    for (int i = 0; i < 3; ++i) frame(state);
+    for (auto _ : bench) frame(state);
+    bench.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
+}
+// The reference for the large roster, printed right above it.
+BENCHMARK_CAPTURE(BM_FrameWithRoster, rows31, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameWithLargeRoster, rows100000, 100000)->Unit(benchmark::kMicrosecond);
 
 // A backup folder of `count` backups of three saves each, made once per size.
 std::filesystem::path backup_folder(int count) {
@@ -86,6 +105,7 @@ void BM_FrameWithBackupManager(benchmark::State& bench, int count) {
 }
 BENCHMARK_CAPTURE(BM_FrameWithBackupManager, backups10, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrameWithBackupManager, backups1000, 1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameWithBackupManager, backups10000, 10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -142,7 +142,7 @@ for _ in $(seq 600); do
 done
 [ "$(wake_ups)" -ge $((rested + 30)) ] || fail "the loop does not read a connected gamepad"
 [ "$(frames_built)" -eq "$built" ] ||
-    fail "$(($(frames_built) - built)) frames drawn in 30 wake-ups with a gamepad at rest"
+    fail "$(($(frames_built) - built)) frames built in 30 wake-ups with a gamepad at rest"
 pad_shoulder_to "##top_panel"
 pad_steer "Load" "##top_panel"
 pad_press a
@@ -156,4 +156,4 @@ outside=$(awk -F'\t' -v w="$deck_width" -v h="$deck_height" '
     "$work/widgets.log")
 [ -z "$outside" ] || fail "controls outside the ${deck_width}x$deck_height window: $outside"
 drive_close
-echo "$summary; the controller loaded a save at the Deck's scale; 30 wake-ups at rest drew nothing"
+echo "$summary; the controller loaded a save at the Deck's scale; 30 wake-ups at rest built no frame"

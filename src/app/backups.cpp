@@ -15,6 +15,7 @@ namespace qm {
 void back_up_now(AppState& state) {
     Result<std::filesystem::path> backup =
         create_backup(save_folder(state.folder_text), state.backup_dir, "manual");
+    backup_rows_changed(state.backup_rows);  // a failed backup may leave a folder too
     if (!backup) {
         show_message(state, "Backup failed", with_missing_folder_advice(state, backup.error()));
         return;
@@ -25,6 +26,7 @@ void back_up_now(AppState& state) {
 void open_backup_manager(AppState& state) {
     state.show_backups = true;
     state.selected_backup.reset();
+    backup_rows_changed(state.backup_rows);
 }
 
 void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows) {
@@ -65,6 +67,7 @@ void restore_confirmed(AppState& state, const PendingRestore& restore) {
     // question named stand in for the Folder field, which may have changed meanwhile.
     Result<RestoreResult> restored =
         restore_backup(restore.backup, state.backup_dir, restore.target);
+    backup_rows_changed(state.backup_rows);  // the before-restore backup, even on failure
     if (!restored) {
         show_message(state, "Restore failed", with_held_file_advice(restored.error()));
         return;

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/backup_rows.h"
 #include "core/change_set.h"
 #include "core/item_catalogue.h"
 #include "core/save_document.h"
@@ -101,6 +102,7 @@ struct AppState {
     std::filesystem::path backup_dir;
     bool show_backups = false;
     std::optional<std::size_t> selected_backup;
+    BackupRows backup_rows;  // what the manager lists, kept between frames
     std::optional<PendingConfirm> pending_confirm;
     std::optional<Popup> popup;
 

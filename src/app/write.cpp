@@ -80,6 +80,7 @@ void guarded_write(AppState& state, const ChangeSet& changes, std::optional<Save
     }
     Result<std::filesystem::path> backup =
         backup_and_write(state, *prepared, folder, target, allow_overwrite);
+    backup_rows_changed(state.backup_rows);  // a backup may be made even when the write fails
     if (!backup) {
         show_message(state, "Write failed (source file unchanged)",
                      with_held_file_advice(backup.error()));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 
 #include "core/paths.h"
 #include "core/platform.h"
@@ -191,16 +192,26 @@ Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_f
 }  // namespace
 
 std::vector<std::filesystem::path> list_backups(const std::filesystem::path& backup_folder) {
-    std::vector<std::filesystem::path> backups;
-    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(backup_folder);
-    if (!entries) return backups;
-    for (const std::filesystem::path& name : *entries) {
-        std::filesystem::path path = backup_folder / name;
-        const Result<platform::FileInfo> info = platform::metadata(path);
-        if (info && info->is_directory) backups.push_back(std::move(path));
+    Result<std::vector<platform::DirectoryEntry>> entries =
+        platform::list_directory_entries(backup_folder);
+    if (!entries) return {};
+    // The listing tells folders from files; only links and entries of file systems that do
+    // not say are looked up (following links).
+    std::vector<Native> names;
+    for (platform::DirectoryEntry& entry : *entries) {
+        bool folder = entry.kind == platform::EntryKind::directory;
+        if (entry.kind == platform::EntryKind::unknown) {
+            const Result<platform::FileInfo> info = platform::metadata(backup_folder / entry.name);
+            folder = info && info->is_directory;
+        }
+        if (folder) names.push_back(entry.name.native());
     }
-    std::sort(backups.begin(), backups.end());
-    std::reverse(backups.begin(), backups.end());
+    // Siblings sort as their names do, unit by unit: newest first, as the names begin with
+    // the timestamp.
+    std::sort(names.begin(), names.end(), std::greater<>());
+    std::vector<std::filesystem::path> backups;
+    backups.reserve(names.size());
+    for (const Native& name : names) backups.push_back(backup_folder / name);
     return backups;
 }
 

@@ -101,6 +101,17 @@ Result<bool> create_directory(const std::filesystem::path& path);
 // would pass for the whole folder.
 Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem::path& path);
 
+// What the listing itself says an entry is (d_type, the find data's attributes), so that
+// a folder of thousands of entries needs no metadata call per entry. A link, or an entry on
+// a file system that does not say, is `unknown`: only metadata() can tell where it leads.
+enum class EntryKind { directory, other, unknown };
+struct DirectoryEntry {
+    std::filesystem::path name;
+    EntryKind kind = EntryKind::unknown;
+};
+// list_directory with each entry's kind.
+Result<std::vector<DirectoryEntry>> list_directory_entries(const std::filesystem::path& path);
+
 struct FileInfo {
     bool is_directory = false;
     std::int64_t last_write_ns = 0;  // nanoseconds since 1970-01-01 UTC

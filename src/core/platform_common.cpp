@@ -1,5 +1,5 @@
-// What both platform sides share: the test hook that can make a file operation fail, and
-// the shape of {reason}.
+// What both platform sides share: the test hook that can make a file operation fail, the
+// shape of {reason}, and the plain listing made from the listing with kinds.
 #include "core/platform_common.h"
 
 #include <system_error>
@@ -44,6 +44,15 @@ std::filesystem::path absolute_or_given(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return error ? path : absolute;
+}
+
+Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem::path& path) {
+    Result<std::vector<DirectoryEntry>> entries = list_directory_entries(path);
+    if (!entries) return fail(entries.error());
+    std::vector<std::filesystem::path> names;
+    names.reserve(entries->size());
+    for (DirectoryEntry& entry : *entries) names.push_back(std::move(entry.name));
+    return names;
 }
 
 std::string reason_text(std::string system_text, int code) {

@@ -370,11 +370,27 @@ Result<bool> create_directory(const std::filesystem::path& path) {
     return fail(error_reason(errno));
 }
 
-Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem::path& path) {
+namespace {
+
+EntryKind entry_kind(unsigned char type) {
+    switch (type) {
+        case DT_DIR:
+            return EntryKind::directory;
+        case DT_LNK:
+        case DT_UNKNOWN:
+            return EntryKind::unknown;
+        default:
+            return EntryKind::other;
+    }
+}
+
+}  // namespace
+
+Result<std::vector<DirectoryEntry>> list_directory_entries(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::list, path)) return fail(error_reason(code));
     DIR* dir = ::opendir(path.c_str());
     if (dir == nullptr) return fail(error_reason(errno));
-    std::vector<std::filesystem::path> names;
+    std::vector<DirectoryEntry> entries;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
@@ -383,11 +399,11 @@ Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem:
             const int code = errno;
             ::closedir(dir);
             if (code != 0) return fail(error_reason(code));
-            return names;
+            return entries;
         }
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
-        names.emplace_back(std::string(name));
+        entries.push_back(DirectoryEntry{std::string(name), entry_kind(entry->d_type)});
     }
 }
 

@@ -351,28 +351,34 @@ Result<bool> create_directory(const std::filesystem::path& path) {
     return fail(error_reason(code));
 }
 
-Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem::path& path) {
+Result<std::vector<DirectoryEntry>> list_directory_entries(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::list, path)) return fail(error_reason(code));
     const std::filesystem::path pattern =
         (path.empty() ? std::filesystem::path(L".") : path) / L"*";
     WIN32_FIND_DATAW found{};
     const HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
                                              FindExSearchNameMatch, nullptr, 0);
-    std::vector<std::filesystem::path> names;
+    std::vector<DirectoryEntry> entries;
     if (search == INVALID_HANDLE_VALUE) {
         const int code = last_error();
-        if (code == ERROR_FILE_NOT_FOUND) return names;  // an empty drive root
+        if (code == ERROR_FILE_NOT_FOUND) return entries;  // an empty drive root
         return fail(error_reason(code));
     }
     do {
         const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.emplace_back(name);
+        if (name == L"." || name == L"..") continue;
+        // A reparse point (a link, a junction) is told by where it leads: metadata() opens it.
+        const DWORD attributes = found.dwFileAttributes;
+        const EntryKind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::unknown
+                               : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::directory
+                                                                              : EntryKind::other;
+        entries.push_back(DirectoryEntry{name, kind});
     } while (::FindNextFileW(search, &found));
     // The end, or a listing that broke off: the rest is unknown.
     const int code = last_error();
     ::FindClose(search);
     if (code != ERROR_NO_MORE_FILES) return fail(error_reason(code));
-    return names;
+    return entries;
 }
 
 Result<FileInfo> metadata(const std::filesystem::path& path) {

@@ -1,16 +1,17 @@
-// The "Manage backups" window. The folder is listed afresh every frame; only the rows the
-// list actually draws are counted, so a thousand backups cost one listing, not a thousand.
+// The "Manage backups" window. Its rows are kept between frames (app/backup_rows.h) and only
+// the rows in view are drawn and counted, so a frame costs the same at any number of backups.
 // The window grows with its list up to a limit, and its buttons stay in view.
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/backup_rows.h"
 #include "app/backups.h"
-#include "core/backups.h"
 #include "core/paths.h"
 #include "ui/controller.h"
 #include "ui/exact_text_widgets.h"
@@ -60,7 +61,8 @@ void place_window(const std::string& folder_line, std::size_t rows) {
     }
 }
 
-void backup_list(AppState& state, const std::vector<std::filesystem::path>& backups) {
+void backup_list(AppState& state, const std::vector<std::filesystem::path>& backups,
+                 std::int64_t now) {
     // All the height the buttons leave.
     const float list_height = -ImGui::GetFrameHeightWithSpacing();
     if (ImGui::BeginChild("##backup_list", ImVec2(0.0f, list_height))) {
@@ -70,8 +72,8 @@ void backup_list(AppState& state, const std::vector<std::filesystem::path>& back
         while (clipper.Step()) {
             for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
                 const auto index = static_cast<std::size_t>(row);
-                const std::string label =
-                    backup_row_text(backups[index], count_backup_saves(backups[index]));
+                const std::string label = backup_row_text(
+                    backups[index], current_row_saves(state.backup_rows, index, now));
                 ImGui::PushID(row);
                 if (selectable_exact(label, state.selected_backup == index)) {
                     state.selected_backup = index;
@@ -89,7 +91,9 @@ void show_backups_window(AppState& state) {
     if (!state.show_backups) return;
     bool open = true;
     bool restore = false;
-    const std::vector<std::filesystem::path> backups = list_backups(state.backup_dir);
+    const std::int64_t now = wall_clock_ns();
+    const std::vector<std::filesystem::path>& backups =
+        current_backups(state.backup_rows, state.backup_dir, now);
     const std::string folder_line = "Backup folder: " + path_text(state.backup_dir);
     place_window(folder_line, backups.size());
     if (ImGui::Begin("Manage backups", &open)) {
@@ -97,7 +101,7 @@ void show_backups_window(AppState& state) {
         ui::text(folder_line);
         ImGui::PopTextWrapPos();
         if (backups.empty()) ui::text("(No backups yet)");
-        backup_list(state, backups);
+        backup_list(state, backups, now);
         restore = ui::button("Restore selected");
         ImGui::SameLine();
         if (ui::button("Open folder")) open_backup_folder(state);

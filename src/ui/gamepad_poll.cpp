@@ -19,4 +19,12 @@ std::optional<double> sleep_limit(std::optional<double> caret_seconds, bool game
     return caret_seconds ? std::min(*caret_seconds, gamepad_poll_seconds) : gamepad_poll_seconds;
 }
 
+bool wake_wants_frame(bool gamepad_connected, double slept_seconds,
+                      std::optional<double> caret_seconds) {
+    // A wake-up this much before the poll's end came from something else.
+    constexpr double early = 0.001;
+    if (!gamepad_connected || slept_seconds < gamepad_poll_seconds - early) return true;
+    return caret_seconds && slept_seconds >= *caret_seconds;
+}
+
 }  // namespace qm

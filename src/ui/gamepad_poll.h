@@ -29,4 +29,11 @@ GamepadWake gamepads_read(GamepadPoll& poll, const std::optional<NavInputArray>&
 // while a gamepad is connected, no longer than its poll. Nothing: until an event.
 std::optional<double> sleep_limit(std::optional<double> caret_seconds, bool gamepad_connected);
 
+// Whether the loop, awake after `slept_seconds`, builds a frame for having woken. Without a
+// gamepad every wake-up does (an event, the caret, another thread's empty event). With one, a
+// sleep that its poll's timer ended builds none, unless the caret is due by then
+// (`caret_seconds` as given to sleep_limit); the reading decides (gamepads_read).
+bool wake_wants_frame(bool gamepad_connected, double slept_seconds,
+                      std::optional<double> caret_seconds);
+
 }  // namespace qm

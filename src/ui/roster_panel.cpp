@@ -88,7 +88,14 @@ void show_roster_panel(AppState& state) {
     ImGui::TableHeadersRow();
     ImGui::PopItemFlag();
     if (!state.roster_rows.empty()) ui::offer_focus_entry();
-    for (std::size_t i = 0; i < state.roster_rows.size(); ++i) roster_row(state, i);
+    // Only the rows in view are laid out: a frame costs the same at any roster size.
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(state.roster_rows.size()));
+    while (clipper.Step()) {
+        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+            roster_row(state, static_cast<std::size_t>(row));
+        }
+    }
     ImGui::EndTable();
 }
 

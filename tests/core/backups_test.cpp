@@ -115,8 +115,22 @@ TEST(ListBackups, NewestFirstFoldersOnly) {
                                  root / "backups" / "20300101_000000_manual");
 #endif
 
+    // The listing tells folders from files: only the link is looked up.
+    int lookups = 0;
+    platform::set_fault_hook([&lookups](platform::FileOp op) {
+        if (op == platform::FileOp::metadata) ++lookups;
+        return 0;
+    });
+    const std::vector<fs::path> listed = list_backups(root / "backups");
+    platform::set_fault_hook({});
+#ifdef _WIN32
+    EXPECT_EQ(lookups, 0);
+#else
+    EXPECT_EQ(lookups, 1);
+#endif
+
     std::vector<std::string> names;
-    for (const fs::path& backup : list_backups(root / "backups")) {
+    for (const fs::path& backup : listed) {
         EXPECT_EQ(backup.parent_path(), root / "backups");
         names.push_back(name_of(backup));
     }

@@ -4,7 +4,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
+
+#include "core/platform.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace qm::test {
 namespace {
@@ -137,6 +144,36 @@ std::set<std::pair<std::string, std::string>> changed_values(const std::string& 
             << "line terminator of line " << i;
     }
     return changed;
+}
+
+std::int64_t set_time_long_ago(const std::filesystem::path& path, int seconds) {
+#ifdef _WIN32
+    // The C runtime cannot set a folder's time: a handle opened with backup semantics can.
+    static const std::int64_t an_hour_ago =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(
+            (std::chrono::system_clock::now() - std::chrono::hours(1)).time_since_epoch())
+            .count();
+    constexpr std::int64_t ticks_to_1970 = 116444736000000000;  // 100 ns steps from 1601
+    const auto ticks = static_cast<std::uint64_t>(
+        (an_hour_ago + std::int64_t{seconds} * 1'000'000'000) / 100 + ticks_to_1970);
+    const FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    const HANDLE file = ::CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const bool set = file != INVALID_HANDLE_VALUE && ::SetFileTime(file, nullptr, nullptr, &time);
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    if (!set) ADD_FAILURE() << "cannot set the time of " << path;
+#else
+    static const auto an_hour_ago =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(path, an_hour_ago + std::chrono::seconds(seconds));
+#endif
+    const Result<platform::FileInfo> info = platform::metadata(path);
+    if (!info) {
+        ADD_FAILURE() << info.error();
+        return 0;
+    }
+    return info->last_write_ns;
 }
 
 }  // namespace qm::test

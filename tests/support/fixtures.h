@@ -10,6 +10,7 @@
 //   auto path = dir.write("Save1.ini", text);
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -82,5 +83,10 @@ std::set<std::pair<std::string, std::string>> changed_values(const std::string& 
 
 // parse_save_document on `text` (path "mem.ini"); records a test failure if it is refused.
 SaveDocument parsed(std::string text);
+
+// Sets the modification time of a file or folder to a fixed moment an hour before the tests
+// began, plus `seconds`, as a change made long ago; returns that time in nanoseconds since
+// 1970 as the platform reads it back.
+std::int64_t set_time_long_ago(const std::filesystem::path& path, int seconds = 0);
 
 }  // namespace qm::test

@@ -1,4 +1,5 @@
 // The real frame in a window-less ImGui context: layout, clicks, floating windows.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -123,6 +124,50 @@ TEST_F(Frame, LoadThenSelectRowsByTheirNumberCells) {
     EXPECT_EQ(state.selected_indices.size(), 31u);
     ui.click(state, "Clear selection", "##central_panel");
     EXPECT_TRUE(state.selected_indices.empty());
+}
+
+// Only the rows in view are laid out (the frame's cost is measured in
+// bench/window/frame_bench.cpp); clicks on rows far down the list still toggle those rows.
+TEST_F(Frame, LongRosterLaysOutTheRowsInViewAndSelectsRowsFarDown) {
+    dir.write("Save1.ini", save_with(5000));
+    state = started_state(dir.path());
+    HeadlessUi ui;
+    ui.frames(state, 2);
+    ui.click(state, "Load", "##top_panel");
+    ASSERT_EQ(state.roster_rows.size(), 5000u);
+    ui.frames(state, 2);
+    EXPECT_TRUE(ui.find("0", "##central_panel"));
+    EXPECT_NONFATAL_FAILURE(ui.find("2500", "##central_panel"), "no widget");
+
+    // The wheel over the table scrolls it to the end.
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = rect("##central_panel").GetCenter();
+    io.MouseWheel = -1e6f;
+    ui.frame(state);
+    io.MouseWheel = 0;
+    ui.frames(state, 2);
+    // (Row 0 is laid out in every frame: the clipper measures the row height with it.)
+    EXPECT_NONFATAL_FAILURE(ui.find("1", "##central_panel"), "no widget");
+    ui.click(state, "4999", "##central_panel");
+    ui.click(state, "4990", "##central_panel");
+    EXPECT_EQ(state.selected_indices, (std::set<std::size_t>{4990, 4999}));
+    ui.click(state, "4999", "##central_panel");
+    EXPECT_EQ(state.selected_indices, std::set<std::size_t>{4990});
+    // The row keeps its place under the pointer: the same cell toggles it back.
+    const ProbedItem* row = ui.find("4990", "##central_panel");
+    ASSERT_TRUE(row);
+    const ImVec2 before = row->min;
+    ui.click(state, "4990", "##central_panel");
+    EXPECT_TRUE(state.selected_indices.empty());
+    row = ui.find("4990", "##central_panel");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(at(row->min), at(before));
+
+    ui.click(state, "Select all", "##central_panel");
+    EXPECT_EQ(state.selected_indices.size(), 5000u);
+    ui.click(state, "4999", "##central_panel");
+    EXPECT_EQ(state.selected_indices.size(), 4999u);
+    EXPECT_FALSE(state.selected_indices.contains(4999));
 }
 
 TEST_F(Frame, ChoosingAnotherSaveInTheListDoesNotLoadIt) {

@@ -122,6 +122,32 @@ TEST(GamepadPoll, WakeUpsWithAStillGamepadAskForNoFrame) {
     EXPECT_EQ(gamepads_read(poll, std::nullopt), GamepadWake::nothing);
 }
 
+// A wake-up that its poll's timer ended builds no frame; one that came early (an event,
+// another thread) or when the caret is due does, and every wake-up without a gamepad does.
+TEST(GamepadPoll, OnlyTheEndOfAPollBuildsNoFrame) {
+    struct Case {
+        bool gamepad;
+        double slept;
+        std::optional<double> caret;
+        bool frame;
+    };
+    const double poll = gamepad_poll_seconds;
+    const Case cases[] = {
+        {true, poll, std::nullopt, false},
+        {true, poll + 0.5, std::nullopt, false},  // a slow machine's poll
+        {true, poll, 0.4, false},                 // the caret is due later
+        {true, poll * 0.5, std::nullopt, true},   // woken by something else
+        {true, 0.01, 0.01, true},                 // the caret is due
+        {true, poll, poll, true},
+        {false, 0.4, std::nullopt, true},
+        {false, 0.4, 0.4, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(wake_wants_frame(c.gamepad, c.slept, c.caret), c.frame)
+            << c.gamepad << " " << c.slept << " " << c.caret.value_or(-1);
+    }
+}
+
 TEST(GamepadPoll, TheLoopSleepsUntilAnEventWithoutAGamepad) {
     EXPECT_EQ(sleep_limit(std::nullopt, false), std::nullopt);
     EXPECT_EQ(sleep_limit(0.4, false), 0.4);

@@ -97,12 +97,14 @@ TEST_F(GamepadRoad, LoadEditWriteOverwriteAndRestoreWithTheControllerAlone) {
     ASSERT_TRUE(state.loaded);
     EXPECT_EQ(state.status, "Loaded Save1.ini: 12500 gold, 31 characters. Nothing changed yet.");
 
-    // Two rows: X on row 1, A on row 25, far below what the panel shows.
+    // Two rows: X on row 1, A on row 25, far below what the panel shows (and lays out): the
+    // list scrolls with the focus.
     ui.shoulder_to(state, "##central_panel");
     EXPECT_EQ(focused_label(), "0");
     press(ImGuiNavInput_DpadDown);
     press(ImGuiNavInput_Menu);
-    ui.steer_to(state, "25", "##central_panel");
+    press(ImGuiNavInput_DpadDown, 24);
+    ASSERT_EQ(focused_label(), "25");
     press(ImGuiNavInput_Activate);
     EXPECT_EQ(state.selected_indices, (std::set<std::size_t>{1, 25}));
 

@@ -220,8 +220,46 @@ TEST_F(WindowsInFrame, ManagerCloseButtonClosesIt) {
     EXPECT_FALSE(state.show_backups);
 }
 
-// The manager lists the folder on every frame it is drawn; with many backups only the rows
-// in view are counted (the frame's cost is measured in bench/window/frame_bench.cpp).
+// The manager keeps its rows between frames: it lists the folder when it opens, when another
+// program changed it and after this program's own backups; a frame where nothing changed
+// lists nothing and counts nothing.
+TEST_F(WindowsInFrame, ManagerListsTheFolderOnlyWhenItChanged) {
+    const fs::path first = backups / "20240101_000000_manual";
+    dir.write("backups/20240101_000000_manual/Save1.ini", "x");
+    set_time_long_ago(first);
+    set_time_long_ago(backups);
+    open_backup_manager(state);
+    ui.frames(state, 5);
+    EXPECT_TRUE(ui.find("20240101_000000_manual   (1 files)", "Manage backups"));
+    EXPECT_EQ(state.backup_rows.listings, 1u);
+    EXPECT_EQ(state.backup_rows.countings, 1u);
+
+    // Another program adds a backup, and a save to the first one.
+    dir.write("backups/20240102_000000_manual/Save1.ini", "x");
+    dir.write("backups/20240101_000000_manual/Save2.ini", "x");
+    set_time_long_ago(backups / "20240102_000000_manual", 10);
+    set_time_long_ago(first, 10);
+    set_time_long_ago(backups, 10);
+    ui.frames(state, 5);
+    EXPECT_TRUE(ui.find("20240102_000000_manual   (1 files)", "Manage backups"));
+    EXPECT_TRUE(ui.find("20240101_000000_manual   (2 files)", "Manage backups"));
+    EXPECT_EQ(state.backup_rows.listings, 2u);
+    EXPECT_EQ(state.backup_rows.countings, 3u);
+
+    // This program's own backup shows at once, at the top.
+    back_up_now(state);
+    set_time_long_ago(backups, 20);
+    ui.frames(state, 5);
+    const std::string made = path_text(list_backups(backups).at(0).filename());
+    const ProbedItem* top = ui.find(made + "   (2 files)", "Manage backups");
+    const ProbedItem* next = ui.find("20240102_000000_manual   (1 files)", "Manage backups");
+    ASSERT_TRUE(top && next);
+    EXPECT_LT(top->min.y, next->min.y);
+    EXPECT_EQ(state.backup_rows.listings, 3u);
+}
+
+// With many backups only the rows in view are drawn and counted (the frame's cost is
+// measured in bench/window/frame_bench.cpp).
 TEST_F(WindowsInFrame, ThousandBackupsDrawOnlyTheVisibleRows) {
     for (int i = 0; i < 1000; ++i) {
         char name[40];
