@@ -8,6 +8,8 @@
 #   mark; …; await_new "OK" "Cannot write###"   # a message shown after the mark
 #   drive_close [seconds]            # closes the window as a window manager does
 #
+#   pad_plug; pad_press rb; pad_steer "Load" "##top_panel"; pad_press a   # the controller
+#
 # The caller sets DRIVE_NAME (for messages) and may set QUILLMERE_PROGRAM. The program starts
 # in its own folder with an empty HOME, as from an unpacked download; QUILLMERE_DRIVE_LOG
 # names a file that keeps its standard error after the run.
@@ -20,6 +22,7 @@ drive_xvfb_pid=""
 drive_app_pid=""
 drive_window=""
 drive_since=0
+pad_file=$work/gamepad
 
 drive_cleanup() {
     [ -n "$drive_app_pid" ] && kill "$drive_app_pid" 2>/dev/null || true
@@ -53,10 +56,12 @@ drive_display() {
 drive_program() {
     [ -x "$drive_program_path" ] || fail "$drive_program_path not built"
     : >"$work/widgets.log"
+    rm -f "$pad_file"
     drive_since=0
     mkdir -p "$work/home"
     (cd "$(dirname "$drive_program_path")" &&
         HOME=$work/home LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 \
+            QUILLMERE_TEST_GAMEPAD=$pad_file QUILLMERE_FRAME_COUNTS=1 \
             exec "$drive_program_path" "$@") >/dev/null 2>"$work/widgets.log" &
     drive_app_pid=$!
     drive_window=$(timeout 60 xdotool search --sync --name '^Quillmere: safe, non-destructive$' |
@@ -110,4 +115,84 @@ drive_close() {
     wait "$drive_app_pid" || status=$?
     drive_app_pid=""
     [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+# The controller: a stand-in gamepad (QUILLMERE_TEST_GAMEPAD, src/ui/stand_in_gamepad.h) that
+# the program reads like a real one; the frames the loop built and drew, which it prints when
+# they change (QUILLMERE_FRAME_COUNTS: "frames<TAB>{events}<TAB>{built}<TAB>{drawn}"); and the
+# loop's wake-ups, which are the times its thread went to sleep by itself.
+wake_ups() {
+    awk '$1 == "voluntary_ctxt_switches:" { print $2 }' \
+        "/proc/$drive_app_pid/task/$drive_app_pid/status"
+}
+frames_built() { awk -F'\t' '$1 == "frames" { n = $3 } END { print n + 0 }' "$work/widgets.log"; }
+frames_drawn() { awk -F'\t' '$1 == "frames" { n = $4 } END { print n + 0 }' "$work/widgets.log"; }
+# The widget the controller's focus is on: "{window}<TAB>{label}".
+pad_focus() { awk -F'\t' '$1 == "focus" { f = $2 "\t" $3 } END { print f }' "$work/widgets.log"; }
+# Holds these controls down (none: lets go of all).
+pad_hold() {
+    printf '%s\n' "$*" >"$pad_file.new"
+    mv -f "$pad_file.new" "$pad_file"
+}
+# Connects the gamepad at rest; the program notices it at the next event, as a real one.
+pad_plug() {
+    pad_hold
+    xdotool mousemove --window "$drive_window" 1 1
+    pad_quiet
+}
+# Waits until the loop has woken 5 times in a row without building a frame.
+pad_quiet() {
+    local woken built
+    woken=$(wake_ups)
+    built=$(frames_built)
+    for _ in $(seq 600); do
+        if [ "$(frames_built)" != "$built" ]; then
+            woken=$(wake_ups)
+            built=$(frames_built)
+        elif [ "$(wake_ups)" -ge $((woken + 5)) ]; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    [ "$(frames_built)" = "$built" ] || fail "the loop builds frames while nothing changes"
+    fail "the loop does not wake up to read the gamepad"
+}
+# Presses the controls: holds them until a frame has seen them, lets go, waits for rest.
+pad_press() {
+    local built
+    built=$(frames_built)
+    pad_hold "$@"
+    for _ in $(seq 600); do
+        [ "$(frames_built)" -gt "$built" ] && break
+        sleep 0.05
+    done
+    pad_hold
+    [ "$(frames_built)" -gt "$built" ] || fail "no frame saw '$*' held"
+    pad_quiet
+}
+# RB until the controller's focus is in the window (a prefix of its name).
+pad_shoulder_to() {
+    for _ in $(seq 8); do
+        [[ "$(pad_focus)" == "$1"* ]] && return 0
+        pad_press rb
+    done
+    fail "RB did not reach '$1'"
+}
+# Moves the focus with the D-pad, towards the widget as a player would, until it is on it.
+pad_steer() {
+    local label=$1 window=$2 at target move
+    for _ in $(seq 30); do
+        at=$(pad_focus)
+        [ "$at" = "$window"$'\t'"$label" ] && return 0
+        [ -n "$at" ] || fail "no focus on the way to '$label'"
+        target=$(widget_box "$work/widgets.log" "$label" "$window")
+        [ -n "$target" ] || fail "no widget '$label' in '$window'"
+        move=$(awk -v at="$(widget_box "$work/widgets.log" "${at#*$'\t'}" "${at%%$'\t'*}")" \
+            -v to="$target" 'BEGIN {
+                split(at, a, " "); split(to, t, " "); y = (t[2] + t[4]) / 2
+                if (y > a[2] && y < a[4]) print (t[1] < a[1] ? "left" : "right")
+                else print (y < a[2] ? "up" : "down") }')
+        pad_press "$move"
+    done
+    fail "the focus did not reach '$label'; it is on '$(pad_focus)'"
 }

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Screenshots of the real window under Xvfb on a 1280 × 800 screen (a Steam Deck's) and a
-# 1366 × 768 one, into build/screenshots/{size}_{what}.png:
-#   main       the demo save loaded, rows selected, an item queued, a preview shown
-#   confirm    the "Confirm" window of a whole-team overwrite: 32 change lines
-#   backups    "Manage backups" with 40 backups
-#   restore    the "Restore backup" question
+# Screenshots of the real window under Xvfb on a 1280 × 800 screen (a Steam Deck's), a
+# 1366 × 768 one, and a Steam Deck's screen as Steam starts the program there (SteamDeck=1:
+# everything 1.25 times as large, the window fills the screen), into
+# build/screenshots/{size}_{what}.png ({size} is 1280x800, 1366x768 or 1280x800_deck):
+#   main        the demo save loaded, rows selected, an item queued, a preview shown
+#   confirm     the "Confirm" window of a whole-team overwrite: 32 change lines
+#   backups     "Manage backups" with 40 backups
+#   restore     the "Restore backup" question
+#   controller  (deck only) the controller's focus frame on STR, stepped up by 10 with RT
 # For looking at, not checked: run it after changing a panel or window. Uses the build/ tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +18,7 @@ out=build/screenshots
 rm -rf "$out"
 mkdir -p "$out"
 
-for size in 1280x800 1366x768; do
+for size in 1280x800 1366x768 1280x800_deck; do
     rm -rf "$work/saves" "$work/backups"
     mkdir -p "$work/saves"
     cp examples/saves/*.ini "$work/saves/"
@@ -28,8 +31,11 @@ for size in 1280x800 1366x768; do
         printf '%s' "$work/saves" >"$backup/source.txt"
     done
 
-    drive_display "$size"
-    drive_program --dir "$work/saves" --backups "$work/backups" --game examples/game
+    drive_display "${size%_deck}"
+    deck=""
+    [ "$size" = 1280x800_deck ] && deck=1
+    SteamDeck=$deck drive_program --dir "$work/saves" --backups "$work/backups" \
+        --game "$PWD/examples/game"
 
     click "Load"
     for row in 0 2 5; do click "$row" "##central_panel"; done
@@ -60,6 +66,14 @@ for size in 1280x800 1366x768; do
     screenshot "$out/${size}_restore.png"
     click "Cancel" "Restore backup"
 
+    if [ -n "$deck" ]; then
+        pad_plug
+        pad_press b  # closes "Manage backups"
+        pad_shoulder_to "##edit_panel"
+        pad_steer "##STR" "##edit_panel"
+        pad_press rt
+        screenshot "$out/${size}_controller.png"
+    fi
     drive_close
 done
 ls "$out"/*.png

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +24,15 @@
 #include "platform/renderer.h"
 #include "platform/start_messages.h"
 #include "platform/system_environment.h"
+#include "ui/controller.h"
 #include "ui/frame.h"
 #include "ui/frame_skip.h"
 #include "ui/frame_times.h"
+#include "ui/gamepad_mapping.h"
+#include "ui/gamepad_poll.h"
 #include "ui/metrics.h"
+#include "ui/stand_in_gamepad.h"
+#include "ui/style.h"
 #include "ui/widget_dump.h"
 #include "ui/window_fit.h"
 #include "ui/window_icon.h"
@@ -34,12 +40,24 @@
 namespace {
 
 constexpr const char* window_title = "Quillmere: safe, non-destructive";
-constexpr int window_width = 1150;  // points
+constexpr int window_width = 1150;  // points, times the --ui-scale
 constexpr int window_height = 780;
 constexpr float font_points = 14.0f;
 
+// GamepadState counts the controls as GLFW does.
+static_assert(GLFW_GAMEPAD_BUTTON_A == qm::GamepadState::a &&
+              GLFW_GAMEPAD_BUTTON_Y == qm::GamepadState::y &&
+              GLFW_GAMEPAD_BUTTON_LEFT_BUMPER == qm::GamepadState::left_bumper &&
+              GLFW_GAMEPAD_BUTTON_DPAD_UP == qm::GamepadState::dpad_up &&
+              GLFW_GAMEPAD_BUTTON_DPAD_LEFT == qm::GamepadState::dpad_left &&
+              GLFW_GAMEPAD_BUTTON_LAST + 1 == qm::GamepadState::button_count &&
+              GLFW_GAMEPAD_AXIS_LEFT_Y == qm::GamepadState::left_y &&
+              GLFW_GAMEPAD_AXIS_LEFT_TRIGGER == qm::GamepadState::left_trigger &&
+              GLFW_GAMEPAD_AXIS_LAST + 1 == qm::GamepadState::axis_count);
+
 qm::FramePacer pacer;
-bool iconified = false;  // kept from the callback: asking the window system costs a round trip
+bool iconified = false;   // kept from the callback: asking the window system costs a round trip
+double last_built = 0.0;  // glfwGetTime() when the last frame was built
 std::vector<std::filesystem::path> dropped;
 qm::Renderer renderer;
 
@@ -84,6 +102,36 @@ void watch_events(GLFWwindow* window) {
         iconified = minimised == GLFW_TRUE;
         qm::screen_lost(pacer);
     });
+    glfwSetJoystickCallback([](int, int) { qm::input_arrived(pacer); });  // a gamepad came or went
+}
+
+// The controls of every connected gamepad as one, by GLFW's gamepad mappings; nothing when
+// none is connected. QUILLMERE_TEST_GAMEPAD stands in for one (ui/stand_in_gamepad.h).
+std::optional<qm::NavInputArray> read_gamepads() {
+    std::optional<qm::NavInputArray> all = qm::stand_in_gamepad();
+    for (int joystick = GLFW_JOYSTICK_1; joystick <= GLFW_JOYSTICK_LAST; ++joystick) {
+        GLFWgamepadstate state;
+        if (!glfwGetGamepadState(joystick, &state)) continue;
+        qm::GamepadState pad;
+        std::copy(std::begin(state.buttons), std::end(state.buttons), pad.buttons.begin());
+        std::copy(std::begin(state.axes), std::end(state.axes), pad.axes.begin());
+        if (!all) all.emplace();
+        qm::add_nav_inputs(*all, qm::nav_inputs(pad));
+    }
+    return all;
+}
+
+qm::GamepadPoll gamepads;
+
+// ImGui 1.86's GLFW back end reads raw joystick button numbers while gamepad navigation is
+// on, so it runs with it off; the controls read through GLFW's mappings go in after it.
+void new_frame_with_gamepads() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+    ImGui_ImplGlfw_NewFrame();
+    qm::ui::set_gamepad_connected(gamepads.last.has_value());
+    if (gamepads.last) std::copy(gamepads.last->begin(), gamepads.last->end(), io.NavInputs);
+    qm::new_frame();
 }
 
 float monitor_content_scale() {
@@ -113,13 +161,16 @@ void fit_to_work_area(GLFWwindow* window) {
     if (work.width > 0) glfwSetWindowPos(window, fitted.x, fitted.y);
 }
 
-GLFWwindow* open_window(const qm::IconImage& icon) {
+// A larger --ui-scale asks for a window as much larger; on a Steam Deck's screen that is all of
+// it.
+GLFWwindow* open_window(const qm::IconImage& icon, float ui_scale) {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);  // shown with its first frame, not blank before
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "Quillmere");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "quillmere");
-    GLFWwindow* window =
-        glfwCreateWindow(window_width, window_height, window_title, nullptr, nullptr);
+    GLFWwindow* window = glfwCreateWindow(static_cast<int>(window_width * ui_scale),
+                                          static_cast<int>(window_height * ui_scale), window_title,
+                                          nullptr, nullptr);
     if (!window) return nullptr;
     fit_to_work_area(window);
     GLFWimage image{icon.width, icon.height, const_cast<unsigned char*>(icon.rgba.data())};
@@ -132,7 +183,7 @@ GLFWwindow* open_window(const qm::IconImage& icon) {
 // Sizes are in points: the content scale turns them into window units. Where the window
 // system already scales (framebuffer larger than the window), only the font is sharpened.
 // The message when nothing can draw on the window's OpenGL context.
-qm::Status set_up_imgui(GLFWwindow* window, float content_scale) {
+qm::Status set_up_imgui(GLFWwindow* window, float content_scale, float ui_scale) {
     int window_w = 0;
     int framebuffer_w = 0;
     int unused = 0;
@@ -145,11 +196,8 @@ qm::Status set_up_imgui(GLFWwindow* window, float content_scale) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    ImGui::StyleColorsDark();
-    const float scale = content_scale / framebuffer_scale;
-    qm::set_ui_scale(scale);
-    ImGui::GetStyle().ScaleAllSizes(scale);
-    qm::load_fonts(font_points * content_scale);
+    qm::ui::set_up_style(content_scale / framebuffer_scale * ui_scale);
+    qm::load_fonts(font_points * content_scale * ui_scale);
     io.FontGlobalScale = 1.0f / framebuffer_scale;
 
     qm::install_widget_dump_if_requested();  // test-only: widget rectangles on stderr
@@ -171,8 +219,7 @@ void shut_down_imgui() {
 // Lays out one frame: the frame function and ImGui's draw lists, no pixels yet.
 void build_frame(qm::AppState& state) {
     renderer.new_frame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
+    new_frame_with_gamepads();
     qm::run_frame(state);
     ImGui::Render();
     qm::report_frame_time();
@@ -193,16 +240,24 @@ void draw_frame(GLFWwindow* window) {
     glfwSwapBuffers(window);
 }
 
-// Sleeps in the window system until something happens, the caret blinks or another thread
-// posts an empty event.
+// Sleeps in the window system until something happens, the caret blinks, another thread
+// posts an empty event or, while a gamepad is connected, its next reading is due. A reading
+// that ends the sleep builds no frame by itself: only a control that changed or is held does.
 void wait_for_events() {
     qm::report_frame_counts(pacer);
-    if (const std::optional<double> caret = qm::caret_wait_seconds()) {
-        glfwWaitEventsTimeout(*caret);
+    const double from = glfwGetTime();
+    // The caret's animation time is the last built frame's, so its change is counted from there.
+    std::optional<double> caret = qm::caret_wait_seconds();
+    if (caret) caret = std::max(last_built + *caret - from, 0.0);
+    const std::optional<double> limit = qm::sleep_limit(caret, gamepads.last.has_value());
+    if (limit) {
+        glfwWaitEventsTimeout(*limit);
     } else {
         glfwWaitEvents();
     }
-    qm::woke_up(pacer);
+    if (qm::wake_wants_frame(gamepads.last.has_value(), glfwGetTime() - from, caret)) {
+        qm::woke_up(pacer);
+    }
 }
 
 // Builds frames after each event until the picture settles; only a changed picture, or one
@@ -210,11 +265,22 @@ void wait_for_events() {
 void run_event_loop(GLFWwindow* window, qm::AppState& state) {
     qm::screen_lost(pacer);  // the first frame
     bool shown = false;
+    gamepads.last = read_gamepads();
     while (!glfwWindowShouldClose(window)) {
         if (qm::wants_frame(pacer)) {
             glfwPollEvents();
         } else {
             wait_for_events();
+        }
+        switch (qm::gamepads_read(gamepads, read_gamepads())) {
+            case qm::GamepadWake::changed:
+                qm::input_arrived(pacer);
+                break;
+            case qm::GamepadWake::held:
+                qm::woke_up(pacer);  // one frame, in which ImGui repeats a held direction
+                break;
+            case qm::GamepadWake::nothing:
+                break;
         }
         if (glfwWindowShouldClose(window)) break;
         if (!dropped.empty()) {
@@ -228,6 +294,7 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
             continue;
         }
         build_frame(state);
+        last_built = glfwGetTime();
         if (qm::frame_built(pacer, qm::picture_hash(*ImGui::GetDrawData()),
                             ImGui::GetMouseCursor())) {
             draw_frame(window);
@@ -276,14 +343,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const float content_scale = monitor_content_scale();
-    GLFWwindow* window = open_window(*icon);
+    GLFWwindow* window = open_window(*icon, options.ui_scale);
     if (!window) {
         qm::show_start_failure("Quillmere needs OpenGL 2.1 or newer and could not get it: " +
                                last_glfw_error + ". Updating the graphics driver usually helps.");
         glfwTerminate();
         return 1;
     }
-    if (const qm::Status drawing = set_up_imgui(window, content_scale); !drawing) {
+    if (const qm::Status drawing = set_up_imgui(window, content_scale, options.ui_scale);
+        !drawing) {
         qm::show_start_failure(drawing.error());
         shut_down_imgui();
         glfwDestroyWindow(window);
@@ -291,7 +359,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     window_is_up = true;
-    qm::Environment env = qm::system_environment();
+    qm::Environment env = qm::system_environment(options.under_steam);
     if (options.game_folder) {
         env.find_game_folder = [folder = *options.game_folder] { return std::optional(folder); };
     }

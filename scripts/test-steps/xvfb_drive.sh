@@ -6,9 +6,14 @@
 #  2. choose another save in the list without pressing Load, WRITE: "Cannot write", and no
 #     file derived from the save that was not loaded;
 #  3. type another folder into the Folder field and press Return: the list follows, Load and
-#     WRITE write into the typed folder.
-# QUILLMERE_PROGRAM names another program (a release file's), QUILLMERE_SAVES another folder of
-# saves holding Save1.ini and Save2.ini (default: the demo saves).
+#     WRITE write into the typed folder;
+#  4. the controller alone on a Steam Deck's screen (SteamDeck=1: scale 1.25): without a
+#     gamepad the loop sleeps; with one at rest it wakes about 30 times a second and no
+#     wake-up draws a frame; presses reach the frame without any window event: RB to the top
+#     bar, the D-pad to "Load", A loads; every control of the panels lies inside the window.
+# QUILLMERE_PROGRAM names another program (a release file's), which runs 1 to 3 only;
+# QUILLMERE_SAVES another folder of saves holding Save1.ini and Save2.ini (default: the demo
+# saves).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 DRIVE_NAME=xvfb_drive
@@ -113,5 +118,42 @@ other_gold=$(gold_of "$work/other/Save5.ini")
 [ "$(files_in "$work/saves")" = "$saves_before" ] || fail "the first folder changed"
 
 drive_close
-echo "xvfb_drive: wrote Save3.ini with gold $new_gold (was $source_gold); backup" \
-    "$(basename "$backup"); an unloaded save refused; the typed folder got $written"
+summary="xvfb_drive: wrote Save3.ini with gold $new_gold (was $source_gold); backup \
+$(basename "$backup"); an unloaded save refused; the typed folder got $written"
+if [ -n "${QUILLMERE_PROGRAM:-}" ]; then
+    echo "$summary"
+    exit 0
+fi
+
+# 4. The controller alone, at the Deck's size and scale.
+drive_display 1280x800
+SteamDeck=1 drive_program --dir "$work/saves" --backups "$work/backups" --game "$PWD/examples/game"
+sleep 1
+rested=$(wake_ups)
+sleep 1
+[ "$(wake_ups)" -le $((rested + 2)) ] ||
+    fail "the loop woke $(($(wake_ups) - rested)) times in a second without a gamepad"
+pad_plug
+rested=$(wake_ups)
+built=$(frames_built)
+for _ in $(seq 600); do
+    [ "$(wake_ups)" -ge $((rested + 30)) ] && break
+    sleep 0.1
+done
+[ "$(wake_ups)" -ge $((rested + 30)) ] || fail "the loop does not read a connected gamepad"
+[ "$(frames_built)" -eq "$built" ] ||
+    fail "$(($(frames_built) - built)) frames built in 30 wake-ups with a gamepad at rest"
+pad_shoulder_to "##top_panel"
+pad_steer "Load" "##top_panel"
+pad_press a
+await "1" "##central_panel" || fail "A on \"Load\" did not load the save"
+read -r deck_width deck_height < <(xdotool getwindowgeometry "$drive_window" |
+    awk '/Geometry:/ { split($2, s, "x"); print s[1], s[2] }')
+outside=$(awk -F'\t' -v w="$deck_width" -v h="$deck_height" '
+    $1 == "widget" && $2 ~ /^##(top|edit|change|status)_panel/ { box[$2 "\t" $3] = $4 }
+    END { for (k in box) { split(box[k], b, " ")
+        if (b[1] < 0 || b[2] < 0 || b[3] > w || b[4] > h) print k " at " box[k] } }' \
+    "$work/widgets.log")
+[ -z "$outside" ] || fail "controls outside the ${deck_width}x$deck_height window: $outside"
+drive_close
+echo "$summary; the controller loaded a save at the Deck's scale; 30 wake-ups at rest built no frame"

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
 
 #include "app/load.h"
@@ -32,7 +33,33 @@ std::filesystem::path default_backup_dir(const EnvLookup& env) {
     return "QuillmereBackups";
 }
 
+constexpr float min_ui_scale = 0.5f;
+constexpr float max_ui_scale = 3.0f;
+constexpr float steam_deck_ui_scale = 1.25f;
+
+std::optional<float> ui_scale_value(const std::string& text) {
+    float value = 0.0f;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), last, value);
+    if (error != std::errc() || end != last) return std::nullopt;
+    if (!(value >= min_ui_scale && value <= max_ui_scale)) return std::nullopt;
+    return value;
+}
+
+bool is_set(const EnvLookup& env, const char* name) {
+    const auto value = env(name);
+    return value && !value->empty();
+}
+
 }  // namespace
+
+bool steam_deck(const EnvLookup& env) {
+    return env("SteamDeck") == std::optional<std::string>("1");
+}
+
+bool started_by_steam(const EnvLookup& env) {
+    return steam_deck(env) || is_set(env, "SteamAppId") || is_set(env, "SteamGameId");
+}
 
 StartupOptions parse_command_line(const std::vector<std::string>& args, const EnvLookup& env,
                                   const std::function<std::filesystem::path()>& default_folder) {
@@ -40,13 +67,17 @@ StartupOptions parse_command_line(const std::vector<std::string>& args, const En
     const auto dir = option_value_index(args, "--dir");
     const auto backups = option_value_index(args, "--backups");
     const auto game = option_value_index(args, "--game");
+    const auto scale = option_value_index(args, "--ui-scale");
     // Texts are UTF-8; on Windows a path made from narrow text would read the ANSI code page.
     options.save_folder = dir ? path_from_text(args[*dir]) : default_folder();
     options.backup_dir = backups ? path_from_text(args[*backups]) : default_backup_dir(env);
     if (game) options.game_folder = path_from_text(args[*game]);
+    const std::optional<float> chosen_scale = scale ? ui_scale_value(args[*scale]) : std::nullopt;
+    options.ui_scale = chosen_scale.value_or(steam_deck(env) ? steam_deck_ui_scale : 1.0f);
+    options.under_steam = started_by_steam(env);
 
     std::set<std::size_t> values;
-    for (const auto& value : {dir, backups, game}) {
+    for (const auto& value : {dir, backups, game, scale}) {
         if (value) values.insert(*value);
     }
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -63,7 +94,8 @@ StartupOptions parse_command_line(const std::vector<std::string>& args, const En
 }
 
 std::string help_text() {
-    return "Usage: quillmere [--dir FOLDER] [--backups FOLDER] [--game FOLDER] [SAVE.ini]\n"
+    return "Usage: quillmere [--dir FOLDER] [--backups FOLDER] [--game FOLDER] [--ui-scale FACTOR] "
+           "[SAVE.ini]\n"
            "Quillmere: a safe, non-destructive save editor for Dark Deity.\n"
            "\n"
            "  --dir FOLDER         the save folder to show (default: the game's save folder)\n"
@@ -71,6 +103,8 @@ std::string help_text() {
            "folder)\n"
            "  --game FOLDER        the game's folder, which holds Items.csv (default: found in "
            "Steam)\n"
+           "  --ui-scale FACTOR    draw text and controls FACTOR times as large, 0.5 to 3 "
+           "(default: 1.25 on a Steam Deck, else 1)\n"
            "  SAVE.ini             a save to open at start, as \"Open other file\xE2\x80\xA6\" "
            "does\n"
            "  --print-save-folder  print the default save folder and exit\n"
@@ -84,11 +118,7 @@ std::string version_text() {
 
 std::optional<std::string> missing_display_message([[maybe_unused]] const EnvLookup& env) {
 #ifndef _WIN32
-    const auto is_set = [&env](const char* name) {
-        const auto value = env(name);
-        return value && !value->empty();
-    };
-    if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) {
+    if (!is_set(env, "DISPLAY") && !is_set(env, "WAYLAND_DISPLAY")) {
         return "Quillmere needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set).";
     }
 #endif

@@ -16,6 +16,12 @@ struct StartupOptions {
     // A save to open at start as "Open other file…" opens one (Windows "Open with", a save
     // dropped onto the program, the desktop entry's %f): the first argument naming a .ini.
     std::optional<std::filesystem::path> save_file;
+    // --ui-scale: how much larger than usual fonts, paddings and controls are drawn; 1.25 where
+    // SteamDeck=1 is set (a 7-inch screen held at arm's length), else 1.
+    float ui_scale = 1.0f;
+    // Steam started the program (SteamDeck=1, SteamAppId or SteamGameId set): a text field
+    // activated from the controller asks for Steam's on-screen keyboard.
+    bool under_steam = false;
     bool print_save_folder = false;  // --print-save-folder: print the default and exit
     bool show_help = false;          // --help: print the options and exit
     bool show_version = false;       // --version: print the version and exit
@@ -23,10 +29,16 @@ struct StartupOptions {
 
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
-// args[0] is the program. `--dir X` / `--backups X` / `--game X`: the first exact match with a
-// value wins; those values are not read as anything else. Other arguments are ignored.
+// args[0] is the program. `--dir X` / `--backups X` / `--game X` / `--ui-scale X`: the first
+// exact match with a value wins; those values are not read as anything else. A scale that is
+// not a number from 0.5 to 3 is ignored. Other arguments are ignored.
 StartupOptions parse_command_line(const std::vector<std::string>& args, const EnvLookup& env,
                                   const std::function<std::filesystem::path()>& default_folder);
+
+// SteamDeck=1: a Steam Deck, in Game Mode or Desktop Mode.
+bool steam_deck(const EnvLookup& env);
+// Steam started the program: a Steam Deck, or SteamAppId or SteamGameId set.
+bool started_by_steam(const EnvLookup& env);
 
 std::string help_text();     // the options, one per line
 std::string version_text();  // "Quillmere 0.2.0"

@@ -70,6 +70,9 @@ struct Environment {
     // it whenever the work's progress changes and when the work ends, to wake the event loop.
     // Empty: the work runs at once, inside the action that asks for it.
     std::function<void()> wake_from_work;
+    // Shows the on-screen keyboard of what started the program (Steam's); empty where none is
+    // known, as outside Steam, where a text field activated from a controller asks for none.
+    std::function<void()> show_keyboard;
 };
 
 struct AppState {

@@ -201,4 +201,12 @@ std::optional<std::vector<std::string>> process_texts_in(const std::filesystem::
 // none could be started.
 bool open_in_file_browser(const std::filesystem::path& folder);
 
+// A link the system may be asked to open: a lower-case scheme, "://", then only letters,
+// digits and "/._~-", so nothing in it can be read as an option or a second argument.
+bool is_plain_link(std::string_view link);
+// Hands such a link (steam://open/keyboard) to the program registered for its scheme, the way
+// open_in_file_browser starts the file browser (xdg-open; Explorer on Windows), without
+// waiting for it. False when the link is not plain or nothing could be started.
+bool open_link(std::string_view link);
+
 }  // namespace qm::platform

@@ -1,5 +1,6 @@
 #pragma once
 // What both platform sides share: the test hook and the shape of {reason}.
+#include <filesystem>
 #include <string>
 
 #include "core/platform.h"
@@ -12,5 +13,8 @@ int injected_fault(FileOp op);
 
 // "{system text without trailing white space} (os error {code})".
 std::string reason_text(std::string system_text, int code);
+
+// The path made absolute for a program started elsewhere; as given when that fails.
+std::filesystem::path absolute_or_given(const std::filesystem::path& path);
 
 }  // namespace qm::platform

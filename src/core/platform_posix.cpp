@@ -551,16 +551,16 @@ std::optional<std::vector<std::string>> process_texts() {
     return process_texts_in("/proc");
 }
 
-bool open_in_file_browser(const std::filesystem::path& folder) {
-    if (bad_path(folder)) return false;
+namespace {
+
+// Starts xdg-open on one argument, with no shell in between and nothing left for us to reap.
+// With `wait_for_outcome` it says whether xdg-open managed: true when it ended well or still
+// runs after a while (it started a program of its own); without, true once it is started.
+bool start_opener(std::string argument, bool wait_for_outcome) {
     const std::optional<std::string> program = find_in_search_path("xdg-open");
     if (!program) return false;
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
-    if (error) absolute = folder;
     // Everything the children need is prepared here: after fork only async-signal-safe
     // calls are allowed.
-    std::string argument = absolute.native();
     char name[] = "xdg-open";
     char* argv[] = {name, argument.data(), nullptr};
     int answer[2] = {-1, -1};
@@ -568,7 +568,7 @@ bool open_in_file_browser(const std::filesystem::path& folder) {
     const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     // The first child exits at once and is reaped here, so its child, the watcher, is adopted
     // by init and never becomes our zombie. The watcher starts xdg-open and reports through
-    // the pipe how it ended; xdg-open may also stay with the browser it started.
+    // the pipe how it ended; xdg-open may also stay with the program it started.
     const pid_t first = ::fork();
     if (first == 0) {
         if (::fork() == 0) {
@@ -600,8 +600,12 @@ bool open_in_file_browser(const std::filesystem::path& folder) {
         while (::waitpid(first, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
-    // xdg-open ends at once when it hands the folder to a running file manager, or when it
-    // finds none; one still running after this long has started a browser of its own.
+    if (!wait_for_outcome) {
+        ::close(answer[0]);
+        return first > 0;
+    }
+    // xdg-open ends at once when it hands the target to a running program, or when it finds
+    // none; one still running after this long has started a program of its own.
     constexpr int wait_ms = 2000;
     pollfd ready{answer[0], POLLIN, 0};
     int polled = 0;
@@ -612,6 +616,18 @@ bool open_in_file_browser(const std::filesystem::path& folder) {
         first > 0 && (polled == 0 || (::read(answer[0], &ended, 1) == 1 && ended == '0'));
     ::close(answer[0]);
     return started;
+}
+
+}  // namespace
+
+bool open_in_file_browser(const std::filesystem::path& folder) {
+    if (bad_path(folder)) return false;
+    return start_opener(absolute_or_given(folder).native(), true);
+}
+
+bool open_link(std::string_view link) {
+    if (!is_plain_link(link)) return false;
+    return start_opener(std::string(link), false);
 }
 
 }  // namespace qm::platform

@@ -561,22 +561,16 @@ std::optional<std::vector<std::string>> process_texts() {
     return texts;
 }
 
-bool open_in_file_browser(const std::filesystem::path& folder) {
-    if (bad_path(folder)) return false;
-    // explorer.exe from the Windows folder itself, never from the search path.
+namespace {
+
+// Starts explorer.exe from the Windows folder itself (never from the search path) on one
+// argument, without waiting for it: a folder opens in a window, a link goes to the program
+// registered for its scheme.
+bool start_explorer(const std::wstring& target) {
     wchar_t windows[MAX_PATH + 1] = {};
     const UINT length = ::GetWindowsDirectoryW(windows, MAX_PATH + 1);
     if (length == 0 || length > MAX_PATH) return false;
     const std::wstring explorer = std::wstring(windows, length) + L"\\explorer.exe";
-
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(folder, error);
-    if (error) absolute = folder;
-    std::wstring target = absolute.make_preferred().native();
-    // A trailing backslash would escape the closing quote.
-    while (target.size() > 3 && target.back() == L'\\') target.pop_back();
-    if (!target.empty() && target.back() == L'\\') target += L'.';
-
     std::wstring command = L"\"" + explorer + L"\" \"" + target + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -588,6 +582,22 @@ bool open_in_file_browser(const std::filesystem::path& folder) {
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     return true;
+}
+
+}  // namespace
+
+bool open_in_file_browser(const std::filesystem::path& folder) {
+    if (bad_path(folder)) return false;
+    std::wstring target = absolute_or_given(folder).make_preferred().native();
+    // A trailing backslash would escape the closing quote.
+    while (target.size() > 3 && target.back() == L'\\') target.pop_back();
+    if (!target.empty() && target.back() == L'\\') target += L'.';
+    return start_explorer(target);
+}
+
+bool open_link(std::string_view link) {
+    if (!is_plain_link(link)) return false;
+    return start_explorer(std::wstring(link.begin(), link.end()));  // plain links are ASCII
 }
 
 }  // namespace qm::platform

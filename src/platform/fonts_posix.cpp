@@ -67,8 +67,8 @@ const Fontconfig* loaded_fontconfig() {
     return fc;
 }
 
-// Characters the program's own texts use beyond ASCII: → × … –.
-const FcChar32 needed_chars[] = {0x2192, 0x00D7, 0x2026, 0x2013};
+// Characters the program's own texts use beyond ASCII: → × … – −.
+const FcChar32 needed_chars[] = {0x2192, 0x00D7, 0x2026, 0x2013, 0x2212};
 
 struct FontFace {
     std::string file;

@@ -4,6 +4,7 @@
 
 namespace qm {
 
-Environment system_environment();
+// `started_by_steam`: Steam started the program, so Steam's on-screen keyboard can be asked for.
+Environment system_environment(bool started_by_steam);
 
 }  // namespace qm

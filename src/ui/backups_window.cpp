@@ -14,6 +14,7 @@
 #include "app/backups.h"
 #include "app/work.h"
 #include "core/paths.h"
+#include "ui/controller.h"
 #include "ui/exact_text_widgets.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"
@@ -66,6 +67,7 @@ void backup_list(AppState& state, const std::vector<std::filesystem::path>& back
     // All the height the buttons leave.
     const float list_height = -ImGui::GetFrameHeightWithSpacing();
     if (ImGui::BeginChild("##backup_list", ImVec2(0.0f, list_height))) {
+        if (!backups.empty()) ui::offer_focus_entry();
         ImGuiListClipper clipper;
         clipper.Begin(static_cast<int>(backups.size()));
         while (clipper.Step()) {
@@ -108,8 +110,9 @@ void show_backups_window(AppState& state) {
         if (ui::button("Open folder")) open_backup_folder(state);
         ImGui::EndDisabled();
     }
+    const bool cancel = ui::pad_cancel_pressed();  // the controller's B closes it
     ImGui::End();
-    if (!open) state.show_backups = false;
+    if (!open || cancel) state.show_backups = false;
     if (restore) request_restore(state, backups);
 }
 

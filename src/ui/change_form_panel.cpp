@@ -11,12 +11,16 @@
 namespace qm {
 namespace {
 
+// Wide enough for "+100"; with its "−" and "+" two cells of the grid fit the panel's least
+// width.
+constexpr float stat_field_width = 48.0f;
+
 void grid_cell(const std::string& label, std::string& text) {
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
     ui::text(label + ":");
     ImGui::TableNextColumn();
-    ui::text_field(("##" + label).c_str(), text, pt(60));
+    ui::number_field(("##" + label).c_str(), text, pt(stat_field_width), NumberField::amount);
 }
 
 void stat_grid(AppState& state) {
@@ -42,7 +46,7 @@ void show_change_form_panel(AppState& state) {
     ImGui::AlignTextToFramePadding();
     ui::text("Gold:");
     ImGui::SameLine();
-    ui::text_field("##gold", state.gold_input, pt(90));
+    ui::number_field("##gold", state.gold_input, pt(90), NumberField::amount);
 
     ImGui::AlignTextToFramePadding();
     ui::text("Apply to:");

@@ -8,6 +8,7 @@
 
 #include "app/actions.h"
 #include "app/work.h"
+#include "ui/controller.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -120,7 +121,22 @@ void panels(AppState& state, FrameAction& action) {
     edit_panel_handle(edit, state.edit_panel_width);
 }
 
+// The controller's shoulder buttons go round the panels, then the windows above them.
+const ui::FocusRing& focus_ring() {
+    static const ui::FocusRing ring{
+        {"##top_panel", "##central_panel", "##edit_panel", "##change_panel", "Manage backups",
+         "Confirm", "Restore backup", "###message_window"},
+        4};
+    return ring;
+}
+
 }  // namespace
+
+void new_frame() {
+    ui::begin_controller_frame(focus_ring());
+    ImGui::NewFrame();
+    ui::controller_frame_started(focus_ring());
+}
 
 void run_frame(AppState& state) {
     settle_work(state);  // a job that has ended shows its outcome in this frame
@@ -130,6 +146,8 @@ void run_frame(AppState& state) {
     show_confirm_window(state);
     show_backups_window(state);
     show_message_window(state);
+    ui::draw_focus_frame();
+    if (ui::take_keyboard_request() && state.env.show_keyboard) state.env.show_keyboard();
 }
 
 }  // namespace qm

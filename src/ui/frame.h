@@ -5,6 +5,9 @@
 
 namespace qm {
 
+// Starts an ImGui frame (ImGui::NewFrame) with the controller's presses sorted out first
+// (ui/controller.h).
+void new_frame();
 void run_frame(AppState& state);
 
 }  // namespace qm

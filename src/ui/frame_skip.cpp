@@ -160,7 +160,11 @@ std::optional<double> caret_wait_seconds() {
 
 void report_frame_counts(const FramePacer& pacer) {
     static const bool requested = std::getenv("QUILLMERE_FRAME_COUNTS") != nullptr;
-    if (!requested) return;
+    // The counts only grow: an equal sum is an equal line.
+    static std::uint64_t reported = ~0ull;
+    const std::uint64_t sum = pacer.events + pacer.built + pacer.drawn;
+    if (!requested || sum == reported) return;
+    reported = sum;
     std::fprintf(
         stderr, "frames\t%llu\t%llu\t%llu\n", static_cast<unsigned long long>(pacer.events),
         static_cast<unsigned long long>(pacer.built), static_cast<unsigned long long>(pacer.drawn));

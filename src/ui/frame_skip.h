@@ -72,8 +72,10 @@ double seconds_to_caret_change(float cursor_anim);
 // nothing when no caret blinks.
 std::optional<double> caret_wait_seconds();
 
-// With QUILLMERE_FRAME_COUNTS set (test-only, read by scripts/measure_window.sh), writes
-// "frames<TAB>{events}<TAB>{built}<TAB>{drawn}" to stderr; nothing otherwise.
+// With QUILLMERE_FRAME_COUNTS set (test-only, read by scripts/measure_window.sh and the Xvfb
+// scripts), writes "frames<TAB>{events}<TAB>{built}<TAB>{drawn}" to stderr when a count
+// changed since the last line (a loop at rest, polling a gamepad, writes nothing); nothing
+// otherwise.
 void report_frame_counts(const FramePacer& pacer);
 
 }  // namespace qm

@@ -49,7 +49,7 @@ void show_items_panel(AppState& state, FrameAction& action) {
     ImGui::AlignTextToFramePadding();
     ui::text("Qty:");
     ImGui::SameLine();
-    ui::text_field("##quantity", state.quantity_input, pt(quantity_width));
+    ui::number_field("##quantity", state.quantity_input, pt(quantity_width), NumberField::quantity);
     ImGui::SameLine();
     if (ui::button("Add")) action = action::AddItem{};
 

@@ -3,6 +3,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/controller.h"
+
 namespace qm::ui {
 namespace {
 
@@ -25,7 +27,7 @@ bool enter_pressed() {
 Answer window_key_answer() {
     if (text_field_has_keys() || ImGui::IsWindowAppearing()) return Answer::none;
     if (enter_pressed()) return Answer::yes;
-    if (pressed(ImGuiKey_Escape)) return Answer::no;
+    if (pressed(ImGuiKey_Escape) || pad_cancel_pressed()) return Answer::no;
     return Answer::none;
 }
 

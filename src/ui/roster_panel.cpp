@@ -1,5 +1,6 @@
 // Draws the roster table; the selection it changes is app/roster.cpp.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 
 #include "app/roster.h"
 #include "core/change_set.h"
+#include "ui/controller.h"
 #include "ui/keys.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -37,7 +39,8 @@ void roster_row(AppState& state, std::size_t index) {
     highlight.w = std::max(highlight.w, 0.55f);
     ImGui::PushStyleColor(ImGuiCol_Header, highlight);
     if (ui::selectable(number.c_str(), state.selected_indices.count(index) > 0,
-                       ImGuiSelectableFlags_SpanAllColumns)) {
+                       ImGuiSelectableFlags_SpanAllColumns) ||
+        ui::pad_toggle_pressed()) {
         toggle_row(state, index);
     }
     ImGui::PopStyleColor();
@@ -80,7 +83,11 @@ void show_roster_panel(AppState& state) {
     if (!ImGui::BeginTable("##roster", static_cast<int>(column_titles.size()), flags)) return;
     ImGui::TableSetupScrollFreeze(0, 1);
     for (const char* title : column_titles) ImGui::TableSetupColumn(title);
+    // The controller moves between rows only; LB and RB bring its focus to the rows.
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
     ImGui::TableHeadersRow();
+    ImGui::PopItemFlag();
+    if (!state.roster_rows.empty()) ui::offer_focus_entry();
     // Only the rows in view are laid out: a frame costs the same at any roster size.
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(state.roster_rows.size()));

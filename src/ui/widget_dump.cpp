@@ -21,10 +21,17 @@ void install_widget_dump_if_requested() {
         std::string box;
         int frame = -1;
     };
-    set_item_probe([last = std::map<std::string, Seen>()](std::string_view label) mutable {
+    set_item_probe([last = std::map<std::string, Seen>(),
+                    focused = std::string()](std::string_view label) mutable {
         const ImGuiContext& g = *GImGui;
         const ImRect& rect = g.LastItemData.Rect;
         const std::string window = g.CurrentWindow->Name;
+        const bool has_focus = g.NavId == g.LastItemData.ID && !g.NavDisableHighlight &&
+                               (g.IO.ConfigFlags & ImGuiConfigFlags_NavEnableGamepad) != 0;
+        if (has_focus && focused != window + '\t' + std::string(label)) {
+            focused = window + '\t' + std::string(label);
+            std::fprintf(stderr, "focus\t%s\n", focused.c_str());
+        }
         char box[96];
         std::snprintf(box, sizeof box, "%.0f %.0f %.0f %.0f", rect.Min.x, rect.Min.y, rect.Max.x,
                       rect.Max.y);

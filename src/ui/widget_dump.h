@@ -6,6 +6,8 @@
 // after a frame without it is printed again, so a script can wait for a message anew. Before
 // them one line names the font the text is drawn with:
 //   font<TAB>{name}
+// and while a gamepad is connected, a line names the widget the controller's focus moves to:
+//   focus<TAB>{window}<TAB>{label}
 // Without the variable nothing is installed and nothing is printed.
 namespace qm {
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "ui/controller.h"
 #include "ui/probe.h"
 
 namespace qm::ui {
@@ -38,6 +39,38 @@ bool text_field(const char* id, std::string& text, float width) {
     if (width > 0.0f) ImGui::SetNextItemWidth(width);
     const bool edited = ImGui::InputText(id, &text);
     probe_item(id);
+    note_text_field();
+    return edited;
+}
+
+namespace {
+
+// A square button as high as a field, left out of the controller's focus moves (the
+// controller steps the field itself).
+bool step_button(const char* sign, const char* field_id) {
+    const std::string label = std::string(sign) + field_id;
+    const float side = ImGui::GetFrameHeight();
+    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
+    const bool clicked = ImGui::Button(label.c_str(), ImVec2(side, side));
+    ImGui::PopItemFlag();
+    probe_item(label);
+    return clicked;
+}
+
+}  // namespace
+
+bool number_field(const char* id, std::string& text, float width, NumberField field) {
+    bool edited = text_field(id, text, width);
+    mark_number_field();
+    int step = pad_number_step();
+    if (step_button("\u2212", id)) step -= 1;
+    if (step_button("+", id)) step += 1;
+    if (step != 0) {
+        const std::string stepped = stepped_number(text, step, field);
+        edited = edited || stepped != text;
+        text = stepped;
+    }
     return edited;
 }
 
@@ -119,6 +152,7 @@ void progress(std::string_view text, float fraction) {
 bool default_button(const char* label) {
     ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
     const bool clicked = button(label);
+    ImGui::SetItemDefaultFocus();  // where the controller's focus starts when the window opens
     ImGui::PopStyleColor();
     return clicked;
 }

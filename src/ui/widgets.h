@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/number_step.h"
+
 namespace qm::ui {
 
 bool button(const char* label);
@@ -13,6 +15,10 @@ bool radio(const char* label, bool active);
 bool selectable(const char* label, bool selected, int flags = 0);  // ImGuiSelectableFlags
 // A single-line field; width in ImGui units (0: the default). Returns "edited this frame".
 bool text_field(const char* id, std::string& text, float width);
+// A text field for a number, with a "−" and a "+" button beside it (for touch and the
+// mouse) that step it by 1; the controller steps it too (ui/controller.h). Returns "edited
+// or stepped this frame".
+bool number_field(const char* id, std::string& text, float width, NumberField field);
 // A drop-down without caption over `items`; the chosen entry is written to `value`.
 bool text_combo(const char* id, std::string& value, const std::vector<std::string>& items,
                 float width);

@@ -1,10 +1,12 @@
 // Draws the change panel: the preview box, the write-mode row, "Preview changes" and
 // "WRITE". What WRITE does is app/write.cpp.
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <cfloat>
 
+#include "ui/controller.h"
 #include "app/work.h"
 #include "ui/exact_text_widgets.h"
 #include "ui/flow_row.h"
@@ -56,12 +58,17 @@ void show_write_panel(AppState& state, FrameAction& action) {
     ui::text("Change preview:");
     const ImGuiStyle& style = ImGui::GetStyle();
     const float box_height = ImGui::GetTextLineHeight() * 5.0f + style.FramePadding.y * 2.0f;
+    // Read only, so the controller's focus passes it by on its way to the write controls.
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
     ImGui::InputTextMultiline("##preview", &state.preview_text, ImVec2(-FLT_MIN, box_height),
                               ImGuiInputTextFlags_ReadOnly);
+    ImGui::PopItemFlag();
     // The write mode and the name are read when WRITE's reading ends: they wait for the work.
     ImGui::BeginDisabled(work_running(state));
     write_mode_row(state);
-    if (ui::button("Preview changes")) action = action::PreviewChanges{};
+    if (ui::button("Preview changes") || ui::pad_preview_pressed()) {
+        action = action::PreviewChanges{};
+    }
     ImGui::SameLine();
     if (ui::button("WRITE")) action = action::Write{};
     ImGui::EndDisabled();

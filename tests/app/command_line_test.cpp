@@ -92,8 +92,44 @@ TEST(CommandLine, SaveFileHelpAndVersion) {
     EXPECT_EQ(parse({"--dir", "/a", "/b/Save1.ini"}, {}).save_folder, "/a");
 }
 
+// --ui-scale wins over the Steam Deck's 1.25; a value that is no number from 0.5 to 3 counts
+// as not given, and is read as nothing else.
+TEST(CommandLine, UiScaleAndSteam) {
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        float scale;
+        bool steam;
+    };
+    const Case cases[] = {
+        {{}, {}, 1.0f, false},
+        {{}, {{"SteamDeck", "1"}}, 1.25f, true},
+        {{}, {{"SteamDeck", "0"}}, 1.0f, false},
+        {{"--ui-scale", "1.5"}, {{"SteamDeck", "1"}}, 1.5f, true},
+        {{"--ui-scale", "0.5"}, {}, 0.5f, false},
+        {{"--ui-scale", "3"}, {}, 3.0f, false},
+        {{"--ui-scale", "3.5"}, {}, 1.0f, false},
+        {{"--ui-scale", "0.4"}, {{"SteamDeck", "1"}}, 1.25f, true},
+        {{"--ui-scale", "1.5x"}, {}, 1.0f, false},
+        {{"--ui-scale", "nan"}, {}, 1.0f, false},
+        {{"--ui-scale", "--dir", "/a"}, {}, 1.0f, false},
+        {{"--ui-scale"}, {}, 1.0f, false},
+        {{}, {{"SteamAppId", "0"}}, 1.0f, true},
+        {{}, {{"SteamGameId", "1234567890"}}, 1.0f, true},
+        {{}, {{"SteamAppId", ""}, {"SteamGameId", ""}}, 1.0f, false},
+    };
+    for (const Case& c : cases) {
+        const StartupOptions options = parse(c.args, c.env);
+        EXPECT_EQ(options.ui_scale, c.scale) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(options.under_steam, c.steam) << ::testing::PrintToString(c.env);
+    }
+    // A scale's value is not a save to open.
+    EXPECT_FALSE(parse({"--ui-scale", "Save1.ini"}, {}).save_file);
+}
+
 TEST(CommandLine, HelpNamesEveryOption) {
-    for (const char* option : {"--dir", "--backups", "--game", "SAVE.ini", "--help", "--version"}) {
+    for (const char* option :
+         {"--dir", "--backups", "--game", "--ui-scale", "SAVE.ini", "--help", "--version"}) {
         EXPECT_NE(help_text().find(option), std::string::npos) << option;
     }
     EXPECT_TRUE(version_text().starts_with("Quillmere ")) << version_text();

@@ -27,37 +27,6 @@ namespace fs = std::filesystem;
 
 const fs::path demo_folder = fs::path(QUILLMERE_SOURCE_DIR) / "examples" / "saves";
 
-// (section, key) of every line that differs; the two texts must have the same lines
-// (terminators included) everywhere else.
-std::set<std::pair<std::string, std::string>> changed_values(const std::string& before,
-                                                             const std::string& after) {
-    const auto split = [](const std::string& text) {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < text.size()) {
-            const std::size_t end = text.find('\n', start);
-            const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-            lines.push_back(text.substr(start, next - start));
-            start = next;
-        }
-        return lines;
-    };
-    const std::vector<std::string> a = split(before);
-    const std::vector<std::string> b = split(after);
-    EXPECT_EQ(a.size(), b.size());
-    std::set<std::pair<std::string, std::string>> changed;
-    std::string section;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
-        if (a[i].starts_with('[')) section = a[i].substr(1, a[i].find(']') - 1);
-        if (a[i] == b[i]) continue;
-        changed.insert({section, a[i].substr(0, a[i].find('='))});
-        EXPECT_EQ(a[i].substr(a[i].find('"', a[i].size() - 3)),
-                  b[i].substr(b[i].find('"', b[i].size() - 3)))
-            << "line terminator of line " << i;
-    }
-    return changed;
-}
-
 std::string stat_line(const RosterRow& row, std::int64_t str_after) {
     return row.name + " (" + row.class_name + "): STR " + std::to_string(row.stats[1]) + "\u2192" +
            std::to_string(str_after);

@@ -75,13 +75,29 @@ TEST(Platform, NoReplaceRenameAndNewFileCopyLeaveAnExistingFile) {
     EXPECT_EQ(read_bytes(folder / "c"), "a");
 }
 
+// An xdg-open in folder/bin that writes each of its arguments followed by "|" into the file
+// it returns (whole, by a rename), then ends with `status`.
+fs::path fake_opener(const TempDir& folder, int status) {
+    const fs::path marker = folder / "opened.txt";
+    write_bytes(folder / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s|' \"$@\" > '" +
+                                                 marker.string() + ".part'\nmv '" +
+                                                 marker.string() + ".part' '" + marker.string() +
+                                                 "'\nexit " + std::to_string(status) + "\n");
+    fs::permissions(folder / "bin" / "xdg-open", fs::perms::owner_all);
+    return marker;
+}
+
+// What the fake opener wrote, once it has: it runs apart from the test.
+std::string opened(const fs::path& marker) {
+    for (int i = 0; i < 500 && !fs::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return read_bytes(marker);
+}
+
 TEST(Platform, FileBrowserStartsWithTheFolderAndLeavesNoChild) {
     TempDir folder;
-    const fs::path marker = folder / "opened.txt";
-    write_bytes(folder / "bin" / "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.string() +
-                                                 ".part'\nmv '" + marker.string() + ".part' '" +
-                                                 marker.string() + "'\n");
-    fs::permissions(folder / "bin" / "xdg-open", fs::perms::owner_all);
+    const fs::path marker = fake_opener(folder, 0);
     const fs::path target = folder / "My Backups";
     {
         EnvVar path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
@@ -91,10 +107,7 @@ TEST(Platform, FileBrowserStartsWithTheFolderAndLeavesNoChild) {
     // Nothing of ours is left to reap: the browser was handed to init.
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
-    for (int i = 0; i < 500 && !fs::exists(marker); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(read_bytes(marker), target.string());
+    EXPECT_EQ(opened(marker), target.string() + "|");  // one argument
 }
 
 // No xdg-open, or one that finds no file manager: false, and nothing left to reap.
@@ -115,7 +128,34 @@ TEST(Platform, FileBrowserThatCannotStartSaysSo) {
     EXPECT_EQ(errno, ECHILD);
 }
 
+// Steam's keyboard link goes to xdg-open as one argument, and nothing waits for how it ends:
+// an opener that fails still counts as started (a file browser that fails says so).
+TEST(Platform, LinksGoToTheOpenerWithoutWaiting) {
+    TempDir folder;
+    const fs::path marker = fake_opener(folder, 3);
+    {
+        EnvVar path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
+        EXPECT_TRUE(platform::open_link("steam://open/keyboard"));
+        EXPECT_FALSE(platform::open_link("steam://open/keyboard --help"));
+        EXPECT_FALSE(platform::open_link("-steam://x"));
+    }
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_EQ(opened(marker), "steam://open/keyboard|");
+}
+
 #endif
+
+TEST(Platform, PlainLinks) {
+    for (const char* link : {"steam://open/keyboard", "steam://open/bigpicture", "x://a.b_c~-/d"}) {
+        EXPECT_TRUE(platform::is_plain_link(link)) << link;
+    }
+    for (const char* link :
+         {"", "steam:", "://x", "Steam://x", "steam://open keyboard", "steam://a\"b", "steam://a;b",
+          "steam://a&b", "-x://a", "steam://a\nb", "steam://a\\b", "steam://%41"}) {
+        EXPECT_FALSE(platform::is_plain_link(link)) << link;
+    }
+}
 
 }  // namespace
 }  // namespace qm

@@ -20,6 +20,11 @@ TEST(Fonts, SystemFaceForTextAndHeading) {
     EXPECT_TRUE(body.ends_with(".ttf") || body.ends_with(".otf")) << body;
     EXPECT_EQ(std::string(atlas.ConfigData[1].Name), body);
     EXPECT_FLOAT_EQ(atlas.ConfigData[1].SizePixels, 14.0f * heading_font_factor);
+    // The program's own characters beyond ASCII are drawn, not replaced by "?".
+    ImGui::GetIO().Fonts->Build();
+    for (const ImWchar c : {0x2192, 0x00D7, 0x2026, 0x2013, 0x2212}) {
+        EXPECT_NE(atlas.Fonts[0]->FindGlyphNoFallback(c), nullptr) << c;
+    }
     ImGui::DestroyContext();
 }
 

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/save_document.h"
@@ -73,6 +75,11 @@ struct SaveSpec {
 };
 std::vector<Section> save_sections(const SaveSpec& shape);  // to adjust before save_text
 std::string save_text(const SaveSpec& shape);
+
+// The (section, key) of every value line that differs between two save texts; every other
+// line, and every line's terminator, must be the same (a test failure otherwise).
+std::set<std::pair<std::string, std::string>> changed_values(const std::string& before,
+                                                             const std::string& after);
 
 // parse_save_document on `text` (path "mem.ini"); records a test failure if it is refused.
 SaveDocument parsed(std::string text);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <map>
 
+#include "ui/controller.h"
 #include "ui/frame.h"
 #include "ui/probe.h"
 
@@ -35,7 +37,8 @@ HeadlessUi::~HeadlessUi() {
 
 void HeadlessUi::frame(AppState& state) {
     items_.clear();
-    ImGui::NewFrame();
+    std::copy(pad_.begin(), pad_.end(), ImGui::GetIO().NavInputs);
+    new_frame();
     run_frame(state);
     check_frame_end();
     ImGui::Render();
@@ -108,6 +111,74 @@ void HeadlessUi::key(AppState& state, ImGuiKey key, bool ctrl) {
 
 ::ImGuiWindow* HeadlessUi::window(const char* name) {
     return ImGui::FindWindowByName(name);
+}
+
+void HeadlessUi::connect_gamepad() {
+    ui::set_gamepad_connected(true);
+}
+
+void HeadlessUi::hold(ImGuiNavInput control, bool down) {
+    pad_[control] = down ? 1.0f : 0.0f;
+}
+
+void HeadlessUi::press(AppState& state, ImGuiNavInput control, int times) {
+    for (int i = 0; i < times; ++i) {
+        hold(control, true);
+        frame(state);
+        hold(control, false);
+        frame(state);
+    }
+}
+
+const ProbedItem* HeadlessUi::focused() const {
+    const ImGuiContext& g = *GImGui;
+    if (g.NavId == 0 || g.NavDisableHighlight) return nullptr;
+    for (const ProbedItem& item : items_) {
+        if (item.id == g.NavId) return &item;
+    }
+    return nullptr;
+}
+
+void HeadlessUi::steer_to(AppState& state, std::string_view label, std::string_view window) {
+    constexpr int most_moves = 60;
+    for (int move = 0; move < most_moves; ++move) {
+        const ProbedItem* target = find(label, window);
+        if (!target) return;
+        const ImGuiContext& g = *GImGui;
+        if (g.NavId == target->id) return;
+        if (g.NavId == 0 || g.NavDisableHighlight || !g.NavWindow) {
+            ADD_FAILURE() << "no focus on the way to '" << label << "'";
+            return;
+        }
+        // Where the focus is, whatever has it (a list's frame is no probed widget).
+        const ImRect at =
+            ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[g.NavLayer]);
+        // Along the row while the target is on the focus's row, else up or down.
+        const float target_middle = (target->min.y + target->max.y) / 2;
+        ImGuiNavInput stick = ImGuiNavInput_LStickDown;
+        if (target_middle > at.Min.y && target_middle < at.Max.y) {
+            stick = target->min.x < at.Min.x ? ImGuiNavInput_LStickLeft : ImGuiNavInput_LStickRight;
+        } else if (target_middle < at.Min.y) {
+            stick = ImGuiNavInput_LStickUp;
+        }
+        press(state, stick);
+    }
+    const ProbedItem* at = focused();
+    ADD_FAILURE() << "the focus did not reach '" << label << "'; it is on '"
+                  << (at ? at->label : "something unnamed") << "'";
+}
+
+void HeadlessUi::shoulder_to(AppState& state, std::string_view window) {
+    constexpr int most_presses = 10;
+    for (int i = 0; i < most_presses; ++i) {
+        const ImGuiWindow* nav = GImGui->NavWindow;
+        if (nav && std::string_view(nav->RootWindow->Name).starts_with(window) &&
+            !GImGui->NavDisableHighlight) {
+            return;
+        }
+        press(state, ImGuiNavInput_FocusNext);
+    }
+    ADD_FAILURE() << "RB did not reach '" << window << "'";
 }
 
 }  // namespace qm::test

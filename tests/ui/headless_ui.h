@@ -5,6 +5,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,12 +47,29 @@ class HeadlessUi {
     // ImGui's own window of that name, or null.
     static ::ImGuiWindow* window(const char* name);
 
+    // The gamepad, as the window's event loop gives it to the frame: ImGui's navigation
+    // inputs (io.NavInputs, ImGuiNavInput_Activate for A and so on), set before every frame.
+    // Connects a gamepad; ImGui navigates by it from then on.
+    void connect_gamepad();
+    // Holds a control down, or lets go of it, from the next frame on.
+    void hold(ImGuiNavInput control, bool down);
+    // Presses the control in the next frame and lets go of it in the one after, `times` times.
+    void press(AppState& state, ImGuiNavInput control, int times = 1);
+    // The widget that has the controller's focus in the last frame; null when none has.
+    const ProbedItem* focused() const;
+    // Moves the focus with the left stick, as a player steers towards what they see, until
+    // it is on the widget; a test failure when it does not get there.
+    void steer_to(AppState& state, std::string_view label, std::string_view window);
+    // RB until the focus is in the window whose name starts with `window`.
+    void shoulder_to(AppState& state, std::string_view window);
+
   private:
     void check_frame_end();
     void check_unique_ids() const;
 
     ImGuiContext* context_;
     std::vector<ProbedItem> items_;
+    std::array<float, ImGuiNavInput_COUNT> pad_{};
 };
 
 // ImGui's log ends lines with "\r\n" on Windows; the expectations use "\n".

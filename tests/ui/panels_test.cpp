@@ -74,8 +74,8 @@ TEST_F(WindowsInFrame, ItemsBlockQueuesAndRemovesRows) {
 
     state.item_catalogue = {{"Potion", {"Potion", 321}}, {"Sword", {"Sword", 330}}};
     ui.frame(state);
-    EXPECT_TRUE(
-        contains(items_block_text(state), "Add items:\nChoose an item\u2026\nQty: { 1 } [ Add ]"));
+    EXPECT_TRUE(contains(items_block_text(state),
+                         "Add items:\nChoose an item\u2026\nQty: { 1 } [ \u2212 ] [ + ] [ Add ]"));
     ui.frame(state);
     ui.click(state, "##item_choice", "##edit_panel");
     ui.frame(state);  // the opened list settles its size

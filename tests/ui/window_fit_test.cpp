@@ -11,6 +11,7 @@
 #include "app/load.h"
 #include "headless_ui.h"
 #include "support/save_folder_fixture.h"
+#include "ui/style.h"
 #include "ui/window_fit.h"
 
 namespace qm::test {
@@ -73,23 +74,49 @@ class WindowsThatFit : public SaveFolderTest {
     }
 };
 
-// A Steam Deck's screen, and a 1366 × 768 one less its task bar and title bar.
+// A Steam Deck's screen, also at the Deck's scale, and a 1366 × 768 one less its task bar
+// and title bar.
 TEST_F(WindowsThatFit, EveryPanelShowsAllItsControls) {
     state.item_catalogue = {{"Potion", {"Potion", 321}}};
     state.pending_items = {ItemAddition{"Potion", 321, 3}, ItemAddition{"Potion", 321, 1}};
-    for (const ImVec2 display : {ImVec2(1280, 800), ImVec2(1150, 697)}) {
-        SCOPED_TRACE(display.y);
+    struct Screen {
+        ImVec2 display;
+        float scale;
+    };
+    for (const Screen screen :
+         {Screen{{1280, 800}, 1.0f}, Screen{{1150, 697}, 1.0f}, Screen{{1280, 800}, 1.25f}}) {
+        const ImVec2 display = screen.display;
+        SCOPED_TRACE(testing::Message() << display.y << " at " << screen.scale);
         HeadlessUi ui(display);
+        ui::set_up_style(screen.scale);
+        ImGui::GetIO().FontGlobalScale = screen.scale;
         ui.frames(state, 3);
         expect_all_inside(ui,
                           {"##folder", "Browse folder…", "##save", "Open other file…", "Load",
                            "Back up now", "Manage backups…"},
                           "##top_panel", display);
-        expect_all_inside(
-            ui,
-            {"##gold", "selected", "whole team", "##LCK", "##Level", "##EXP", "Less grind preset",
-             "Tank preset", "Clear form", "##item_choice", "##quantity", "Add", "remove"},
-            "##edit_panel", display);
+        expect_all_inside(ui,
+                          {"##gold",
+                           "+##gold",
+                           "selected",
+                           "whole team",
+                           "##LCK",
+                           "+##STR",
+                           "+##DEF",
+                           "+##DEX",
+                           "+##SPD",
+                           "##Level",
+                           "##EXP",
+                           "+##EXP",
+                           "Less grind preset",
+                           "Tank preset",
+                           "Clear form",
+                           "##item_choice",
+                           "##quantity",
+                           "+##quantity",
+                           "Add",
+                           "remove"},
+                          "##edit_panel", display);
         expect_all_inside(
             ui,
             {"Save as NEW file (safe, recommended):", "##new_file_choice", "##new_file_name",
@@ -97,6 +124,7 @@ TEST_F(WindowsThatFit, EveryPanelShowsAllItsControls) {
             "##change_panel", display);
         expect_all_inside(ui, {"Select all", "Clear selection", "0", "2"}, "##central_panel",
                           display);
+        ui::set_up_style(1.0f);
     }
 }
 
