@@ -77,7 +77,7 @@ configure_build_install glfw "$root/src/glfw3" \
 configure_build_install imgui "$repo/cmake/imgui" -DIMGUI_SOURCE_DIR="$root/src/imgui"
 configure_build_install stb "$repo/cmake/stb" -DSTB_SOURCE_DIR="$root/src/libstb"
 if [ "$target" = windows ]; then
-    configure_build_install googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=ON
+    configure_build_install googletest /usr/src/googletest -DINSTALL_GTEST=ON -DBUILD_GMOCK=OFF
 fi
 
 rm -rf "$root/$target/build"
