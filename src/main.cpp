@@ -4,6 +4,7 @@
 #include <imgui_impl_glfw.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,14 @@ static_assert(GLFW_GAMEPAD_BUTTON_A == qm::GamepadState::a &&
               GLFW_GAMEPAD_AXIS_LAST + 1 == qm::GamepadState::axis_count);
 
 qm::FramePacer pacer;
+// Set by the work's thread before it posts its empty event: with a gamepad connected, a
+// wake-up near a poll's end would otherwise pass for the poll and build no frame.
+std::atomic<bool> work_woke{false};
+
+void wake_from_work() {
+    work_woke.store(true);
+    glfwPostEmptyEvent();
+}
 bool iconified = false;   // kept from the callback: asking the window system costs a round trip
 double last_built = 0.0;  // glfwGetTime() when the last frame was built
 std::vector<std::filesystem::path> dropped;
@@ -255,7 +264,8 @@ void wait_for_events() {
     } else {
         glfwWaitEvents();
     }
-    if (qm::wake_wants_frame(gamepads.last.has_value(), glfwGetTime() - from, caret)) {
+    if (work_woke.exchange(false) ||
+        qm::wake_wants_frame(gamepads.last.has_value(), glfwGetTime() - from, caret)) {
         qm::woke_up(pacer);
     }
 }
@@ -367,7 +377,7 @@ int main(int argc, char** argv) {
     // and when it ends; every wake-up builds a frame (ui/frame_skip.h). Test-only: with
     // QUILLMERE_WORK_INLINE set, the work runs on the window's thread, as it did before it had
     // a thread of its own (scripts/measure_freeze.sh compares the two).
-    if (std::getenv("QUILLMERE_WORK_INLINE") == nullptr) env.wake_from_work = glfwPostEmptyEvent;
+    if (std::getenv("QUILLMERE_WORK_INLINE") == nullptr) env.wake_from_work = wake_from_work;
     qm::AppState state = qm::make_initial_state(options.save_folder, options.backup_dir, env);
     if (options.save_file) {
         // Relative to the folder the program was started in; the loaded save's folder is shown.
