@@ -24,6 +24,7 @@ package_group() {
                       libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libgl-dev \
                       libfontconfig-dev libgtk-3-dev ;;
         release_checks) echo lintian icoutils binutils ;;
+        measure) echo bc time ;;
         *) echo "unknown package group $1" >&2; return 1 ;;
     esac
 }

@@ -9,6 +9,8 @@
 # tree in build/ and the "smoke" packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/deps.sh
+ensure_packages build gui smoke measure
 DRIVE_NAME=measure_gamepad_idle
 seconds=${SECONDS_EACH:-10}
 cmake --build build --target quillmere >/dev/null

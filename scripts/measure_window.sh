@@ -7,7 +7,7 @@
 #   - frames drawn per input event and CPU % while the mouse sweeps over the still window
 #     (xdotool), from the frame counts both programs report under QUILLMERE_FRAME_COUNTS.
 # Reports only; nothing here fails on a number. Uses the RelWithDebInfo tree in build/ and
-# needs the "smoke" packages plus bc and GNU time. When ./release.sh has built the portable
+# installs what it needs (bc and GNU time among them). When ./release.sh has built the portable
 # program (build-portable/stage), it is measured too, with OpenGL 3 and with OpenGL 2.1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +17,8 @@ idle_seconds=${IDLE_SECONDS:-4}
 step_seconds=${STEP_SECONDS:-0.01}  # between two mouse moves
 
 if [ "${1:-}" != inside ]; then
+    source scripts/deps.sh
+    ensure_packages build gui smoke measure
     cmake --build build --target quillmere quillmere_bare_window >/dev/null
     export LIBGL_ALWAYS_SOFTWARE=1
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" inside
