@@ -103,7 +103,9 @@ void apply_keep(int fd, const FileKeep& keep) {
     if (!keep.present) return;
     if (keep.owner >= 0 && keep.group >= 0 &&
         ::fchown(fd, static_cast<uid_t>(keep.owner), static_cast<gid_t>(keep.group)) != 0) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(keep.group));
+        // Then at least the group; where even that is refused the file keeps the defaults.
+        [[maybe_unused]] const int group_kept =
+            ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(keep.group));
     }
     // After the owner: changing it may clear bits.
     (void)::fchmod(fd, static_cast<mode_t>(keep.mode & 07777));

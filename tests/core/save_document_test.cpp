@@ -143,8 +143,11 @@ TEST(SaveDocument, FindsEveryKeyWhateverOrderItsLinesComeIn) {
         for (const auto& [key, value] : expected)
             EXPECT_EQ(parsed_value(doc, "S", key), value) << key;
         for (const char* absent :
-             {"0", "4", "70", "1234567", "123456783", "0123456789012345678901"})
-            if (!expected.count(absent)) EXPECT_FALSE(parsed_value(doc, "S", absent)) << absent;
+             {"0", "4", "70", "1234567", "123456783", "0123456789012345678901"}) {
+            if (!expected.count(absent)) {
+                EXPECT_FALSE(parsed_value(doc, "S", absent)) << absent;
+            }
+        }
         EXPECT_EQ(parsed_sections(doc).at("S"), expected);
     }
 }
