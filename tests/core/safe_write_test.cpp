@@ -19,7 +19,7 @@ using namespace qm::test;
 using platform::FileOp;
 
 // CR LF lines, a comment, and a last line without a terminator.
-const std::string save_text =
+const std::string sample_save =
     "; Dark Deity save\r\n"
     "[Game Data]\r\n"
     "0=\"0A0B\"\r\n"
@@ -30,7 +30,7 @@ const std::string save_text =
     "0=\"1234\"";
 
 SaveDocument edited_document(const TempDir& folder) {
-    write_bytes(folder / "Source.ini", save_text);
+    write_bytes(folder / "Source.ini", sample_save);
     Result<SaveDocument> doc = load_save_document(folder / "Source.ini");
     if (!doc) throw std::runtime_error(doc.error());
     set_override(*doc, "Game Data", "0", "C0FFEE");
@@ -80,7 +80,7 @@ TEST(SafeWrite, WritesTheRenderedBytesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(read_bytes(target), expected);
     EXPECT_EQ(temp_path_for(target), folder / "Save3.ini.tmp");
     EXPECT_FALSE(fs::exists(folder / "Save3.ini.tmp"));
-    EXPECT_EQ(read_bytes(folder / "Source.ini"), save_text);
+    EXPECT_EQ(read_bytes(folder / "Source.ini"), sample_save);
 }
 
 TEST(SafeWrite, ReplacesTheTargetAndAStaleTemporaryFileWhenAllowed) {
@@ -261,7 +261,7 @@ TEST(SafeWrite, EveryFailureLeavesTheTargetAsItWas) {
                 EXPECT_TRUE(fs::is_directory(temp));
                 break;
         }
-        EXPECT_EQ(read_bytes(folder / "Source.ini"), save_text);
+        EXPECT_EQ(read_bytes(folder / "Source.ini"), sample_save);
         EXPECT_FALSE(fs::exists(folder / "missing"));
     }
 }

@@ -19,10 +19,10 @@ namespace {
 
 using namespace qm::test;
 
-const std::string save_text = test::save_text(test::SaveSpec{});
+const std::string sample_save = test::save_text(test::SaveSpec{});
 
 SaveDocument edited() {
-    SaveDocument doc = test::parsed(save_text);
+    SaveDocument doc = test::parsed(sample_save);
     set_override(doc, "Game Data", "0", "C0FFEE");
     return doc;
 }
@@ -35,8 +35,8 @@ TEST(WindowsDisk, ReadOnlySaveIsRefusedAndOtherAttributesStay) {
     TempDir folder;
     const fs::path locked = folder / "Save3.ini";
     const fs::path hidden = folder / "Save4.ini";
-    write_bytes(locked, save_text);
-    write_bytes(hidden, save_text);
+    write_bytes(locked, sample_save);
+    write_bytes(hidden, sample_save);
     ASSERT_TRUE(::SetFileAttributesW(locked.c_str(), FILE_ATTRIBUTE_READONLY));
     ASSERT_TRUE(
         ::SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
@@ -51,7 +51,7 @@ TEST(WindowsDisk, ReadOnlySaveIsRefusedAndOtherAttributesStay) {
     ASSERT_FALSE(restored.ok());
     EXPECT_EQ(restored.error(), "Restoring " + path_text(folder / "kept" / "Save3.ini") +
                                     " failed: " + path_text(locked) + " is read-only");
-    EXPECT_EQ(read_bytes(locked), save_text);
+    EXPECT_EQ(read_bytes(locked), sample_save);
 
     const Status written = safe_write(edited(), hidden, true);
     ASSERT_TRUE(written.ok()) << written.error();

@@ -27,7 +27,7 @@ using namespace qm::test;
 // Greek, Cyrillic and CJK: no single Windows code page holds all of them.
 const std::wstring wide_name = L"Sauvegardes \u03A9\u03BC\u03AD\u03B3\u03B1 \u0416 \u5B58\u6863";
 
-const std::string save_text =
+const std::string sample_save =
     "[Game Data]\r\n"
     "0=\"0A0B\"\r\n"
     "[Characters]\r\n"
@@ -68,7 +68,7 @@ TEST(WindowsWidePaths, LoadWriteBackUpAndRestoreInAFolderOutsideTheCodePage) {
     TempDir root;
     const fs::path saves = root / wide_name;
     const fs::path backups = root / (wide_name + L" backups");
-    write_bytes(saves / L"Save1.ini", save_text);
+    write_bytes(saves / L"Save1.ini", sample_save);
 
     Result<SaveDocument> doc = load_save_document(saves / L"Save1.ini");
     ASSERT_TRUE(doc.ok()) << doc.error();
@@ -81,7 +81,7 @@ TEST(WindowsWidePaths, LoadWriteBackUpAndRestoreInAFolderOutsideTheCodePage) {
     Result<fs::path> backup = create_backup(saves, backups, "manual");
     ASSERT_TRUE(backup.ok()) << backup.error();
     EXPECT_EQ(backup->parent_path(), backups);
-    EXPECT_EQ(read_bytes(*backup / L"Save1.ini"), save_text);
+    EXPECT_EQ(read_bytes(*backup / L"Save1.ini"), sample_save);
     EXPECT_EQ(read_bytes(*backup / L"source.txt"), path_text(saves));
     EXPECT_EQ(list_backups(backups), std::vector<fs::path>{*backup});
     EXPECT_EQ(count_backup_saves(*backup), 2u);
@@ -90,7 +90,7 @@ TEST(WindowsWidePaths, LoadWriteBackUpAndRestoreInAFolderOutsideTheCodePage) {
     Result<RestoreResult> restored = restore_backup(*backup, backups, root.path());
     ASSERT_TRUE(restored.ok()) << restored.error();
     EXPECT_EQ(restored->target, saves);  // from source.txt, read back as UTF-8
-    EXPECT_EQ(read_bytes(saves / L"Save1.ini"), save_text);
+    EXPECT_EQ(read_bytes(saves / L"Save1.ini"), sample_save);
     EXPECT_EQ(read_bytes(restored->before_restore / L"Save1.ini"), "overwritten");
 }
 
@@ -109,7 +109,7 @@ TEST(WindowsWidePaths, FailuresCarryTheSystemReasonAndCode) {
     expect_reason_shape(load.error(), "Cannot read " + path_text(missing) + ": ",
                         ERROR_PATH_NOT_FOUND);
 
-    write_bytes(root / L"Source.ini", save_text);
+    write_bytes(root / L"Source.ini", sample_save);
     Result<SaveDocument> doc = load_save_document(root / L"Source.ini");
     ASSERT_TRUE(doc.ok()) << doc.error();
     const Status written = safe_write(*doc, missing, false);
@@ -122,7 +122,7 @@ TEST(WindowsWidePaths, FailuresCarryTheSystemReasonAndCode) {
 // read-only target refuses it on Windows too, but Wine replaces it.)
 TEST(WindowsWidePaths, ARenameTheSystemRefusesKeepsTheTarget) {
     TempDir root;
-    write_bytes(root / L"Source.ini", save_text);
+    write_bytes(root / L"Source.ini", sample_save);
     Result<SaveDocument> doc = load_save_document(root / L"Source.ini");
     ASSERT_TRUE(doc.ok()) << doc.error();
     set_override(*doc, "Game Data", "0", "C0FFEE");

@@ -55,10 +55,6 @@ void set_owner(const fs::path& path, const Owner& owner) {
     ASSERT_EQ(::chmod(path.c_str(), owner.mode), 0);
 }
 
-std::size_t entries_in(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
-}
-
 struct KeepCase {
     const char* what;
     mode_t mode;

@@ -20,10 +20,6 @@ namespace {
 
 using namespace qm::test;
 
-std::size_t entries_in(const fs::path& folder) {
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
-}
-
 // The bytes a rival writes: the save with its gold.
 std::string written_with_gold(const fs::path& save, double gold) {
     Result<SaveDocument> doc = load_save_document(save);

@@ -6,6 +6,7 @@
 //   TempDir dir;
 //   const auto save = dir.write("saves/Save1.ini", text);  // parents made as needed
 //   EXPECT_EQ(read_bytes(dir / "saves" / "Save1.ini"), text);
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -36,5 +37,7 @@ class TempDir {
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 // The whole file as bytes.
 std::string read_bytes(const std::filesystem::path& path);
+// How many entries the folder holds (a file left beside a save shows here).
+std::size_t entries_in(const std::filesystem::path& folder);
 
 }  // namespace qm::test
