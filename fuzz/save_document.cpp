@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     FUZZ_CHECK_MSG(doc.ok(), doc.ok() ? "" : doc.error());
-    FUZZ_CHECK(qm::document_text(*doc) == input);
+    FUZZ_CHECK(doc->parsed && doc->parsed->text == input);
     FUZZ_CHECK(doc->overrides.empty());
     FUZZ_CHECK(doc->source_path == "fuzz.ini");
     FUZZ_CHECK(qm::parsed_sections(*doc) == expected);

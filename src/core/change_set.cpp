@@ -203,13 +203,4 @@ Result<std::vector<std::string>> apply_change_set(const ChangeSet& changes, Save
     });
 }
 
-Result<std::vector<std::string>> preview_change_set(const ChangeSet& changes,
-                                                    const std::filesystem::path& source) {
-    return memory_guarded([&]() -> Result<std::vector<std::string>> {
-        auto doc = load_save_document(source);
-        if (!doc) return fail(doc.error());
-        return apply_change_set(changes, *doc);
-    });
-}
-
 }  // namespace qm

@@ -1,7 +1,6 @@
 #pragma once
 // Edits the player asked for, their application to a document, and the change lines.
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -59,8 +58,5 @@ std::string format_change_value(double value);
 
 // Applies the set to the document (overrides) and returns one line per change.
 Result<std::vector<std::string>> apply_change_set(const ChangeSet& changes, SaveDocument& doc);
-// Reads the source afresh, applies the set and drops the document.
-Result<std::vector<std::string>> preview_change_set(const ChangeSet& changes,
-                                                    const std::filesystem::path& source);
 
 }  // namespace qm

@@ -9,6 +9,7 @@
 #include "app/load.h"
 #include "app/preview.h"
 #include "core/paths.h"
+#include "core/platform.h"
 #include "core/save_model.h"
 #include "support/app_fixtures.h"
 
@@ -264,7 +265,16 @@ TEST_F(ChangeForm, PreviewFailuresLeaveStatusAndPreviewAlone) {
     std::filesystem::remove(dir.path() / "Save1.ini");
     preview_changes(state);
     EXPECT_EQ(state.popup->title, "Cannot preview");
-    EXPECT_EQ(state.popup->body.rfind("Cannot read " + path_text(dir.path() / "Save1.ini"), 0), 0u);
+    // 2 is "no such file" on both POSIX and Windows.
+    EXPECT_EQ(state.popup->body, "Cannot read " + path_text(dir.path() / "Save1.ini") + ": " +
+                                     platform::error_reason(2));
+
+    state.popup.reset();
+    dir.write("Save1.ini", "[Storage]\n");
+    preview_changes(state);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Cannot preview");
+    EXPECT_EQ(state.popup->body, "Not a valid Dark Deity save (missing [Characters] section)");
 
     state.selected_indices = {7};  // a row the file does not have
     state.gold_input.clear();

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <limits>
 
-#include "core/paths.h"
-#include "core/platform.h"
 #include "core/save_model.h"
 #include "core/value_blob.h"
 #include "support/fixtures.h"
@@ -611,30 +609,6 @@ TEST(ChangeSet, AZeroQuantityChangesNothing) {
     ASSERT_TRUE(a.lines.ok());
     EXPECT_TRUE(a.lines->empty());
     EXPECT_TRUE(a.doc.overrides.empty());
-}
-
-TEST(ChangeSet, PreviewReadsTheFileAfreshAndLeavesItAsItWas) {
-    test::TempDir dir;
-    const std::string text = test::save_text(SaveSpec{});
-    const auto path = dir.write("Save1.ini", text);
-    ChangeSet changes;
-    changes.gold = AmountEdit{Mode::add, 250};
-    const auto lines = preview_change_set(changes, path);
-    ASSERT_TRUE(lines.ok()) << lines.error();
-    EXPECT_EQ(*lines, Lines{"Gold: 12500 \xE2\x86\x92 12750"});
-    EXPECT_EQ(test::read_bytes(path), text);
-
-    SaveSpec richer;
-    richer.gold = 100;
-    dir.write("Save1.ini", test::save_text(richer));
-    EXPECT_EQ(*preview_change_set(changes, path), Lines{"Gold: 100 \xE2\x86\x92 350"});
-
-    const auto missing = dir.path() / "Save2.ini";
-    EXPECT_EQ(preview_change_set(changes, missing).error(),
-              "Cannot read " + path_text(missing) + ": " + platform::error_reason(2));
-    dir.write("Save3.ini", "[Storage]\n");
-    EXPECT_EQ(preview_change_set(changes, dir.path() / "Save3.ini").error(),
-              "Not a valid Dark Deity save (missing [Characters] section)");
 }
 
 }  // namespace

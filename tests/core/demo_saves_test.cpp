@@ -49,7 +49,8 @@ TEST(DemoSaves, LoadWithThirtyOneCharactersGoldAndStorage) {
         EXPECT_TRUE(std::any_of(storage.begin(), storage.end(),
                                 [](const RecordEntry& e) { return e.number >= 320; }));
 
-        const std::string_view text = document_text(*doc);
+        ASSERT_TRUE(doc->parsed);
+        const std::string_view text = doc->parsed->text;
         const auto lf = std::count(text.begin(), text.end(), '\n');
         const auto crlf = [&] {
             std::ptrdiff_t n = 0;

@@ -48,12 +48,21 @@ std::string file_bytes(const std::filesystem::path& path) {
     return bytes ? std::move(bytes).value() : std::string();
 }
 
+// The change lines a preview shows, by the Preview action's road: the loaded save read
+// afresh (sharing its bytes while the file still holds them), then the set applied.
+Result<std::vector<std::string>> preview_lines(const ChangeSet& changes,
+                                               const SaveDocument& loaded) {
+    auto fresh = reload_save_document(loaded.source_path, loaded);
+    if (!fresh) return fail(fresh.error());
+    return apply_change_set(changes, *fresh);
+}
+
 bool same_bits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Load, edit and write to a new file, as the write action does; then check that the new file holds exactly the rendered bytes, loads
-// again, and that the source is untouched.
+// Load, edit and write to a new file, as the write action does; then check that the new file holds
+// exactly the rendered bytes, loads again, and that the source is untouched.
 struct Written {
     Result<std::vector<std::string>> lines = std::vector<std::string>{};
     std::optional<SaveDocument> reloaded;
@@ -141,7 +150,7 @@ TEST(HostileValues, UnusualNumbersLoadShowEditAndWriteSoundly) {
         changes.character_edits[1].stat_edits.push_back({"STR", "+1"});
         changes.character_edits[1].level = AmountEdit{AmountEdit::Mode::add, 1};
         changes.item_additions.push_back({"Potion", 321, 2});
-        const auto preview = preview_change_set(changes, source);
+        const auto preview = preview_lines(changes, *doc);
         ASSERT_TRUE(preview.ok()) << preview.error();
 
         const Written written = write_through(dir, source, changes);
@@ -179,10 +188,12 @@ TEST(HostileValues, UnusualNumbersLoadShowEditAndWriteSoundly) {
 TEST(HostileValues, NotANumberTypedIntoAStatIsRefusedAndWritesNothing) {
     test::TempDir dir;
     const auto source = dir.write("Save1.ini", test::save_text(SaveSpec{}));
+    const auto doc = load_save_document(source);
+    ASSERT_TRUE(doc.ok()) << doc.error();
     for (const char* input : {"nan", "NaN", "+nan", "-nan", "nan(1)"}) {
         ChangeSet changes;
         changes.character_edits[0].stat_edits.push_back({"HP", input});
-        const auto lines = preview_change_set(changes, source);
+        const auto lines = preview_lines(changes, *doc);
         ASSERT_FALSE(lines.ok()) << input;
         EXPECT_EQ(lines.error(), "Value '" + std::string(input) + "' is not valid (HP)");
     }
@@ -216,7 +227,7 @@ TEST(HostileValues, CharacterCutOffAnywhereGivesAMessageAndWritesNothing) {
         const Roster roster = build_roster(*doc);
         ChangeSet changes;
         changes.character_edits[1].stat_edits.push_back({"STR", "50"});
-        const auto lines = preview_change_set(changes, source);
+        const auto lines = preview_lines(changes, *doc);
         if (!roster.failure) {
             // Cut inside the entries after the class: the character is whole.
             ++read_fine;
@@ -365,7 +376,7 @@ TEST(HostileValues, HundredThousandCharactersGoTheWholeRoad) {
         changes.character_edits[index].stat_edits.push_back({"LCK", "+5"});
     }
     {
-        const auto lines = preview_change_set(changes, source);
+        const auto lines = preview_lines(changes, *doc);
         ASSERT_TRUE(lines.ok()) << lines.error();
         EXPECT_EQ(lines->size(), 3u);
     }
@@ -402,7 +413,7 @@ TEST(HostileValues, FiftyMegabyteValueLinesGoTheWholeRoad) {
     changes.gold = AmountEdit{AmountEdit::Mode::add, 1};
     changes.item_additions.push_back({"Potion", 321, 500});
     {
-        const auto lines = preview_change_set(changes, source);
+        const auto lines = preview_lines(changes, *doc);
         ASSERT_TRUE(lines.ok()) << lines.error();
         EXPECT_EQ(lines->size(), 2u);
     }

@@ -15,10 +15,8 @@
 #include "support/disk_fixtures.h"
 #include "support/fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
-
-using namespace qm::test;
 
 constexpr std::size_t headroom = std::size_t{256} << 20;
 
@@ -63,8 +61,11 @@ TEST(OutOfMemory, EndsTheOperationWithAMessageAndTheProgramGoesOn) {
     const fs::path saves = dir.path() / "saves";
     dir.write("saves/Save1.ini", swollen);
     dir.write("saves/Save2.ini", test::save_text(test::SaveSpec{}));
-    // Bigger than the limit, yet nothing on disk: a sparse file.
-    const fs::path huge = dir.write("big/Save3.ini", "");
+    // A save loaded while small, then grown bigger than the limit, yet nothing on disk: a
+    // sparse file.
+    const fs::path huge = dir.write("big/Save3.ini", test::save_text(test::SaveSpec{}));
+    const Result<SaveDocument> small = load_save_document(huge);
+    ASSERT_TRUE(small.ok()) << small.error();
     fs::resize_file(huge, std::uintmax_t{4} << 30);
 
     test::ChildOptions limited;
@@ -74,7 +75,12 @@ TEST(OutOfMemory, EndsTheOperationWithAMessageAndTheProgramGoesOn) {
             std::string report = write_road(saves / "Save1.ini", dir.path() / "backups") + "\n";
             const Result<SaveDocument> loaded = load_save_document(huge);
             report += "load: " + (loaded ? std::string("loaded") : loaded.error()) + "\n";
-            const auto preview = preview_change_set(gold_change(), huge);
+            // A preview reads the loaded save afresh before it applies the changes.
+            const auto preview = [&]() -> Result<std::vector<std::string>> {
+                Result<SaveDocument> fresh = reload_save_document(huge, *small);
+                if (!fresh) return fail(fresh.error());
+                return apply_change_set(gold_change(), *fresh);
+            }();
             report += "preview: " + (preview ? std::string("previewed") : preview.error()) + "\n";
             // The program is still whole: an ordinary write goes through.
             return report + write_road(saves / "Save2.ini", dir.path() / "backups") + "\n";
@@ -90,5 +96,5 @@ TEST(OutOfMemory, EndsTheOperationWithAMessageAndTheProgramGoesOn) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test
 #endif

@@ -322,7 +322,8 @@ TEST(SaveDocument, LoadsAFileAndKeepsThePathAsPassed) {
     const auto doc = load_save_document(path);
     ASSERT_TRUE(doc.ok()) << doc.error();
     EXPECT_EQ(doc->source_path, path);
-    EXPECT_EQ(document_text(*doc), text);
+    ASSERT_TRUE(doc->parsed);
+    EXPECT_EQ(doc->parsed->text, text);
     EXPECT_TRUE(doc->overrides.empty());
     EXPECT_EQ(count_keys(*doc, "Characters"), 3u);
 }

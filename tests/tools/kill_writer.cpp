@@ -58,7 +58,7 @@ std::pair<qm::SaveDocument, qm::SaveDocument> writes_of(const fs::path& a_path,
     qm::set_override(to_a, "Storage", "1", *a_value);
     qm::SaveDocument to_b = a;
     qm::set_override(to_b, "Storage", "1", *b_value);
-    if (qm::render(to_a) != qm::document_text(a) || qm::render(to_b) != qm::document_text(b)) {
+    if (qm::render(to_a) != a.parsed->text || qm::render(to_b) != b.parsed->text) {
         die("the saves differ in more than [Storage] 1");
     }
     return {std::move(to_a), std::move(to_b)};
