@@ -2,6 +2,7 @@
 // would interfere wait while it runs, and closing the window lets a write end whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <regex>
 #include <string>
@@ -26,8 +27,17 @@ namespace {
 namespace fs = std::filesystem;
 using platform::FileOp;
 
-// Everything an action can leave behind in the state and on disk, as text. The temporary
-// folder's path and the backups' timestamps are taken out, so runs in two folders compare.
+// The text with the temporary folder's path and the backups' timestamps taken out, so runs
+// in two folders, seconds apart, compare.
+std::string without_folder_and_times(const SaveFolder& f, const std::string& text) {
+    const std::string folder =
+        std::regex_replace(path_text(f.dir.path()), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    return std::regex_replace(std::regex_replace(text, std::regex(folder), "<dir>"),
+                              std::regex(R"(\d{8}_\d{6})"), "<time>");
+}
+
+// Everything an action can leave behind in the state and on disk, as text that runs in two
+// folders share.
 std::string outcome(SaveFolder& f) {
     std::string text = "status: " + f.state.status + "\npreview: " + f.state.preview_text;
     if (f.state.popup) text += "\npopup: " + f.state.popup->title + " / " + f.state.popup->body;
@@ -41,17 +51,20 @@ std::string outcome(SaveFolder& f) {
             "\nmanager open: " + (f.state.show_backups ? "yes" : "no") +
             "\ngame checks: " + std::to_string(f.game_checks) + "\nsaves:";
     for (const std::string& name : f.state.save_files) text += " " + name;
+    // The files are ordered once their timestamps are out: by their real names, two backups
+    // made in one second in one run and a second apart in the other would swap places.
+    std::vector<std::string> files;
     for (const auto& [name, bytes] : SaveFolder::snapshot(f.dir.path())) {
         // Saves by a hash of their bytes: they are long.
-        text += "\n" + name + ": " +
-                (name.ends_with(".ini") ? std::to_string(std::hash<std::string>()(bytes)) : bytes);
+        files.push_back(without_folder_and_times(
+            f, name + ": " +
+                   (name.ends_with(".ini") ? std::to_string(std::hash<std::string>()(bytes))
+                                           : bytes)));
     }
-    text = std::regex_replace(
-        text,
-        std::regex(std::regex_replace(path_text(f.dir.path()), std::regex(R"([.^$|()\[\]{}*+?\\])"),
-                                      R"(\$&)")),
-        "<dir>");
-    return std::regex_replace(text, std::regex(R"(\d{8}_\d{6})"), "<time>");
+    std::sort(files.begin(), files.end());
+    text = without_folder_and_times(f, text);
+    for (const std::string& file : files) text += "\n" + file;
+    return text;
 }
 
 using Steps = std::function<void(SaveFolder&)>;
