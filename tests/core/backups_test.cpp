@@ -11,10 +11,9 @@
 #include "core/platform.h"
 #include "support/disk_fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
 
-using namespace qm::test;
 using platform::FileOp;
 
 std::set<std::string> names_in(const fs::path& folder) {
@@ -395,4 +394,4 @@ TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test

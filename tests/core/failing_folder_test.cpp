@@ -17,10 +17,8 @@
 #include "core/save_document.h"
 #include "support/disk_fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
-
-using namespace qm::test;
 
 constexpr int saves = 8;  // more than the file system lists before it fails
 
@@ -84,5 +82,5 @@ TEST_F(FailingFolder, RestoreFailsBeforeReplacingAnything) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test
 #endif

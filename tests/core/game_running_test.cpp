@@ -5,10 +5,8 @@
 #include "core/platform.h"
 #include "support/disk_fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
-
-using namespace qm::test;
 
 #ifndef _WIN32
 
@@ -70,4 +68,4 @@ TEST(GameIsRunning, ReadsTheRealProcessTable) {
 #endif
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test

@@ -21,10 +21,8 @@
 #include "support/disk_fixtures.h"
 #include "support/fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
-
-using namespace qm::test;
 
 struct HostileEntry {
     const char* what;
@@ -111,5 +109,5 @@ TEST(HostileEntries, AreSkippedOrRefusedAndNeverWaitedOn) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test
 #endif

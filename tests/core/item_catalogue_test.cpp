@@ -4,10 +4,9 @@
 
 #include "support/disk_fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
 
-using namespace qm::test;
 using Records = std::vector<std::vector<std::string>>;
 using Items = std::vector<std::pair<std::string, std::uint64_t>>;  // in catalogue order
 
@@ -104,4 +103,4 @@ TEST(LoadItemCatalogue, ReadsItemsCsvOfTheGameFolderOrGivesNothing) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test

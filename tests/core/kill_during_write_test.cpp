@@ -36,7 +36,6 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono;
 
 constexpr std::size_t storage_entries = 125'000;  // 1.5 MB of record stream, 3 MB of hex
 
@@ -58,23 +57,24 @@ struct KillPlan {
     std::mt19937_64 random{seed};
     KillPlan() { std::printf("kills: %lu, seed: %lu\n", runs, seed); }
     // Kills land anywhere in the first three steps or so of one `step` time.
-    microseconds delay(microseconds step) {
-        return microseconds(
+    std::chrono::microseconds delay(std::chrono::microseconds step) {
+        return std::chrono::microseconds(
             std::uniform_int_distribution<long>(0, 3 * step.count() + 1000)(random));
     }
 };
 
 template <class F>
-microseconds time_of(F&& step) {
-    const auto started = steady_clock::now();
+std::chrono::microseconds time_of(F&& step) {
+    const auto started = std::chrono::steady_clock::now();
     step();
-    return duration_cast<microseconds>(steady_clock::now() - started);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 started);
 }
 
 // Starts the writer, waits until it is ready (and, when asked, for its first landed step),
 // sleeps, kills it; returns every report it made.
 std::string run_and_kill(const std::vector<std::string>& args, const fs::path& log,
-                         microseconds delay, bool wait_for_first) {
+                         std::chrono::microseconds delay, bool wait_for_first) {
     std::vector<std::string> argv = {QUILLMERE_KILL_WRITER};
     argv.insert(argv.end(), args.begin(), args.end());
     test::Spawned writer(argv, log);
@@ -111,7 +111,7 @@ TEST(KillDuringWrite, TargetIsAlwaysWholeAOrWholeB) {
     set_override(to_a, "Storage", "1", *parsed_value(test::parsed(a), "Storage", "1"));
     ASSERT_EQ(render(to_a), a);
 
-    const microseconds write_time =
+    const std::chrono::microseconds write_time =
         time_of([&] { ASSERT_TRUE(safe_write(to_a, target, true).ok()); });
     std::printf("one write: %ld us\n", static_cast<long>(write_time.count()));
 
@@ -219,7 +219,7 @@ TEST(KillDuringBackup, EveryIniInEveryBackupEqualsItsSource) {
     const auto log = dir.path() / "writer.log";
 
     // A restore is the longest step: a backup, then a copy of each save.
-    const microseconds restore_time = time_of([&] {
+    const std::chrono::microseconds restore_time = time_of([&] {
         ASSERT_TRUE(restore_backup(dir.path() / "kept-a", dir.path() / "timing", folder).ok());
     });
     std::printf("one restore: %ld us\n", static_cast<long>(restore_time.count()));

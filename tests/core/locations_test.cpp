@@ -7,10 +7,8 @@
 
 #include "support/disk_fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
-
-using namespace qm::test;
 
 TEST(DefaultSaveFolder, LocalAppDataWinsThenCurrentFolder) {
     {
@@ -253,4 +251,4 @@ TEST(FindGameFolder, FirstLibraryWhoseGameFolderHoldsItemsCsv) {
 #endif
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test

@@ -12,10 +12,8 @@
 #include <sys/wait.h>
 #endif
 
-namespace qm {
+namespace qm::test {
 namespace {
-
-using namespace qm::test;
 
 TEST(Platform, EntryExistsForAnythingAtThePathWithoutFollowingLinks) {
     TempDir folder;
@@ -158,4 +156,4 @@ TEST(Platform, PlainLinks) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test

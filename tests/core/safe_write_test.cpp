@@ -12,10 +12,9 @@
 #include "core/platform.h"
 #include "support/disk_fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
 
-using namespace qm::test;
 using platform::FileOp;
 
 // CR LF lines, a comment, and a last line without a terminator.
@@ -320,4 +319,4 @@ TEST(SafeWrite, TellsItsProgressAsEachStepBegins) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test

@@ -14,10 +14,8 @@
 #include "support/disk_fixtures.h"
 #include "support/fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
-
-using namespace qm::test;
 
 const std::string sample_save = test::save_text(test::SaveSpec{});
 
@@ -86,5 +84,5 @@ TEST(WindowsDisk, AWriterWaitsForTheHolderOfTheSameFileUnderAnyLetterCase) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test
 #endif

@@ -19,7 +19,6 @@ namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 fs::path sleeper_program() {
     wchar_t own[MAX_PATH];
@@ -72,7 +71,7 @@ template <class Condition>
 bool within_10_seconds(Condition condition) {
     for (int tries = 0; tries < 200; ++tries) {
         if (condition()) return true;
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return condition();
 }

@@ -16,8 +16,6 @@
 namespace qm {
 namespace {
 
-using namespace std::chrono_literals;
-
 std::set<DWORD> explorer_processes() {
     std::set<DWORD> ids;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -44,7 +42,7 @@ TEST(WindowsOpenFolder, StartsExplorerOnTheFolderWithoutWaiting) {
         for (const DWORD id : explorer_processes()) {
             if (!before.contains(id)) started.insert(id);
         }
-        if (started.empty()) std::this_thread::sleep_for(50ms);
+        if (started.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(started.size(), 1u);
     for (const DWORD id : started) {

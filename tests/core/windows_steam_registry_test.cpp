@@ -12,10 +12,9 @@
 #include "core/platform.h"
 #include "support/disk_fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
 
-using namespace qm::test;
 namespace fs = std::filesystem;
 
 constexpr const wchar_t* steam_key = L"Software\\Valve\\Steam";
@@ -106,5 +105,5 @@ TEST(WindowsSteamRegistry, GameFoundInAnyLibraryOfTheRegistrysSteamFolder) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test
 #endif

@@ -19,10 +19,8 @@
 #include "core/save_document.h"
 #include "support/disk_fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
-
-using namespace qm::test;
 
 // Greek, Cyrillic and CJK: no single Windows code page holds all of them.
 const std::wstring wide_name = L"Sauvegardes \u03A9\u03BC\u03AD\u03B3\u03B1 \u0416 \u5B58\u6863";
@@ -153,5 +151,5 @@ TEST(WindowsWidePaths, ARenameTheSystemRefusesKeepsTheTarget) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test
 #endif  // _WIN32

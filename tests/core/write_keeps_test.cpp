@@ -18,10 +18,8 @@
 #include "support/disk_fixtures.h"
 #include "support/fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
-
-using namespace qm::test;
 
 // A save whose gold differs, and its document with the other gold as an override.
 std::string save_with_gold(double gold) {
@@ -177,5 +175,5 @@ TEST(WriteKeeps, NamesUpToTheLimitWriteBackUpAndRestore) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test
 #endif

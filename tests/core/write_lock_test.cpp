@@ -15,10 +15,8 @@
 #include "support/disk_fixtures.h"
 #include "support/fixtures.h"
 
-namespace qm {
+namespace qm::test {
 namespace {
-
-using namespace qm::test;
 
 // The bytes a rival writes: the save with its gold.
 std::string written_with_gold(const fs::path& save, double gold) {
@@ -116,5 +114,5 @@ TEST(WriteLock, TwoWindowsWritingTheSameNewFilesNeverBothSucceed) {
 }
 
 }  // namespace
-}  // namespace qm
+}  // namespace qm::test
 #endif
