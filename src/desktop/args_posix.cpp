@@ -1,5 +1,5 @@
 // POSIX: the arguments are the bytes the program was started with.
-#include "platform/args.h"
+#include "desktop/args.h"
 
 namespace qm {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/text.h"
-#include "platform/args.h"
+#include "desktop/args.h"
 
 namespace qm {
 

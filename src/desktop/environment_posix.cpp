@@ -1,7 +1,7 @@
 // POSIX: the value's bytes as they are.
 #include <cstdlib>
 
-#include "platform/environment.h"
+#include "desktop/environment.h"
 
 namespace qm {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dynamic_library.h"
-#include "platform/fonts.h"
+#include "desktop/dynamic_library.h"
+#include "desktop/fonts.h"
 
 namespace qm {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/platform.h"
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 namespace qm {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <system_error>
 
-#include "platform/dynamic_library.h"
-#include "platform/picker.h"
+#include "desktop/dynamic_library.h"
+#include "desktop/picker.h"
 
 namespace qm {
 namespace {

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "core/platform.h"
-#include "platform/picker.h"
+#include "desktop/picker.h"
 
 namespace qm {
 namespace {

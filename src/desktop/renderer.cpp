@@ -1,4 +1,4 @@
-#include "platform/renderer.h"
+#include "desktop/renderer.h"
 
 // GLFW's header brings the system's OpenGL header, with what Windows needs before it.
 #include <GLFW/glfw3.h>

@@ -1,7 +1,7 @@
 // POSIX: the terminal is where the messages are seen.
 #include <cstdio>
 
-#include "platform/start_messages.h"
+#include "desktop/start_messages.h"
 
 namespace qm {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/start_messages.h"
+#include "desktop/start_messages.h"
 
 namespace qm {
 namespace {

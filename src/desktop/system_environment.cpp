@@ -1,9 +1,9 @@
-#include "platform/system_environment.h"
+#include "desktop/system_environment.h"
 
 #include "core/game_running.h"
 #include "core/locations.h"
 #include "core/platform.h"
-#include "platform/picker.h"
+#include "desktop/picker.h"
 
 namespace qm {
 

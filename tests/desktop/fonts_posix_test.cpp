@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 namespace qm {
 namespace {

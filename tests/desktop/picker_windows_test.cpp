@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/picker.h"
+#include "desktop/picker.h"
 #include "support/fixtures.h"
 
 namespace qm::test {

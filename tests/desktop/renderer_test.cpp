@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/renderer.h"
+#include "desktop/renderer.h"
 
 namespace qm {
 namespace {
