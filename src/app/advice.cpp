@@ -4,7 +4,8 @@
 
 #include "app/load.h"
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/errors.h"
+#include "os/identity.h"
 
 namespace qm {
 namespace {

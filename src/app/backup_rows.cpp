@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "core/backups.h"
-#include "core/platform.h"
+#include "os/identity.h"
 
 namespace qm {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/folders.h"
 
 namespace qm {
 

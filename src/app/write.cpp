@@ -19,10 +19,10 @@
 #include "core/change_set.h"
 #include "core/locations.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "core/text.h"
+#include "os/identity.h"
 
 namespace qm {
 namespace {

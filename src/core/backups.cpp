@@ -6,10 +6,14 @@
 #include <functional>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/text.h"
 #include "core/write_lock.h"
+#include "os/files.h"
+#include "os/folders.h"
+#include "os/identity.h"
+#include "os/local_time.h"
+#include "os/locks.h"
 
 namespace qm {
 namespace {

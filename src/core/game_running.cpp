@@ -1,7 +1,7 @@
 #include "core/game_running.h"
 
-#include "core/platform.h"
 #include "core/text.h"
+#include "os/processes.h"
 
 namespace qm {
 namespace {

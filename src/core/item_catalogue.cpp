@@ -1,7 +1,7 @@
 #include "core/item_catalogue.h"
 
-#include "core/platform.h"
 #include "core/text.h"
+#include "os/files.h"
 
 namespace qm {
 namespace {

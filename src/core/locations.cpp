@@ -5,9 +5,12 @@
 #include <cstdint>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/save_document.h"
 #include "core/text.h"
+#include "os/environment.h"
+#include "os/files.h"
+#include "os/folders.h"
+#include "os/identity.h"
 
 namespace qm {
 namespace {

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/text.h"
 #include "core/write_lock.h"
+#include "os/files.h"
+#include "os/folders.h"
+#include "os/identity.h"
+#include "os/locks.h"
 
 namespace qm {
 namespace {

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/text.h"
+#include "os/files.h"
 
 namespace qm {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
+#include "os/identity.h"
 
 namespace qm {
 namespace {

@@ -4,8 +4,8 @@
 // in this user's lock folder, never in the save folder.
 #include <filesystem>
 
-#include "core/platform.h"
 #include "core/result.h"
+#include "os/locks.h"
 
 namespace qm {
 

@@ -1,7 +1,7 @@
 // Windows: the value read from the wide environment, as UTF-8.
 #include "core/paths.h"
-#include "core/platform.h"
 #include "desktop/environment.h"
+#include "os/environment.h"
 
 namespace qm {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "core/platform.h"
 #include "desktop/fonts.h"
+#include "os/files.h"
 
 namespace qm {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/platform.h"
 #include "desktop/picker.h"
+#include "os/errors.h"
 
 namespace qm {
 namespace {

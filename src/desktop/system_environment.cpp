@@ -2,8 +2,8 @@
 
 #include "core/game_running.h"
 #include "core/locations.h"
-#include "core/platform.h"
 #include "desktop/picker.h"
+#include "os/open_folder.h"
 
 namespace qm {
 

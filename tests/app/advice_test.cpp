@@ -10,7 +10,7 @@
 #include "app/load.h"
 #include "app/write.h"
 #include "core/backups.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {

@@ -11,7 +11,7 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/child_process.h"
 #include "support/save_folder_fixture.h"
 

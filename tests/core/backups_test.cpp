@@ -8,7 +8,7 @@
 #include <set>
 
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {

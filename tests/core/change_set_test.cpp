@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/save_model.h"
 #include "core/value_blob.h"
+#include "os/errors.h"
 #include "support/fixtures.h"
 
 namespace qm {

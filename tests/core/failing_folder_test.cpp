@@ -13,8 +13,8 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/save_document.h"
+#include "os/folders.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {

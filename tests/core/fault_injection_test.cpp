@@ -16,9 +16,10 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "os/errors.h"
+#include "os/fault_hook.h"
 #include "support/fixtures.h"
 
 namespace qm {

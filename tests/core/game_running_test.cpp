@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platform.h"
+#include "os/processes.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {

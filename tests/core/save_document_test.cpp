@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/value_blob.h"
+#include "os/errors.h"
 #include "support/fixtures.h"
 
 namespace qm {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/game_running.h"
-#include "core/platform.h"
+#include "os/processes.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {

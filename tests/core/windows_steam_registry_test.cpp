@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/locations.h"
-#include "core/platform.h"
+#include "os/environment.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {

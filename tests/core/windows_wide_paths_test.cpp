@@ -14,9 +14,9 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "os/environment.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {

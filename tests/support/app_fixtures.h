@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/state.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/fixtures.h"
 
 namespace qm::test {

@@ -10,7 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "core/platform.h"
+#include "os/errors.h"
+#include "os/fault_hook.h"
 #include "support/temp_dir.h"
 
 namespace qm::test {

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "core/platform.h"
+#include "os/identity.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,11 +1,14 @@
-#include "core/platform.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <thread>
 
+#include "os/errors.h"
+#include "os/fault_hook.h"
+#include "os/files.h"
+#include "os/identity.h"
+#include "os/open_folder.h"
 #include "support/disk_fixtures.h"
 
 #ifndef _WIN32

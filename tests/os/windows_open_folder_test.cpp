@@ -10,7 +10,7 @@
 #include <set>
 #include <thread>
 
-#include "core/platform.h"
+#include "os/open_folder.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {
