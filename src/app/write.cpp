@@ -182,7 +182,7 @@ void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::pat
         return;
     }
     // Anything at the path (a file, a folder, a dangling link) counts as existing.
-    if (platform::entry_exists(target)) {
+    if (os::entry_exists(target)) {
         state.pending_confirm =
             PendingWrite{std::move(changes),
                          target,

@@ -81,7 +81,7 @@ ItemCatalogue parse_item_catalogue(std::string_view bytes) {
 }
 
 ItemCatalogue load_item_catalogue(const std::filesystem::path& game_folder) {
-    Result<std::string> bytes = platform::read_file(game_folder / "Items.csv");
+    Result<std::string> bytes = os::read_file(game_folder / "Items.csv");
     if (!bytes) return {};
     return parse_item_catalogue(*bytes);
 }

@@ -94,7 +94,7 @@ void render_pieces(const SaveDocument& doc, const std::vector<Rebuilt>& rebuilt,
 }  // namespace
 
 Result<std::string> read_save_bytes(const std::filesystem::path& path) {
-    auto bytes = platform::read_file(path);
+    auto bytes = os::read_file(path);
     if (!bytes) return fail("Cannot read " + path_text(path) + ": " + bytes.error());
     return bytes;
 }

@@ -6,7 +6,7 @@
 namespace qm {
 
 std::optional<std::string> environment_variable(const char* name) {
-    if (const auto value = platform::environment_path(name)) return path_text(*value);
+    if (const auto value = os::environment_path(name)) return path_text(*value);
     return std::nullopt;
 }
 

@@ -28,7 +28,7 @@ void load_fonts(float pixel_size) {
     ImGuiIO& io = ImGui::GetIO();
     const std::filesystem::path path = segoe_ui_path();
     if (!path.empty()) {
-        auto bytes = platform::read_file(path);
+        auto bytes = os::read_file(path);
         if (bytes && !bytes->empty()) {
             // The atlas owns and frees the copy.
             void* data = ImGui::MemAlloc(bytes->size());

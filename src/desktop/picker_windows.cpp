@@ -38,7 +38,7 @@ HRESULT ensure_com() {
 PickerAnswer unavailable(HRESULT result) {
     PickerAnswer answer;
     answer.unavailable = "The system's file dialog could not be opened: " +
-                         platform::error_reason(static_cast<int>(result));
+                         os::error_reason(static_cast<int>(result));
     return answer;
 }
 

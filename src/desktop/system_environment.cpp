@@ -13,10 +13,10 @@ Environment system_environment(bool started_by_steam) {
     env.game_is_running = [] { return game_is_running(); };
     env.default_save_folder = [] { return default_save_folder(); };
     env.find_game_folder = [] { return find_game_folder(); };
-    env.open_folder = platform::open_in_file_browser;
+    env.open_folder = os::open_in_file_browser;
     if (started_by_steam) {
         // Steam shows its keyboard over the focused window; typing reaches us as key events.
-        env.show_keyboard = [] { platform::open_link("steam://open/keyboard"); };
+        env.show_keyboard = [] { os::open_link("steam://open/keyboard"); };
     }
     return env;
 }

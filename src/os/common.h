@@ -6,7 +6,7 @@
 
 #include "os/fault_hook.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 // The error code the hook answers for this operation; 0 when there is no hook or it lets
 // the operation go ahead (fault_hook.cpp).
@@ -19,4 +19,4 @@ std::string reason_text(std::string system_text, int code);
 // (open_folder.cpp).
 std::filesystem::path absolute_or_given(const std::filesystem::path& path);
 
-}  // namespace qm::platform
+}  // namespace qm::os

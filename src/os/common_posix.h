@@ -12,7 +12,7 @@
 #include "os/errors.h"
 #include "os/fault_hook.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 // The system would stop reading a path at a NUL character and act on a shorter one.
 inline int bad_path(const std::filesystem::path& path) {
@@ -67,4 +67,4 @@ class Fd {
     int fd_;
 };
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -17,7 +17,7 @@
 #include "os/errors.h"
 #include "os/fault_hook.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 // The system would stop reading a path at a NUL character and act on a shorter one.
 inline int bad_path(const std::filesystem::path& path) {
@@ -78,4 +78,4 @@ class Handle {
     HANDLE handle_;
 };
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace qm::platform {
+namespace qm::os {
 
 // The value of an environment variable as a path; nothing when it is not set.
 std::optional<std::filesystem::path> environment_path(const char* name);
@@ -16,4 +16,4 @@ std::optional<std::filesystem::path> environment_path(const char* name);
 std::optional<std::filesystem::path> registry_steam_folder();
 #endif
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -3,7 +3,7 @@
 
 #include "os/environment.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 std::optional<std::filesystem::path> environment_path(const char* name) {
     const char* value = std::getenv(name);
@@ -11,4 +11,4 @@ std::optional<std::filesystem::path> environment_path(const char* name) {
     return std::filesystem::path(value);
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -6,7 +6,7 @@
 
 #include "os/environment.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 std::optional<std::filesystem::path> environment_path(const char* name) {
     std::wstring wide_name;
@@ -47,4 +47,4 @@ std::optional<std::filesystem::path> registry_steam_folder() {
     }
     return std::nullopt;
 }
-}  // namespace qm::platform
+}  // namespace qm::os

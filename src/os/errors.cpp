@@ -1,7 +1,7 @@
 // The shape of {reason}, the same on both sides.
 #include "os/common.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 std::string reason_text(std::string system_text, int code) {
     while (!system_text.empty() && (system_text.back() == ' ' || system_text.back() == '\n' ||
@@ -11,4 +11,4 @@ std::string reason_text(std::string system_text, int code) {
     return system_text + " (os error " + std::to_string(code) + ")";
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -2,7 +2,7 @@
 // The system's error codes as messages carry them: {reason}, as made by error_reason().
 #include <string>
 
-namespace qm::platform {
+namespace qm::os {
 
 // "{system message, trailing white space removed} (os error {code})".
 std::string error_reason(int code);
@@ -10,4 +10,4 @@ std::string error_reason(int code);
 // game, cloud sync, an antivirus scanner).
 bool is_access_or_sharing_error(int code);
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -6,7 +6,7 @@
 #include "os/common.h"
 #include "os/errors.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 std::string error_reason(int code) {
     std::string text = std::strerror(code);
@@ -17,4 +17,4 @@ bool is_access_or_sharing_error(int code) {
     return code == EACCES || code == EPERM || code == EBUSY || code == ETXTBSY;
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

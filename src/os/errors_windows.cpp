@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "os/errors.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 std::string error_reason(int code) {
     wchar_t* buffer = nullptr;
@@ -25,4 +25,4 @@ bool is_access_or_sharing_error(int code) {
            code == ERROR_LOCK_VIOLATION || code == ERROR_USER_MAPPED_FILE;
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -5,7 +5,7 @@
 
 #include "os/common.h"
 
-namespace qm::platform {
+namespace qm::os {
 namespace {
 
 std::function<int(FileOp)>& fault_hook() {
@@ -24,4 +24,4 @@ int injected_fault(FileOp op) {
     return hook ? hook(op) : 0;
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -2,7 +2,7 @@
 // Test seam: a test makes any file operation of the OS layer fail with a system error code.
 #include <functional>
 
-namespace qm::platform {
+namespace qm::os {
 
 // The file operations a test can make fail.
 enum class FileOp {
@@ -24,4 +24,4 @@ enum class FileOp {
 // Windows). An empty function removes the hook.
 void set_fault_hook(std::function<int(FileOp)> hook);
 
-}  // namespace qm::platform
+}  // namespace qm::os

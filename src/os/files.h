@@ -9,7 +9,7 @@
 
 #include "core/result.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 // The reason given for anything that is not a regular file: a folder, a FIFO, a device.
 inline constexpr const char* not_regular_reason = "not a regular file";
@@ -61,4 +61,4 @@ Result<bool> rename_no_replace(const std::filesystem::path& from, const std::fil
 
 Status remove_file(const std::filesystem::path& path);
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -15,7 +15,7 @@
 #define RENAME_NOREPLACE (1 << 0)
 #endif
 
-namespace qm::platform {
+namespace qm::os {
 namespace {
 
 // One read, repeated while a signal interrupts it: the count, 0 at the end, or -1 (errno).
@@ -255,4 +255,4 @@ Status remove_file(const std::filesystem::path& path) {
     return success();
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

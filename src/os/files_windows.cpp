@@ -6,7 +6,7 @@
 
 #include "os/files.h"
 
-namespace qm::platform {
+namespace qm::os {
 namespace {
 
 // Writes every byte; a write that accepts nothing fails.
@@ -231,4 +231,4 @@ Status remove_file(const std::filesystem::path& path) {
     return success();
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-namespace qm::platform {
+namespace qm::os {
 
 Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem::path& path) {
     Result<std::vector<DirectoryEntry>> entries = list_directory_entries(path);
@@ -14,4 +14,4 @@ Result<std::vector<std::filesystem::path>> list_directory(const std::filesystem:
     return names;
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

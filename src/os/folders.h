@@ -6,7 +6,7 @@
 
 #include "core/result.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 // Creates the folder and any missing parents; an existing folder is accepted.
 Status create_directories(const std::filesystem::path& path);
@@ -35,4 +35,4 @@ Result<std::vector<DirectoryEntry>> list_directory_entries(const std::filesystem
 // no such thing.
 Status flush_directory(const std::filesystem::path& path);
 
-}  // namespace qm::platform
+}  // namespace qm::os

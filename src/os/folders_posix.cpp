@@ -11,7 +11,7 @@
 #include "os/common_posix.h"
 #include "os/folders.h"
 
-namespace qm::platform {
+namespace qm::os {
 namespace {
 
 int make_directories(const std::filesystem::path& path) {
@@ -84,4 +84,4 @@ Status flush_directory(const std::filesystem::path& path) {
     return success();
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -5,7 +5,7 @@
 
 #include "os/folders.h"
 
-namespace qm::platform {
+namespace qm::os {
 namespace {
 
 int make_directories(const std::filesystem::path& path) {
@@ -71,4 +71,4 @@ Status flush_directory(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::flush, path)) return failure(code);
     return success();
 }
-}  // namespace qm::platform
+}  // namespace qm::os

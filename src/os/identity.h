@@ -7,7 +7,7 @@
 
 #include "core/result.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 struct FileInfo {
     bool is_directory = false;
@@ -34,4 +34,4 @@ struct FileIdentity {
 };
 Result<FileIdentity> file_identity(const std::filesystem::path& path);
 
-}  // namespace qm::platform
+}  // namespace qm::os

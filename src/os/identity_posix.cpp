@@ -9,7 +9,7 @@
 #include "os/common_posix.h"
 #include "os/identity.h"
 
-namespace qm::platform {
+namespace qm::os {
 namespace {
 
 std::int64_t to_nanoseconds(const struct timespec& t) {
@@ -51,4 +51,4 @@ Result<FileIdentity> file_identity(const std::filesystem::path& path) {
                         static_cast<std::uint64_t>(st.st_ino)};
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

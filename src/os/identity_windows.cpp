@@ -6,7 +6,7 @@
 
 #include "os/identity.h"
 
-namespace qm::platform {
+namespace qm::os {
 namespace {
 
 std::int64_t unix_nanoseconds(const FILETIME& time) {
@@ -74,4 +74,4 @@ Result<FileIdentity> file_identity(const std::filesystem::path& path) {
         info.dwVolumeSerialNumber,
         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -4,9 +4,9 @@
 #include <ctime>
 #include <optional>
 
-namespace qm::platform {
+namespace qm::os {
 
 // The local date and time; nothing when the time cannot be represented.
 std::optional<std::tm> local_time(std::time_t when);
 
-}  // namespace qm::platform
+}  // namespace qm::os

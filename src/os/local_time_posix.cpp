@@ -1,7 +1,7 @@
 // POSIX: localtime_r.
 #include "os/local_time.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 std::optional<std::tm> local_time(std::time_t when) {
     std::tm result{};
@@ -9,4 +9,4 @@ std::optional<std::tm> local_time(std::time_t when) {
     return result;
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -6,7 +6,7 @@
 
 #include "os/local_time.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 std::optional<std::tm> local_time(std::time_t when) {
     std::tm result{};
@@ -34,4 +34,4 @@ std::optional<std::tm> local_time(std::time_t when) {
     result.tm_isdst = 0;
     return result;
 }
-}  // namespace qm::platform
+}  // namespace qm::os

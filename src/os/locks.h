@@ -8,7 +8,7 @@
 
 #include "core/result.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 // An exclusive advisory lock on a lock file (flock, LockFileEx), released when dropped. On
 // POSIX the lock file is removed on release, while still locked, so lock files do not pile
@@ -46,4 +46,4 @@ Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path)
 // one, else in the temporary folder; never a folder that another user could change.
 Result<std::filesystem::path> lock_folder();
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -12,7 +12,7 @@
 #include "os/common_posix.h"
 #include "os/locks.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 void FileLock::release() noexcept {
     if (handle_ < 0) return;
@@ -77,4 +77,4 @@ Result<std::filesystem::path> lock_folder() {
     return folder;
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -5,7 +5,7 @@
 
 #include "os/locks.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 void FileLock::release() noexcept {
     // Closing releases the lock. The file stays: deleting it would race with a taker, and
@@ -41,4 +41,4 @@ Result<std::filesystem::path> lock_folder() {
     }
     return folder;
 }
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -5,7 +5,7 @@
 
 #include "os/common.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 bool is_plain_link(std::string_view link) {
     const std::size_t colon = link.find("://");
@@ -29,4 +29,4 @@ std::filesystem::path absolute_or_given(const std::filesystem::path& path) {
     return error ? path : absolute;
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

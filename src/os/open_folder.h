@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace qm::platform {
+namespace qm::os {
 
 // Starts the system's file browser on the folder without waiting for it to close; false when
 // none could be started.
@@ -19,4 +19,4 @@ bool is_plain_link(std::string_view link);
 // waiting for it. False when the link is not plain or nothing could be started.
 bool open_link(std::string_view link);
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -13,7 +13,7 @@
 #include "os/common_posix.h"
 #include "os/open_folder.h"
 
-namespace qm::platform {
+namespace qm::os {
 namespace {
 
 // The first executable called `name` in the search path, ignoring empty (current folder)
@@ -114,4 +114,4 @@ bool open_link(std::string_view link) {
     return start_opener(std::string(link), false);
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

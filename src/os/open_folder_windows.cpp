@@ -5,7 +5,7 @@
 
 #include "os/open_folder.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 namespace {
 
@@ -46,4 +46,4 @@ bool open_link(std::string_view link) {
     return start_explorer(std::wstring(link.begin(), link.end()));  // plain links are ASCII
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qm::platform {
+namespace qm::os {
 
 // The names and command lines of the running processes, one text each (not lower-cased);
 // nothing when the process table cannot be read.
@@ -16,4 +16,4 @@ std::optional<std::vector<std::string>> process_texts();
 std::optional<std::vector<std::string>> process_texts_in(const std::filesystem::path& proc_root);
 #endif
 
-}  // namespace qm::platform
+}  // namespace qm::os

@@ -6,7 +6,7 @@
 #include "os/folders.h"
 #include "os/processes.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 std::optional<std::vector<std::string>> process_texts_in(const std::filesystem::path& proc_root) {
     Result<std::vector<std::filesystem::path>> entries = list_directory(proc_root);
@@ -32,4 +32,4 @@ std::optional<std::vector<std::string>> process_texts() {
     return process_texts_in("/proc");
 }
 
-}  // namespace qm::platform
+}  // namespace qm::os

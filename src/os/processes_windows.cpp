@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "os/processes.h"
 
-namespace qm::platform {
+namespace qm::os {
 
 std::optional<std::vector<std::string>> process_texts() {
     Handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -20,4 +20,4 @@ std::optional<std::vector<std::string>> process_texts() {
     } while (::Process32NextW(snapshot.get(), &entry));
     return texts;
 }
-}  // namespace qm::platform
+}  // namespace qm::os

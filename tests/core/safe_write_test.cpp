@@ -16,7 +16,7 @@ namespace qm {
 namespace {
 
 using namespace qm::test;
-using platform::FileOp;
+using os::FileOp;
 
 // CR LF lines, a comment, and a last line without a terminator.
 const std::string sample_save =

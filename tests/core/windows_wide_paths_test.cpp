@@ -98,7 +98,7 @@ TEST(WindowsWidePaths, EnvironmentFoldersKeepTheirLetters) {
     const std::wstring local = L"C:\\Users\\" + wide_name + L"\\AppData\\Local";
     WideEnvVar variable(L"LOCALAPPDATA", local);
     EXPECT_EQ(default_save_folder(), fs::path(local) / L"Dark_Deity");
-    EXPECT_EQ(platform::environment_path("LOCALAPPDATA"), fs::path(local));
+    EXPECT_EQ(os::environment_path("LOCALAPPDATA"), fs::path(local));
 }
 
 TEST(WindowsWidePaths, FailuresCarryTheSystemReasonAndCode) {

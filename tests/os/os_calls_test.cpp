@@ -24,26 +24,26 @@ TEST(Platform, EntryExistsForAnythingAtThePathWithoutFollowingLinks) {
     TempDir folder;
     write_bytes(folder / "file", "x");
     fs::create_directory(folder / "folder");
-    EXPECT_TRUE(platform::entry_exists(folder / "file"));
-    EXPECT_TRUE(platform::entry_exists(folder / "folder"));
-    EXPECT_FALSE(platform::entry_exists(folder / "nothing"));
-    EXPECT_FALSE(platform::entry_exists(folder / "nothing" / "below"));
+    EXPECT_TRUE(os::entry_exists(folder / "file"));
+    EXPECT_TRUE(os::entry_exists(folder / "folder"));
+    EXPECT_FALSE(os::entry_exists(folder / "nothing"));
+    EXPECT_FALSE(os::entry_exists(folder / "nothing" / "below"));
 #ifndef _WIN32
     fs::create_symlink(folder / "nothing", folder / "dangling");
-    EXPECT_TRUE(platform::entry_exists(folder / "dangling"));
-    EXPECT_FALSE(platform::exists(folder / "dangling"));  // which follows the link
+    EXPECT_TRUE(os::entry_exists(folder / "dangling"));
+    EXPECT_FALSE(os::exists(folder / "dangling"));  // which follows the link
 #endif
     // The fault seam sees the look, like every other file operation.
     const FaultHook hook(
-        [](platform::FileOp op) { return op == platform::FileOp::metadata ? EACCES : 0; });
-    EXPECT_FALSE(platform::entry_exists(folder / "file"));
+        [](os::FileOp op) { return op == os::FileOp::metadata ? EACCES : 0; });
+    EXPECT_FALSE(os::entry_exists(folder / "file"));
 }
 
 #ifndef _WIN32
 
 TEST(Platform, ErrorReasonIsTheSystemTextAndTheCode) {
-    EXPECT_EQ(platform::error_reason(ENOENT), "No such file or directory (os error 2)");
-    EXPECT_EQ(platform::error_reason(ENOSPC), "No space left on device (os error 28)");
+    EXPECT_EQ(os::error_reason(ENOENT), "No such file or directory (os error 2)");
+    EXPECT_EQ(os::error_reason(ENOSPC), "No space left on device (os error 28)");
 }
 
 TEST(Platform, WriteFileNeverWritesThroughALink) {
@@ -53,7 +53,7 @@ TEST(Platform, WriteFileNeverWritesThroughALink) {
     fs::create_hard_link(folder / "Save1.ini", folder / "hard.tmp");
 
     for (const char* name : {"soft.tmp", "hard.tmp"}) {
-        ASSERT_TRUE(platform::write_file(folder / name, "new bytes", false).ok()) << name;
+        ASSERT_TRUE(os::write_file(folder / name, "new bytes", false).ok()) << name;
         EXPECT_EQ(read_bytes(folder / name), "new bytes");
         EXPECT_FALSE(fs::is_symlink(folder / name));
     }
@@ -64,16 +64,16 @@ TEST(Platform, NoReplaceRenameAndNewFileCopyLeaveAnExistingFile) {
     TempDir folder;
     write_bytes(folder / "a", "a");
     write_bytes(folder / "b", "b");
-    const Result<bool> renamed = platform::rename_no_replace(folder / "a", folder / "b");
+    const Result<bool> renamed = os::rename_no_replace(folder / "a", folder / "b");
     ASSERT_TRUE(renamed.ok()) << renamed.error();
     EXPECT_FALSE(*renamed);
     const Result<bool> copied =
-        platform::copy_file(folder / "a", folder / "b", platform::CopyMode::new_file, true);
+        os::copy_file(folder / "a", folder / "b", os::CopyMode::new_file, true);
     expect_os_message(copied.ok() ? "" : copied.error(), "", EEXIST);
     EXPECT_EQ(read_bytes(folder / "a"), "a");
     EXPECT_EQ(read_bytes(folder / "b"), "b");
 
-    ASSERT_TRUE(platform::rename_no_replace(folder / "a", folder / "c").value());
+    ASSERT_TRUE(os::rename_no_replace(folder / "a", folder / "c").value());
     EXPECT_FALSE(fs::exists(folder / "a"));
     EXPECT_EQ(read_bytes(folder / "c"), "a");
 }
@@ -104,7 +104,7 @@ TEST(Platform, FileBrowserStartsWithTheFolderAndLeavesNoChild) {
     const fs::path target = folder / "My Backups";
     {
         EnvVar path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
-        EXPECT_TRUE(platform::open_in_file_browser(target));
+        EXPECT_TRUE(os::open_in_file_browser(target));
     }
 
     // Nothing of ours is left to reap: the browser was handed to init.
@@ -121,11 +121,11 @@ TEST(Platform, FileBrowserThatCannotStartSaysSo) {
     fs::create_directories(folder / "empty");
     {
         EnvVar path("PATH", (folder / "bin").string());
-        EXPECT_FALSE(platform::open_in_file_browser(folder.path()));
+        EXPECT_FALSE(os::open_in_file_browser(folder.path()));
     }
     {
         EnvVar path("PATH", (folder / "empty").string());
-        EXPECT_FALSE(platform::open_in_file_browser(folder.path()));
+        EXPECT_FALSE(os::open_in_file_browser(folder.path()));
     }
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
@@ -138,9 +138,9 @@ TEST(Platform, LinksGoToTheOpenerWithoutWaiting) {
     const fs::path marker = fake_opener(folder, 3);
     {
         EnvVar path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
-        EXPECT_TRUE(platform::open_link("steam://open/keyboard"));
-        EXPECT_FALSE(platform::open_link("steam://open/keyboard --help"));
-        EXPECT_FALSE(platform::open_link("-steam://x"));
+        EXPECT_TRUE(os::open_link("steam://open/keyboard"));
+        EXPECT_FALSE(os::open_link("steam://open/keyboard --help"));
+        EXPECT_FALSE(os::open_link("-steam://x"));
     }
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
@@ -151,12 +151,12 @@ TEST(Platform, LinksGoToTheOpenerWithoutWaiting) {
 
 TEST(Platform, PlainLinks) {
     for (const char* link : {"steam://open/keyboard", "steam://open/bigpicture", "x://a.b_c~-/d"}) {
-        EXPECT_TRUE(platform::is_plain_link(link)) << link;
+        EXPECT_TRUE(os::is_plain_link(link)) << link;
     }
     for (const char* link :
          {"", "steam:", "://x", "Steam://x", "steam://open keyboard", "steam://a\"b", "steam://a;b",
           "steam://a&b", "-x://a", "steam://a\nb", "steam://a\\b", "steam://%41"}) {
-        EXPECT_FALSE(platform::is_plain_link(link)) << link;
+        EXPECT_FALSE(os::is_plain_link(link)) << link;
     }
 }
 

@@ -37,7 +37,7 @@ TEST(WindowsOpenFolder, StartsExplorerOnTheFolderWithoutWaiting) {
     const std::set<DWORD> before = explorer_processes();
 
     // Returning while Explorer still runs shows that nothing waited for it.
-    EXPECT_TRUE(platform::open_in_file_browser(root.path()));
+    EXPECT_TRUE(os::open_in_file_browser(root.path()));
 
     std::set<DWORD> started;
     for (int tries = 0; tries < 200 && started.empty(); ++tries) {
