@@ -18,7 +18,7 @@
 namespace qm::test {
 namespace {
 
-using platform::FileOp;
+using os::FileOp;
 
 // What a control does: records a frame action, or edits a field a job relies on; nothing
 // for the plain fields and selections.
