@@ -9,12 +9,12 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/folders.h"
 
 namespace qm {
 
 void back_up_now(AppState& state) {
-    start_work(state, "Backing up\u2026",
+    start_work(state, "Backing up\u2026", JobKind::write,
                [folder = save_folder(state.folder_text),
                 backup_dir = state.backup_dir](WorkProgress& progress) -> WorkResult {
                    Result<std::filesystem::path> backup = create_backup(
@@ -42,7 +42,7 @@ void request_restore(AppState& state, const std::vector<std::filesystem::path>& 
 }
 
 void open_backup_folder(AppState& state) {
-    (void)platform::create_directories(state.backup_dir);  // the browser says what is wrong
+    (void)os::create_directories(state.backup_dir);  // the browser says what is wrong
     if (state.env.open_folder && state.env.open_folder(state.backup_dir)) return;
     show_message(state, "Open folder",
                  "No file manager could be started to show " + path_text(state.backup_dir) +
@@ -118,7 +118,7 @@ void restore_confirmed(AppState& state, const PendingRestore& restore) {
     RestoreOrder order{restore, save_folder(state.folder_text), state.backup_dir, state.env,
                        std::nullopt};
     if (state.loaded) order.loaded = state.loaded->source_path;
-    start_work(state, "Backing up\u2026",
+    start_work(state, "Backing up\u2026", JobKind::write,
                [order = std::move(order)](WorkProgress& progress) -> WorkResult {
                    return restore_job(order, progress);
                });

@@ -9,8 +9,8 @@
 #include "app/load.h"
 #include "app/preview.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/save_model.h"
+#include "os/errors.h"
 #include "support/app_fixtures.h"
 
 namespace qm::test {
@@ -266,8 +266,8 @@ TEST_F(ChangeForm, PreviewFailuresLeaveStatusAndPreviewAlone) {
     preview_changes(state);
     EXPECT_EQ(state.popup->title, "Cannot preview");
     // 2 is "no such file" on both POSIX and Windows.
-    EXPECT_EQ(state.popup->body, "Cannot read " + path_text(dir.path() / "Save1.ini") + ": " +
-                                     platform::error_reason(2));
+    EXPECT_EQ(state.popup->body,
+              "Cannot read " + path_text(dir.path() / "Save1.ini") + ": " + os::error_reason(2));
 
     state.popup.reset();
     dir.write("Save1.ini", "[Storage]\n");

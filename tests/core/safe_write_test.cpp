@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/disk_fixtures.h"
 
 namespace qm::test {
 namespace {
 
-using platform::FileOp;
+using os::FileOp;
 
 // CR LF lines, a comment, and a last line without a terminator.
 const std::string sample_save =

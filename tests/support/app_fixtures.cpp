@@ -1,5 +1,7 @@
 #include "support/app_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 #include "app/initial_state.h"
@@ -37,14 +39,18 @@ std::shared_ptr<std::atomic<int>> work_on_threads(AppState& state) {
     return wakes;
 }
 
-WorkGate::WorkGate(AppState& state, platform::FileOp op) : state_(state), op_(op) {
-    platform::set_fault_hook([this](platform::FileOp op) {
+WorkGate::WorkGate(AppState& state, os::FileOp op) : state_(state), op_(op) {
+    os::set_fault_hook([this](os::FileOp op) {
         if (op != op_ || std::this_thread::get_id() == test_thread_) return 0;
         std::unique_lock lock(mutex_);
         if (!open_) {
             held_ = true;
             changed_.notify_all();
-            changed_.wait(lock, [this] { return open_; });
+            // A minute is a hang: the test thread waits for this very work (an action that
+            // should have waited started more), so let go rather than hang the test program.
+            if (!changed_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; })) {
+                ADD_FAILURE() << "the work was held for a minute and the gate never opened";
+            }
         }
         return 0;
     });
@@ -53,7 +59,7 @@ WorkGate::WorkGate(AppState& state, platform::FileOp op) : state_(state), op_(op
 WorkGate::~WorkGate() {
     open();
     finish_work(state_);
-    platform::set_fault_hook({});  // no work runs that could be asking it
+    os::set_fault_hook({});  // no work runs that could be asking it
 }
 
 bool WorkGate::wait_until_held() {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/state.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/fixtures.h"
 
 namespace qm::test {
@@ -37,12 +37,13 @@ std::string save_with(std::size_t count, double gold = 12500);
 // work asked for.
 std::shared_ptr<std::atomic<int>> work_on_threads(AppState& state);
 
-// Holds the work's thread at its first file operation of one kind until open(); the same
-// operations on the test's own thread pass. On destruction it opens and waits for the work
-// (and what its results start) to end, so declare it after the state it holds.
+// Holds the work's thread at its first file operation of one kind until open() (or a minute,
+// a hang, then a test failure); the same operations on the test's own thread pass. On destruction
+// it opens and waits for the work (and what its results start) to end, so declare it after the
+// state it holds.
 class WorkGate {
   public:
-    WorkGate(AppState& state, platform::FileOp op);
+    WorkGate(AppState& state, os::FileOp op);
     ~WorkGate();
     WorkGate(const WorkGate&) = delete;
     WorkGate& operator=(const WorkGate&) = delete;
@@ -53,7 +54,7 @@ class WorkGate {
 
   private:
     AppState& state_;
-    platform::FileOp op_;
+    os::FileOp op_;
     std::thread::id test_thread_ = std::this_thread::get_id();
     std::mutex mutex_;
     std::condition_variable changed_;
