@@ -48,7 +48,9 @@ class WorkGate {
     WorkGate(const WorkGate&) = delete;
     WorkGate& operator=(const WorkGate&) = delete;
 
-    // Waits (at most a minute: a hang, not a slow machine) until the work is held.
+    // Waits (at most a minute: a hang, not a slow machine) until the work is held. Meanwhile,
+    // as the window's frames do, the result of a job that has ended is put in place: it may
+    // start the job to hold (WRITE reads first, and only its result starts the write).
     bool wait_until_held();
     void open();
 
