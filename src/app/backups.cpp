@@ -22,7 +22,9 @@ void back_up_now(AppState& state) {
                    // A failed backup may leave a folder too.
                    if (!backup) {
                        return backups_changed_then(message_when_done(
-                           "Backup failed", with_missing_folder_advice(folder, backup.error())));
+                           "Backup failed",
+                           with_missing_folder_advice(
+                               folder, with_backup_advice(backup.error(), folder, backup_dir))));
                    }
                    return backups_changed_then([backup = *backup](AppState& state) {
                        state.status = "Backed up to " + path_text(backup);
@@ -87,6 +89,15 @@ WorkResult restored_into(const RestoreResult& restored, std::optional<LoadedAgai
     };
 }
 
+// A failed restore's message with its advice: the copies write into the target folder; the
+// "before-restore" backup before them is a backup like any other.
+std::string restore_advice(const RestoreOrder& order, std::string message) {
+    if (message.starts_with("Restoring ")) {
+        return with_write_advice(std::move(message), order.restore.target);
+    }
+    return with_backup_advice(std::move(message), order.restore.target, order.backup_dir);
+}
+
 WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
     // Both the Folder field and the folder the backup goes back into, as the question named it.
     if (game_blocks_folder(order.env, order.folder) ||
@@ -102,7 +113,7 @@ WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
     // The "before-restore" backup is listed, even after a failure.
     if (!restored) {
         return backups_changed_then(
-            message_when_done("Restore failed", with_held_file_advice(restored.error())));
+            message_when_done("Restore failed", restore_advice(order, restored.error())));
     }
     std::optional<LoadedAgain> again;
     if (order.loaded && same_folder_on_disk(restored->target, order.loaded->parent_path())) {

@@ -52,7 +52,8 @@ struct WriteOrder {
 };
 
 // The "before-write" backup and the safe write of a document that holds the changes;
-// returns the backup's path or the failing step's message. The write takes most of the time:
+// returns the backup's path or the failing step's message with its advice. The write takes
+// most of the time:
 // the bar moves from 0.3 to 0.9 with its steps.
 Result<std::filesystem::path> backup_and_write(const WriteOrder& order, const SaveDocument& doc,
                                                WorkProgress& progress) {
@@ -60,14 +61,14 @@ Result<std::filesystem::path> backup_and_write(const WriteOrder& order, const Sa
     Result<std::filesystem::path> backup =
         create_backup(order.folder, order.backup_dir, "before-write",
                       file_steps(progress, "Backing up", 0.2f, 0.3f));
-    if (!backup) return backup;
+    if (!backup) return fail(with_backup_advice(backup.error(), order.folder, order.backup_dir));
     SafeWriteOptions options;
     options.progress = [&progress, writing = "Writing " + path_text(order.target.filename()) +
                                              "\u2026"](float done) {
         progress.report(writing, 0.3f + 0.6f * done);
     };
     if (Status written = safe_write(doc, order.target, order.allow_overwrite, options); !written) {
-        return fail(written.error());
+        return fail(with_write_advice(written.error(), order.target.parent_path()));
     }
     return backup;
 }
@@ -107,15 +108,17 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
     }
     if (!prepared) {
         Result<SaveDocument> doc = read_and_apply(order.source, order.changes);
-        if (!doc) return message_when_done(write_failed, with_held_file_advice(doc.error()));
+        if (!doc) {
+            return message_when_done(write_failed,
+                                     with_read_advice(doc.error(), order.source.path));
+        }
         prepared = std::move(*doc);
     }
     Result<std::filesystem::path> backup = backup_and_write(order, *prepared, progress);
     prepared.reset();  // the written document is not needed for reading the file again
     // A backup may be made even when the write fails.
     if (!backup) {
-        return backups_changed_then(
-            message_when_done(write_failed, with_held_file_advice(backup.error())));
+        return backups_changed_then(message_when_done(write_failed, backup.error()));
     }
     // The roster shows the file on disk, also after the program's own overwrite.
     std::optional<LoadedAgain> again;
@@ -149,7 +152,7 @@ void guarded_write(AppState& state, ChangeSet changes, std::optional<SaveDocumen
 void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::path& source,
                   Result<SaveDocument> doc, std::vector<std::string> lines) {
     if (!doc) {
-        show_message(state, "Cannot write", with_held_file_advice(doc.error()));
+        show_message(state, "Cannot write", with_read_advice(doc.error(), source));
         return;
     }
     if (lines.empty()) {
