@@ -79,6 +79,7 @@ struct AppState {
     std::string folder_text;
     std::string selected_save;
     std::vector<std::string> save_files;
+    std::string save_list_note;  // why the folder's saves could not be listed; empty when listed
     std::optional<SaveDocument> loaded;
     std::vector<RosterRow> roster_rows;
     double loaded_gold = 0;  // the gold of `loaded`, shown above the roster

@@ -48,7 +48,8 @@ struct WriteOrder {
     std::filesystem::path target;
     std::filesystem::path backup_dir;
     bool allow_overwrite = false;
-    Environment env;  // for the game-running check
+    Environment env;                 // for the game-running check
+    std::vector<std::string> lines;  // the change lines of a source already read and changed
 };
 
 // The "before-write" backup and the safe write of a document that holds the changes;
@@ -82,19 +83,38 @@ void remove_written_items(AppState& state, const std::vector<ItemAddition>& writ
     }
 }
 
-// A successful write's result: the status, the items, the lists, "Done", and the roster
-// read again when the write replaced the loaded save.
-WorkResult written(std::vector<ItemAddition> items, const std::filesystem::path& target,
-                   const std::filesystem::path& backup, std::optional<LoadedAgain> again) {
-    return [items = std::move(items), name = path_text(target.filename()),
-            backup_text = path_text(backup), again = std::move(again)](AppState& state) mutable {
+// The last paragraph of "Done": how to check the written file in the game, or that the game
+// will not read it.
+std::string check_in_game_text(const std::string& name, const AppState& state) {
+    if (is_save_file_name(name)) return "Start the game and load this slot to check it.";
+    std::string text = "The game will not load " + name +
+                       ": it reads only saves named Save{number}.ini and battlesave.ini, and the "
+                       "save list here does not offer it either.";
+    if (!state.name_suggestions.empty()) {
+        text +=
+            " To play it, write again under a name such as " + state.name_suggestions.front() + ".";
+    }
+    return text;
+}
+
+// A successful write's result: the status, the items, the lists, the preview box marked as
+// written, "Done", and the roster read again when the write replaced the loaded save.
+WorkResult written(const WriteOrder& order, const std::filesystem::path& backup,
+                   std::vector<std::string> lines, std::optional<LoadedAgain> again) {
+    return [items = order.changes.item_additions, name = path_text(order.target.filename()),
+            folder = order.target.has_parent_path() ? path_text(order.target.parent_path())
+                                                    : std::string("."),
+            backup_text = path_text(backup), lines = std::move(lines),
+            again = std::move(again)](AppState& state) mutable {
         state.status = "Wrote " + name + ". Backup: " + backup_text +
                        ". Turn off Steam Cloud if your save gets reverted.";
         remove_written_items(state, items);
         refresh_save_lists(state);
+        // The lines are on disk now, no longer waiting for WRITE.
+        state.preview_text = "Written to " + name + ":\n" + join_lines(lines);
         show_message(state, "Done",
-                     "Wrote " + name + "\nBackup: " + backup_text +
-                         "\n\nStart the game and load this slot to check it.");
+                     "Wrote " + name + " in " + folder + "\nBackup: " + backup_text + "\n\n" +
+                         check_in_game_text(name, state));
         if (again) put_loaded_again(state, std::move(*again));
     };
 }
@@ -106,8 +126,9 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
     if (game_blocks_folder(order.env, order.folder)) {
         return message_when_done("Game is running", "Quit Dark Deity completely and try again.");
     }
+    std::vector<std::string> lines = order.lines;
     if (!prepared) {
-        Result<SaveDocument> doc = read_and_apply(order.source, order.changes);
+        Result<SaveDocument> doc = read_and_apply(order.source, order.changes, &lines);
         if (!doc) {
             return message_when_done(write_failed,
                                      with_read_advice(doc.error(), order.source.path));
@@ -127,19 +148,21 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
         progress.report(reading_step(loaded->source_path), 0.9f);
         again = read_loaded_again(loaded->source_path);
     }
-    return backups_changed_then(
-        written(order.changes.item_additions, order.target, *backup, std::move(again)));
+    return backups_changed_then(written(order, *backup, std::move(lines), std::move(again)));
 }
 
+// `prepared`: the source already read and changed, with its change lines.
 void guarded_write(AppState& state, ChangeSet changes, std::optional<SaveDocument> prepared,
-                   const std::filesystem::path& target, bool allow_overwrite) {
+                   std::vector<std::string> lines, const std::filesystem::path& target,
+                   bool allow_overwrite) {
     WriteOrder order{std::move(changes),
                      copy_source(state),
                      save_folder(state.folder_text),
                      target,
                      state.backup_dir,
                      allow_overwrite,
-                     state.env};
+                     state.env,
+                     std::move(lines)};
     std::string first_step = prepared ? "Backing up\u2026" : reading_step(order.source.path);
     start_work(state, std::move(first_step),
                [order = std::move(order),
@@ -195,7 +218,7 @@ void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::pat
                          source};
         return;
     }
-    guarded_write(state, std::move(changes), std::move(*doc), target, false);
+    guarded_write(state, std::move(changes), std::move(*doc), std::move(lines), target, false);
 }
 
 }  // namespace
@@ -229,7 +252,7 @@ void write_action(AppState& state) {
 
 void write_changes(AppState& state, const ChangeSet& changes, const std::filesystem::path& target,
                    bool allow_overwrite) {
-    guarded_write(state, changes, std::nullopt, target, allow_overwrite);
+    guarded_write(state, changes, std::nullopt, {}, target, allow_overwrite);
 }
 
 void confirmed_write(AppState& state, const PendingWrite& pending) {

@@ -125,7 +125,7 @@ TEST_F(LoadedSave, OverwriteReadsTheSaveAgainAndKeepsWhatTheWriteLeft) {
     EXPECT_EQ(state.popup->body, done.body);
     EXPECT_EQ(state.selected_indices, std::set<std::size_t>{1});
     EXPECT_EQ(state.stat_inputs[1], "+10");
-    EXPECT_EQ(state.preview_text, "Garrick (Knight): STR 10\u219220");
+    EXPECT_EQ(state.preview_text, "Written to Save1.ini:\nGarrick (Knight): STR 10\u219220");
 
     // The next preview starts from the file on disk, as the roster now does.
     preview_changes(state);
