@@ -84,9 +84,11 @@ WorkResult unreadable(std::string message) {
 }
 
 // A load's result: the document was read and its roster built, or a character failed.
-WorkResult loaded(SaveDocument document, Roster roster, std::string save) {
-    return [document = std::move(document), roster = std::move(roster),
-            save = std::move(save)](AppState& state) mutable {
+// `stamp` is the file as it was just before the reading.
+WorkResult loaded(SaveDocument document, Roster roster, std::string save,
+                  std::optional<FileStamp> stamp) {
+    return [document = std::move(document), roster = std::move(roster), save = std::move(save),
+            stamp](AppState& state) mutable {
         state.roster_rows = std::move(roster.rows);
         state.roster_current = true;
         if (roster.failure) {
@@ -101,6 +103,7 @@ WorkResult loaded(SaveDocument document, Roster roster, std::string save) {
         state.preview_text.clear();
         state.loaded = std::move(document);
         state.loaded_gold = roster.gold;
+        state.loaded_watch = watch_from(stamp);
     };
 }
 
@@ -119,12 +122,14 @@ void load_selected_save(AppState& state) {
     start_on_source(state,
                     [folder = save_folder(state.folder_text), save = state.selected_save](
                         const SourceCopy& source, WorkProgress& progress) -> WorkResult {
+                        // Taken first: a change made while the file is read shows as one.
+                        const std::optional<FileStamp> stamp = file_stamp(source.path);
                         Result<SaveDocument> document = read_source(source);
                         if (!document)
                             return unreadable(with_missing_folder_advice(folder, document.error()));
                         progress.report("Reading the characters of " + save + "\u2026", 0.8f);
                         Roster roster = build_roster(*document);
-                        return loaded(std::move(*document), std::move(roster), save);
+                        return loaded(std::move(*document), std::move(roster), save, stamp);
                     });
 }
 
@@ -135,6 +140,7 @@ bool source_is_loaded(const AppState& state) {
 
 LoadedAgain read_loaded_again(const std::filesystem::path& source) {
     LoadedAgain again;
+    again.stamp = file_stamp(source);
     Result<SaveDocument> document = load_save_document(source);
     if (!document) {
         again.failure = document.error();
@@ -162,6 +168,7 @@ void put_loaded_again(AppState& state, LoadedAgain again) {
     state.roster_current = true;
     state.loaded = std::move(*again.document);
     state.loaded_gold = again.roster.gold;
+    state.loaded_watch = watch_from(again.stamp);
 }
 
 bool is_ini_path(const std::filesystem::path& path) {

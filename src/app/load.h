@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/loaded_file_watch.h"
 #include "app/state.h"
 #include "app/work.h"
 #include "core/save_model.h"
@@ -50,7 +51,8 @@ inline constexpr const char* not_loaded_message =
 struct LoadedAgain {
     std::optional<SaveDocument> document;
     Roster roster;
-    std::string failure;  // empty when the document and every row could be read
+    std::string failure;             // empty when the document and every row could be read
+    std::optional<FileStamp> stamp;  // the file just before it was read
 };
 LoadedAgain read_loaded_again(const std::filesystem::path& source);
 void put_loaded_again(AppState& state, LoadedAgain again);
