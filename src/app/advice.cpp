@@ -4,7 +4,8 @@
 
 #include "app/load.h"
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/errors.h"
+#include "os/identity.h"
 
 namespace qm {
 namespace {
@@ -15,10 +16,10 @@ std::string with_line(std::string message, std::string_view line) {
     return message;
 }
 
-std::optional<platform::ErrorKind> kind_of(std::string_view message) {
+std::optional<os::ErrorKind> kind_of(std::string_view message) {
     const std::optional<int> code = os_error_code(message);
     if (!code) return std::nullopt;
-    return platform::error_kind(*code);
+    return os::error_kind(*code);
 }
 
 // The folder a path names for the advice: "." for an empty one, as the system reads it.
@@ -63,26 +64,26 @@ std::optional<int> os_error_code(std::string_view message) {
 }
 
 std::string with_write_advice(std::string message, const std::filesystem::path& folder) {
-    switch (kind_of(message).value_or(platform::ErrorKind::other)) {
-        case platform::ErrorKind::permission:
+    switch (kind_of(message).value_or(os::ErrorKind::other)) {
+        case os::ErrorKind::permission:
             return with_line(std::move(message), write_permission_advice(folder));
-        case platform::ErrorKind::held:
+        case os::ErrorKind::held:
             return with_line(std::move(message), held_file_advice);
-        case platform::ErrorKind::disk_full:
+        case os::ErrorKind::disk_full:
             return with_line(std::move(message), disk_full_advice(folder));
-        case platform::ErrorKind::read_only:
+        case os::ErrorKind::read_only:
             return with_line(std::move(message), read_only_advice(folder));
-        case platform::ErrorKind::other:
+        case os::ErrorKind::other:
             break;
     }
     return message;
 }
 
 std::string with_read_advice(std::string message, const std::filesystem::path& path) {
-    switch (kind_of(message).value_or(platform::ErrorKind::other)) {
-        case platform::ErrorKind::permission:
+    switch (kind_of(message).value_or(os::ErrorKind::other)) {
+        case os::ErrorKind::permission:
             return with_line(std::move(message), read_permission_advice(path));
-        case platform::ErrorKind::held:
+        case os::ErrorKind::held:
             return with_line(std::move(message), held_file_advice);
         default:
             return message;
@@ -93,7 +94,7 @@ std::string with_backup_advice(std::string message, const std::filesystem::path&
                                const std::filesystem::path& backup_folder) {
     // A permission refused anywhere but in making the backup's own folder was a save the
     // backup could not read: the folder made is the program's own, inside the backup folder.
-    if (kind_of(message) == platform::ErrorKind::permission &&
+    if (kind_of(message) == os::ErrorKind::permission &&
         !message.starts_with(backup_folder_not_made)) {
         return with_read_advice(std::move(message), save_folder);
     }
@@ -101,7 +102,7 @@ std::string with_backup_advice(std::string message, const std::filesystem::path&
 }
 
 std::string with_missing_folder_advice(const std::filesystem::path& folder, std::string message) {
-    const Result<platform::FileInfo> info = platform::metadata(folder);
+    const Result<os::FileInfo> info = os::metadata(folder);
     if (info && info->is_directory) return message;
     return with_line(std::move(message), missing_folder_advice);
 }

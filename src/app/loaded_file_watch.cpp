@@ -7,9 +7,9 @@
 namespace qm {
 
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
-    const Result<platform::FileInfo> info = platform::metadata(path);
+    const Result<os::FileInfo> info = os::metadata(path);
     if (!info || info->is_directory) return std::nullopt;
-    const Result<platform::FileIdentity> identity = platform::file_identity(path);
+    const Result<os::FileIdentity> identity = os::file_identity(path);
     if (!identity) return std::nullopt;
     return FileStamp{info->size, info->last_write_ns, *identity};
 }

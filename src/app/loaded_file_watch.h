@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/platform.h"
+#include "os/identity.h"
 
 namespace qm {
 
@@ -19,7 +19,7 @@ struct AppState;
 struct FileStamp {
     std::uint64_t size = 0;
     std::int64_t modified_ns = 0;
-    platform::FileIdentity identity;
+    os::FileIdentity identity;
     bool operator==(const FileStamp&) const = default;
 };
 // Nothing when the file cannot be inspected (gone, no permission).

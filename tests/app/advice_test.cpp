@@ -13,7 +13,8 @@
 #include "app/load.h"
 #include "app/write.h"
 #include "core/backups.h"
-#include "core/platform.h"
+#include "os/errors.h"
+#include "os/fault_hook.h"
 #include "support/child_process.h"
 #include "support/save_folder_fixture.h"
 
@@ -40,13 +41,12 @@ const std::string missing = "\nUse Browse folder\u2026 to find your saves.";
 // Every file operation `op` fails with `code` while it lives.
 class Failing {
   public:
-    Failing(platform::FileOp op, int code) {
-        platform::set_fault_hook(
-            [op, code](platform::FileOp asked) { return asked == op ? code : 0; });
+    Failing(os::FileOp op, int code) {
+        os::set_fault_hook([op, code](os::FileOp asked) { return asked == op ? code : 0; });
     }
     Failing(const Failing&) = delete;
     Failing& operator=(const Failing&) = delete;
-    ~Failing() { platform::set_fault_hook({}); }
+    ~Failing() { os::set_fault_hook({}); }
 };
 
 bool ends_with(const std::string& text, const std::string& end) {
@@ -103,7 +103,7 @@ TEST(Advice, FitsTheKindOfTheError) {
 #endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        const std::string failed = message + platform::error_reason(c.code);
+        const std::string failed = message + os::error_reason(c.code);
         EXPECT_EQ(with_write_advice(failed, folder),
                   c.write_line.empty() ? failed : failed + "\n" + c.write_line);
         EXPECT_EQ(with_read_advice(failed, folder),
@@ -121,22 +121,21 @@ TEST_F(AdviceAfterMessages, BackupFolderOnWriteAndRestore) {
     back_up_now(state);
     const fs::path backup = list_backups(backups).at(0);
     struct Case {
-        platform::FileOp op;
+        os::FileOp op;
         int code;
         std::string advice;  // the last line of the write's message; empty: none
         std::string restore_advice;
     };
     const Case cases[] = {
-        {platform::FileOp::create_directory, disk_full, disk_full_advice(backups),
+        {os::FileOp::create_directory, disk_full, disk_full_advice(backups),
          disk_full_advice(backups)},
-        {platform::FileOp::create_directory, sharing_violation, std::string(held_file_advice),
+        {os::FileOp::create_directory, sharing_violation, std::string(held_file_advice),
          std::string(held_file_advice)},
 #ifndef _WIN32
-        {platform::FileOp::create_directory, EACCES, write_permission_advice(backups),
+        {os::FileOp::create_directory, EACCES, write_permission_advice(backups),
          write_permission_advice(backups)},
-        {platform::FileOp::create_directory, EROFS, read_only_advice(backups),
-         read_only_advice(backups)},
-        {platform::FileOp::create_directory, EIO, "", ""},
+        {os::FileOp::create_directory, EROFS, read_only_advice(backups), read_only_advice(backups)},
+        {os::FileOp::create_directory, EIO, "", ""},
 #endif
     };
     for (const Case& c : cases) {
@@ -166,7 +165,7 @@ TEST_F(AdviceAfterMessages, BackupFolderOnWriteAndRestore) {
         }
     }
     // A file held while the save is copied back: the held-file line.
-    Failing held_rename(platform::FileOp::rename, sharing_violation);
+    Failing held_rename(os::FileOp::rename, sharing_violation);
     state.popup.reset();
     restore_confirmed(state, restore_request(state, backup));
     ASSERT_TRUE(state.popup);
@@ -204,7 +203,7 @@ TEST_F(AdviceAfterMessages, AFolderTheUserMayNotWriteIn) {
     if (!root) fs::permissions(saves, fs::perms(0755));
     ASSERT_TRUE(outcome.finished) << outcome.describe();
     EXPECT_EQ(outcome.report, "Write failed (source file unchanged)|Writing temp file failed: " +
-                                  platform::error_reason(EACCES) + "\nYou may not write in " +
+                                  os::error_reason(EACCES) + "\nYou may not write in " +
                                   path_text(saves) +
                                   ". Choose a folder you own, or fix its permissions.");
     EXPECT_TRUE(same_files(snapshot(saves), before));

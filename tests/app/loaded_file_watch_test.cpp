@@ -9,7 +9,7 @@
 #include "app/load.h"
 #include "app/loaded_file_watch.h"
 #include "app/write.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {
@@ -23,14 +23,14 @@ constexpr std::int64_t second = 1'000'000'000;
 class CountedMetadata {
   public:
     explicit CountedMetadata(int& count) {
-        platform::set_fault_hook([&count](platform::FileOp op) {
-            if (op == platform::FileOp::metadata) ++count;
+        os::set_fault_hook([&count](os::FileOp op) {
+            if (op == os::FileOp::metadata) ++count;
             return 0;
         });
     }
     CountedMetadata(const CountedMetadata&) = delete;
     CountedMetadata& operator=(const CountedMetadata&) = delete;
-    ~CountedMetadata() { platform::set_fault_hook({}); }
+    ~CountedMetadata() { os::set_fault_hook({}); }
 };
 
 class LoadedFileWatchTest : public SaveFolderTest {

@@ -11,7 +11,7 @@
 #include "app/initial_state.h"
 #include "app/save_lists.h"
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/errors.h"
 #include "support/app_fixtures.h"
 #include "support/child_process.h"
 
@@ -143,7 +143,7 @@ TEST(SaveLists, AFolderThatCannotBeListedSaysWhy) {
     std::filesystem::permissions(locked, std::filesystem::perms(0700));
     ASSERT_TRUE(outcome.finished) << outcome.describe();
     EXPECT_EQ(outcome.report, "0|Cannot list the saves in " + path_text(locked) + ": " +
-                                  platform::error_reason(EACCES) + "|");
+                                  os::error_reason(EACCES) + "|");
 }
 #endif
 
