@@ -73,12 +73,23 @@ Result<SaveDocument> read_source(const SourceCopy& source) {
 
 namespace {
 
-// A load's result: the read failed.
-WorkResult unreadable(std::string message) {
-    return [message = std::move(message)](AppState& state) {
+// The status line after a load of `save` failed: it names what stays loaded, if anything,
+// so the roster, the gold and the selection beside it are never taken for the failed file's.
+std::string not_loaded_status(const AppState& state, const std::string& save) {
+    std::string text = "Could not load " + (save.empty() ? std::string("the save") : save) + ". ";
+    if (!state.loaded) return text + "No save is loaded.";
+    return text + path_text(state.loaded->source_path.filename()) + " stays loaded.";
+}
+
+// A load's result: the read failed. Nothing is loaded: no rows, no selection, no preview.
+WorkResult unreadable(std::string message, std::string save) {
+    return [message = std::move(message), save = std::move(save)](AppState& state) {
         state.loaded.reset();
         state.roster_rows.clear();
         state.roster_current = true;
+        state.selected_indices.clear();
+        state.preview_text.clear();
+        state.status = not_loaded_status(state, save);
         show_message(state, "Could not read save", message);
     };
 }
@@ -89,13 +100,15 @@ WorkResult loaded(SaveDocument document, Roster roster, std::string save,
                   std::optional<FileStamp> stamp) {
     return [document = std::move(document), roster = std::move(roster), save = std::move(save),
             stamp](AppState& state) mutable {
-        state.roster_rows = std::move(roster.rows);
-        state.roster_current = true;
         if (roster.failure) {
-            // The new document is dropped; the previous one stays loaded.
+            // The new document is dropped; the previous one stays loaded, and everything on
+            // screen (rows, gold, selection) stays its own.
+            state.status = not_loaded_status(state, save);
             show_message(state, "Bad character data", failure_text(*roster.failure));
             return;
         }
+        state.roster_rows = std::move(roster.rows);
+        state.roster_current = true;
         state.status = "Loaded " + save + ": " + format_whole(roster.gold) + " gold, " +
                        std::to_string(state.roster_rows.size()) +
                        " characters. Nothing changed yet.";
@@ -125,8 +138,10 @@ void load_selected_save(AppState& state) {
                         // Taken first: a change made while the file is read shows as one.
                         const std::optional<FileStamp> stamp = file_stamp(source.path);
                         Result<SaveDocument> document = read_source(source);
-                        if (!document)
-                            return unreadable(with_missing_folder_advice(folder, document.error()));
+                        if (!document) {
+                            return unreadable(with_missing_folder_advice(folder, document.error()),
+                                              save);
+                        }
                         progress.report("Reading the characters of " + save + "\u2026", 0.8f);
                         Roster roster = build_roster(*document);
                         return loaded(std::move(*document), std::move(roster), save, stamp);

@@ -9,6 +9,7 @@
 
 #include "app/roster.h"
 #include "core/change_set.h"
+#include "core/paths.h"
 #include "ui/controller.h"
 #include "ui/keys.h"
 #include "ui/panels.h"
@@ -63,8 +64,12 @@ void show_roster_panel(AppState& state) {
     ImGui::SameLine();
     ui::text("Selected: " + std::to_string(state.selected_indices.size()));
     if (state.loaded) {
+        // The file the rows, the gold and the selection belong to: the one Preview and WRITE
+        // act on, whatever the save list shows.
         ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x * 4.0f);
         ui::text("Gold: " + format_whole(state.loaded_gold));
+        ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x * 4.0f);
+        ui::text("Loaded: " + path_text(state.loaded->source_path.filename()));
     }
     if (!state.roster_current) {
         ImGui::PushTextWrapPos(0.0f);

@@ -12,6 +12,7 @@
 #include "app/preview.h"
 #include "app/write.h"
 #include "core/backups.h"
+#include "support/app_fixtures.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {
@@ -86,17 +87,15 @@ TEST_F(LoadedSave, PreviewWriteAndContinueRefuseASaveThatIsNotLoaded) {
     EXPECT_TRUE(same_files(snapshot(dir.path()), before));
 }
 
-// After "Bad character data" the rows are the broken file's first ones while the previous
-// save stays loaded; a whole-team edit must not reach the broken file.
+// After "Bad character data" the previous save stays loaded with its own rows; a whole-team
+// edit must not reach the broken file.
 TEST_F(LoadedSave, AfterBadCharacterDataTheBrokenFileIsNotWritten) {
-    std::vector<Section> sections = save_sections(SaveSpec{});
-    sections[1].lines[2] = value_line("2", Records().text("info").repeat(1, 4).hex());
-    dir.write("saves/Save3.ini", save_text(sections));
+    dir.write("saves/Save3.ini", save_with_broken_character(3, 2));
     refresh_save_lists(state);
     state.selected_save = "Save3.ini";
     load_selected_save(state);
     ASSERT_EQ(state.popup->title, "Bad character data");
-    ASSERT_EQ(state.roster_rows.size(), 2u);
+    ASSERT_EQ(state.roster_rows.size(), 3u);
     const auto before = snapshot(dir.path());
 
     state.whole_team = true;
