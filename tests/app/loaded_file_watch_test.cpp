@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/confirmations.h"
+#include "app/actions.h"
 #include "app/load.h"
 #include "app/loaded_file_watch.h"
 #include "app/write.h"
@@ -115,9 +115,7 @@ TEST_F(LoadedFileWatchTest, TheProgramsOwnOverwriteIsNotAChangeFromElsewhere) {
     state.save_as_new = false;
     write_action(state);
     ASSERT_TRUE(state.pending_confirm);
-    PendingConfirm pending = std::move(*state.pending_confirm);
-    state.pending_confirm.reset();
-    settle_confirmation(state, std::move(pending), Answer::yes);
+    perform_frame_action(state, action::AnswerYes{});
     ASSERT_EQ(state.popup->title, "Done") << state.popup->body;
     look_at_loaded_file(state, 200 * second);
     EXPECT_EQ(loaded_file_notice(state), "");
