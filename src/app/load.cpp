@@ -1,5 +1,6 @@
 #include "app/load.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,7 @@ namespace qm {
 namespace {
 
 constexpr const char* picker_title = "File picker";
+constexpr const char* not_opened_title = "Not opened";
 constexpr const char* picker_missing =
     "No file picker is available here. Type the folder into the Folder field instead.";
 
@@ -123,30 +125,49 @@ WorkResult loaded(SaveDocument document, Roster roster, std::string save,
 
 }  // namespace
 
-void start_on_source(AppState& state, SourceJob job) {
+void start_on_source(AppState& state, std::string name, SourceJob job) {
     SourceCopy source = copy_source(state);
     std::string first_step = reading_step(source.path);
-    start_work(state, std::move(first_step), JobKind::read,
+    start_work(state, std::move(name), std::move(first_step), JobKind::read,
                [source = std::move(source), job = std::move(job)](WorkProgress& progress) {
                    return job(source, progress);
                });
 }
 
+namespace {
+
+// The load's job: `save` is the name the status line gives the file, `folder` the folder the
+// advice looks at when the file cannot be read.
+WorkResult load_job(const SourceCopy& source, const std::filesystem::path& folder,
+                    const std::string& save, WorkProgress& progress) {
+    // Taken first: a change made while the file is read shows as one.
+    const std::optional<FileStamp> stamp = file_stamp(source.path);
+    Result<SaveDocument> document = read_source(source);
+    if (!document) return unreadable(with_missing_folder_advice(folder, document.error()), save);
+    progress.report("Reading the characters of " + save + "\u2026", 0.8f);
+    Roster roster = build_roster(*document);
+    return loaded(std::move(*document), std::move(roster), save, stamp);
+}
+
+}  // namespace
+
 void load_selected_save(AppState& state) {
-    start_on_source(state,
+    start_on_source(state, "Load",
                     [folder = save_folder(state.folder_text), save = state.selected_save](
-                        const SourceCopy& source, WorkProgress& progress) -> WorkResult {
-                        // Taken first: a change made while the file is read shows as one.
-                        const std::optional<FileStamp> stamp = file_stamp(source.path);
-                        Result<SaveDocument> document = read_source(source);
-                        if (!document) {
-                            return unreadable(with_missing_folder_advice(folder, document.error()),
-                                              save);
-                        }
-                        progress.report("Reading the characters of " + save + "\u2026", 0.8f);
-                        Roster roster = build_roster(*document);
-                        return loaded(std::move(*document), std::move(roster), save, stamp);
+                        const SourceCopy& source, WorkProgress& progress) {
+                        return load_job(source, folder, save, progress);
                     });
+}
+
+void load_again(AppState& state) {
+    if (!state.loaded) return;
+    const std::filesystem::path file = state.loaded->source_path;
+    SourceCopy source{file, state.loaded};
+    start_work(state, "Load again", reading_step(file), JobKind::read,
+               [source = std::move(source), folder = file.parent_path(),
+                save = path_text(file.filename())](WorkProgress& progress) {
+                   return load_job(source, folder, save, progress);
+               });
 }
 
 bool source_is_loaded(const AppState& state) {
@@ -192,7 +213,24 @@ bool is_ini_path(const std::filesystem::path& path) {
 }
 
 void open_dropped_files(AppState& state, const std::vector<std::filesystem::path>& paths) {
-    perform_frame_action(state, action::OpenDroppedFiles{paths});
+    // Nothing dropped passes without a word: what is not a save, or what comes while work
+    // runs, is answered with the reason.
+    const auto save = std::find_if(paths.begin(), paths.end(), is_ini_path);
+    if (save == paths.end()) {
+        if (!paths.empty()) {
+            show_message(state, not_opened_title,
+                         "Drop a save file (.ini) to open it; " +
+                             path_text(paths.front().filename()) + " is not one.");
+        }
+        return;
+    }
+    const FrameAction drop = action::OpenDroppedFiles{paths};
+    if (!may_act(state, drop) && state.work) {
+        show_message(state, not_opened_title,
+                     "Wait until " + state.work->name + " has finished, then drop the file again.");
+        return;
+    }
+    perform_frame_action(state, drop);
 }
 
 void open_first_save(AppState& state, const std::vector<std::filesystem::path>& paths) {

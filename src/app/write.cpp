@@ -164,7 +164,7 @@ void guarded_write(AppState& state, ChangeSet changes, std::optional<SaveDocumen
                      state.env,
                      std::move(lines)};
     std::string first_step = prepared ? "Backing up\u2026" : reading_step(order.source.path);
-    start_work(state, std::move(first_step), JobKind::write,
+    start_work(state, "WRITE", std::move(first_step), JobKind::write,
                [order = std::move(order),
                 prepared = std::move(prepared)](WorkProgress& progress) mutable -> WorkResult {
                    return write_job(order, std::move(prepared), progress);
@@ -238,7 +238,7 @@ void write_action(AppState& state) {
     // The source is read and the set applied once: for the lines, and for the write itself
     // when no question comes between (a question's "Continue" reads the source again).
     start_on_source(
-        state,
+        state, "WRITE",
         [changes = std::move(*changes)](const SourceCopy& source,
                                         WorkProgress&) mutable -> WorkResult {
             std::vector<std::string> lines;

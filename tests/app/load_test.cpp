@@ -206,15 +206,21 @@ TEST_F(LoadFlow, ADroppedIniFileOpensLikeOpenOtherFile) {
     const auto text = dir.write("drop/readme.txt", "x");
     AppState state = start();
 
+    // Not a save: said so, nothing opened.
     open_dropped_files(state, {text});
     EXPECT_FALSE(state.loaded);
     EXPECT_EQ(state.folder_text, path_text(dir.path()));
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Not opened");
+    EXPECT_EQ(state.popup->body, "Drop a save file (.ini) to open it; readme.txt is not one.");
+    state.popup.reset();
 
     open_dropped_files(state, {text, save});
     EXPECT_EQ(state.folder_text, path_text(dir.path() / "drop"));
     EXPECT_EQ(state.selected_save, "SAVE7.INI");
     ASSERT_TRUE(state.loaded);
     EXPECT_EQ(state.roster_rows.size(), 3u);
+    EXPECT_FALSE(state.popup);
 }
 
 }  // namespace

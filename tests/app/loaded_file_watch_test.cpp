@@ -108,6 +108,41 @@ TEST_F(LoadedFileWatchTest, LooksAtMostTwiceASecond) {
     EXPECT_EQ(looks, 0);
 }
 
+// Another program's change is shown, never read in by itself: the roster and the gold stay as
+// loaded, with what the player typed and queued, until "Load again" reads the file, after
+// which a write starts from the save as it is now.
+TEST_F(LoadedFileWatchTest, LoadAgainOnlyOnThePlayersWord) {
+    state.gold_input = "+1";
+    state.pending_items.push_back(ItemAddition{"Potion", 321, 1});
+    SaveSpec changed;
+    changed.gold = 777;
+    changed.characters.resize(4);
+    write_bytes(save(), save_text(changed));
+    look_at_loaded_file(state, 100 * second);
+    EXPECT_EQ(loaded_file_notice(state), "Save1.ini changed on disk since it was loaded.");
+    for (std::int64_t t = 101; t < 110; ++t) look_at_loaded_file(state, t * second);
+    EXPECT_EQ(state.loaded_gold, 12500);
+    EXPECT_EQ(state.roster_rows.size(), 3u);
+
+    state.selected_save = "Save2.ini";  // the list's choice does not matter
+    perform_frame_action(state, action::LoadAgain{});
+    EXPECT_EQ(loaded_file_notice(state), "");
+    EXPECT_EQ(state.loaded_gold, 777);
+    EXPECT_EQ(state.roster_rows.size(), 4u);
+    EXPECT_EQ(state.loaded->source_path, save());
+    EXPECT_EQ(state.status, "Loaded Save1.ini: 777 gold, 4 characters. Nothing changed yet.");
+    EXPECT_EQ(state.gold_input, "+1");
+    EXPECT_EQ(state.pending_items.size(), 1u);
+    look_at_loaded_file(state, 120 * second);
+    EXPECT_EQ(loaded_file_notice(state), "");
+
+    state.selected_save = "Save1.ini";
+    state.new_file_name = "Save7.ini";
+    write_action(state);
+    ASSERT_EQ(state.popup->title, "Done") << state.popup->body;
+    EXPECT_EQ(gold_of(saves / "Save7.ini"), 778);
+}
+
 // This program's own overwrite of the loaded save is no change from elsewhere: the save is
 // read again and watched from there.
 TEST_F(LoadedFileWatchTest, TheProgramsOwnOverwriteIsNotAChangeFromElsewhere) {

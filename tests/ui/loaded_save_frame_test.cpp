@@ -84,7 +84,10 @@ TEST_F(LoadedSaveInFrame, AfterAFailedLoadTheScreenAndTheWriteAreTheLoadedSaves)
     EXPECT_EQ(state.popup->title, "Bad character data");
     EXPECT_EQ(state.popup->body, "#5: missing 'stats'");
     ui.frames(state, 2);
-    const std::string roster = rendered_text([&] { show_roster_panel(state); });
+    const std::string roster = rendered_text([&] {
+        FrameAction ignored;
+        show_roster_panel(state, ignored);
+    });
     EXPECT_NE(roster.find("Selected: 15 Gold: 500 Loaded: Save1.ini"), std::string::npos) << roster;
     EXPECT_EQ(state.roster_rows.size(), 31u);
     EXPECT_EQ(state.status, "Could not load Save3.ini. Save1.ini stays loaded.");
@@ -104,6 +107,33 @@ TEST_F(LoadedSaveInFrame, AfterAFailedLoadTheScreenAndTheWriteAreTheLoadedSaves)
     for (std::size_t i = 0; i < 31; ++i) {
         EXPECT_EQ(after.rows[i].stats[1], before.rows[i].stats[1] + 1) << i;
     }
+}
+
+// Another program changes the loaded save: the next frames show the notice above the roster
+// with "Load again", and nothing else changes until it is pressed.
+TEST_F(LoadedSaveInFrame, ASaveChangedOnDiskIsShownAndLoadedAgainOnlyWhenAsked) {
+    ASSERT_FALSE(ui.drawn("Load again", "##central_panel"));
+    SaveSpec changed;
+    changed.gold = 777;
+    write_bytes(saves / "Save1.ini", save_text(changed));
+    // The disk is looked at twice a second: frames go on until the next look.
+    const ProbedItem* again = nullptr;
+    for (int i = 0; i < 100000 && !again; ++i) {
+        ui.frame(state);
+        again = ui.drawn("Load again", "##central_panel");
+    }
+    ASSERT_TRUE(again);
+    const std::string roster = rendered_text([&] {
+        FrameAction ignored;
+        show_roster_panel(state, ignored);
+    });
+    EXPECT_NE(roster.find("Save1.ini changed on disk since it was loaded."), std::string::npos)
+        << roster;
+    EXPECT_EQ(state.loaded_gold, 12500);
+    ui.click(state, "Load again", "##central_panel");
+    EXPECT_EQ(state.loaded_gold, 777);
+    ui.frames(state, 2);
+    EXPECT_FALSE(ui.drawn("Load again", "##central_panel"));
 }
 
 TEST_F(LoadedSaveInFrame, ChangeLinesShowFractionsAsWritten) {
