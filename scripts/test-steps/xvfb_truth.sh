@@ -6,17 +6,17 @@
 #     new file raises STR of all 31 characters, nothing else;
 #  2. another program changes the loaded save: "Load again" appears, and after it a gold
 #     change is written from the save as it is on disk now;
-#  3. while a large save is written: the queued item's "remove" does nothing (the file holds
-#     the item, and the queue says so until the write ends), and a save dropped onto the
-#     window is refused with a message instead of being ignored; dropped when the write has
-#     ended, it is loaded.
+#  3. while a WRITE with a queued item waits for a second writer's lock (and then fails),
+#     "remove" is clicked and a save is dropped onto the window (XDND, as a file manager
+#     drops): the drop is answered with a message and the item stays queued, so the next
+#     WRITE writes it; dropped again once no work runs, the save is loaded and written.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 DRIVE_NAME=xvfb_truth
 source scripts/drive_window.sh
 
-# The numbers of a record stream after its text entry $2 (one per line), for every value of
-# section $3 of save $1 (one line per key, the numbers joined by spaces).
+# The numbers of a record stream after its text entry $2 (all of them when $2 is empty), for
+# every value of section $3 of save $1: one line per key, the numbers joined by spaces.
 numbers_after() {
     python3 - "$@" <<'PY'
 import re, struct, sys
@@ -43,7 +43,10 @@ for key in sorted(blobs):
             pos += 8 + size
         else:
             break
-    at = entries.index(marker) if marker in entries else len(entries)
+    if not marker:
+        at = -1  # no marker: every number
+    else:
+        at = entries.index(marker) if marker in entries else len(entries)
     print(" ".join("%g" % n for n in entries[at + 1:] if isinstance(n, float)))
 PY
 }
@@ -112,5 +115,116 @@ raised=$(paste <(strengths "$work/saves/Save1.ini") <(strengths "$work/saves/Sav
 changed=$(diff <(tr -d '\r' <"$work/saves/Save1.ini") <(tr -d '\r' <"$work/saves/Save3.ini") |
     grep -c '^>' || true)
 [ "$changed" -eq 31 ] || fail "$changed lines changed, expected the 31 characters' lines"
-echo "xvfb_truth: after a failed load, whole team reached all 31 characters"
+
+# 2. Another program changes the loaded save: "Load again" appears; after it, a gold change is
+#    written from the save as it is now.
+python3 - "$work/saves/Save1.ini" 4321 <<'PY'
+import re, struct, sys
+path, gold = sys.argv[1], float(sys.argv[2])
+data = open(path, "rb").read().decode("latin-1")
+section = None
+out = []
+for line in data.split("\n"):
+    text = line.rstrip("\r")
+    if len(text) >= 2 and text[0] == "[" and text[-1] == "]":
+        section = text[1:-1]
+    m = re.fullmatch(r'0="(.*)"', text)
+    if m and section == "Game Data":
+        blob = bytearray(bytes.fromhex(m.group(1)))
+        pos, numbers = 12, 0
+        while pos + 12 <= len(blob):  # the gold is the second number
+            tag = struct.unpack_from("<I", blob, pos)[0]
+            if tag == 1:
+                pos += 8 + struct.unpack_from("<I", blob, pos + 4)[0]
+                continue
+            numbers += 1
+            if numbers == 2:
+                struct.pack_into("<d", blob, pos + 4, gold)
+                break
+            pos += 12
+        line = '0="' + blob.hex().upper() + '"' + line[len(text):]
+    out.append(line)
+open(path, "wb").write("\n".join(out).encode("latin-1"))
+PY
+[ "$(gold_of "$work/saves/Save1.ini")" = 4321 ] || fail "the test could not change the gold"
+await "Load again" "##central_panel" || fail "no \"Load again\" after Save1.ini changed on disk"
+click "Load again" "##central_panel"
+click "Clear form" "##edit_panel"
+click "##gold" "##edit_panel"
+xdotool type --delay 50 "+1"
+sleep 0.3
+mark
+click "WRITE"
+await_new "OK" "Done###" || fail "no \"Done\" after WRITE from the save loaded again"
+click "OK" "Done###"
+[ -f "$work/saves/Save5.ini" ] || fail "no Save5.ini written: $(files_in "$work/saves")"
+[ "$(gold_of "$work/saves/Save5.ini")" = 4322 ] ||
+    fail "Save5.ini holds gold $(gold_of "$work/saves/Save5.ini"), not 4321 + 1"
 drive_close
+
+# 3. A write that waits: a second writer (tests/tools/rival_writer) holds the new file's
+#    write lock, so the program's WRITE waits for it a few seconds, then fails. Meanwhile
+#    "remove" on the queued item and a dropped save: the drop is answered with a message,
+#    and the item stays queued, so WRITE once the lock is let go writes it.
+rival=build/tests/rival_writer
+[ -x "$rival" ] || fail "$rival not built"
+mkdir -p "$work/third" "$work/other"
+cp examples/saves/Save1.ini "$work/third/"
+cp examples/saves/Save2.ini "$work/other/Dropped.ini"
+drive_program --dir "$work/third" --backups "$work/backups" --game "$PWD/examples/game"
+# The second writer holds the lock until its input ends: the program, started before, does
+# not hold that input open too.
+mkfifo "$work/rival.in"
+"$rival" hold "$work/third/Save2.ini" <"$work/rival.in" >"$work/rival.out" &
+rival_pid=$!
+exec 7>"$work/rival.in"
+for _ in $(seq 100); do [ -s "$work/rival.out" ] && break; sleep 0.1; done
+[ "$(cat "$work/rival.out")" = L ] || fail "the second writer did not take the lock"
+click "Load"
+await "1" "##central_panel" || fail "Save1.ini did not load"
+click "##item_choice" "##edit_panel"
+click "Amber Salve" "##Combo"  # the first in the list
+click "Add" "##edit_panel"
+await "remove" "##edit_panel" || fail "the item was not queued"
+mark
+click "WRITE"
+# As soon as the work shows its progress in place of the status line.
+for _ in $(seq 600); do
+    grep -q $'^widget\t##status_panel\t\(Reading\|Backing\|Writing\)' \
+        <(tail -n +$((drive_since + 1)) "$work/widgets.log") && break
+    sleep 0.02
+done
+drop "$work/other/Dropped.ini"
+click "remove" "##edit_panel"
+await_new "OK" "Not opened###" || fail "a save dropped during the write got no word"
+await_new "OK" "Write failed" || fail "the write did not fail on the second writer's lock"
+click "OK" "Write failed"
+exec 7>&-
+timeout 60 tail --pid="$rival_pid" -f /dev/null || fail "the second writer did not let go"
+mark
+click "WRITE"
+await_new "OK" "Done###" || fail "no \"Done\" for the item still queued"
+click "OK" "Done###"
+# Its id: 320 + its record's index in Items.csv, the header line being record 0.
+salve=$(awk -F, '$1 == "Amber Salve" { print 320 + NR - 1 }' examples/game/Items.csv)
+salves() { numbers_after "$1" "" Storage | tr ' ' '\n' | grep -cx "$salve" || true; }
+[ "$(salves "$work/third/Save2.ini")" -eq $(($(salves "$work/third/Save1.ini") + 1)) ] ||
+    fail "Save2.ini does not hold the one Amber Salve queued"
+# Dropped now, the save is loaded: WRITE makes its gold + 1 in its own folder.
+drop "$work/other/Dropped.ini"
+await "1" "##central_panel" || fail "the dropped save did not load"
+click "Clear form" "##edit_panel"
+click "##gold" "##edit_panel"
+xdotool type --delay 50 "+1"
+sleep 0.3
+mark
+click "WRITE"
+await_new "OK" "Done###" || fail "no \"Done\" after WRITE of the dropped save"
+written=$(cd "$work/other" && ls | grep -vxF Dropped.ini || true)
+[ "$(echo "$written" | wc -w)" -eq 1 ] || fail "expected one new save beside Dropped.ini: $written"
+[ "$(gold_of "$work/other/$written")" = $(($(gold_of "$work/other/Dropped.ini") + 1)) ] ||
+    fail "$written is not the dropped save with gold + 1"
+drive_close 60
+echo "xvfb_truth: after a failed load, whole team reached all 31 characters; a save changed" \
+    "on disk was loaded again and written from its new gold; during a write, remove took no" \
+    "click and a dropped save was answered; dropped afterwards it was loaded and written"
