@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -379,12 +378,7 @@ int main(int argc, char** argv) {
     // a thread of its own (scripts/measure_freeze.sh compares the two).
     if (std::getenv("QUILLMERE_WORK_INLINE") == nullptr) env.wake_from_work = wake_from_work;
     qm::AppState state = qm::make_initial_state(options.save_folder, options.backup_dir, env);
-    if (options.save_file) {
-        // Relative to the folder the program was started in; the loaded save's folder is shown.
-        std::error_code error;
-        const std::filesystem::path file = std::filesystem::absolute(*options.save_file, error);
-        qm::open_save_path(state, error ? *options.save_file : file);
-    }
+    if (options.save_file) qm::open_save_path(state, *options.save_file);
 
     run_event_loop(window, state);
     // Work still running ends before the program does, out of sight: a write finishes its

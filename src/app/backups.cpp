@@ -10,6 +10,8 @@
 #include "core/locations.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/restore.h"
+#include "core/text.h"
 
 namespace qm {
 
@@ -38,7 +40,12 @@ void open_backup_manager(AppState& state) {
 
 void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows) {
     if (!state.selected_backup || *state.selected_backup >= rows.size()) return;
-    state.pending_confirm = restore_request(state, rows[*state.selected_backup]);
+    Result<PendingRestore> asked = restore_request(state, rows[*state.selected_backup]);
+    if (!asked) {
+        show_message(state, "Cannot restore", asked.error());
+        return;
+    }
+    state.pending_confirm = std::move(*asked);
 }
 
 void open_backup_folder(AppState& state) {
@@ -53,13 +60,23 @@ std::string backup_row_text(const std::filesystem::path& backup, std::size_t cou
     return path_text(backup.filename()) + "   (" + std::to_string(count) + " files)";
 }
 
-PendingRestore restore_request(const AppState& state, const std::filesystem::path& backup) {
-    return PendingRestore{backup, restore_target(backup, save_folder(state.folder_text))};
+Result<PendingRestore> restore_request(const AppState& state, const std::filesystem::path& backup) {
+    Result<std::filesystem::path> target = restore_target(backup, save_folder(state.folder_text));
+    if (!target) return fail(target.error());
+    return PendingRestore{backup, std::move(*target)};
 }
 
+namespace {
+
+std::string shown_path(const std::filesystem::path& path) {
+    return shortened_text(path_text(path), shown_path_limit);
+}
+
+}  // namespace
+
 std::string restore_question(const PendingRestore& restore) {
-    return "Restore the save files from:\n" + path_text(restore.backup.filename()) + "\ninto " +
-           path_text(restore.target) +
+    return "Restore the save files from:\n" + shown_path(restore.backup.filename()) + "\ninto " +
+           shown_path(restore.target) +
            "?\n\nThe CURRENT state is backed up first, so you can undo this.";
 }
 
@@ -74,14 +91,25 @@ struct RestoreOrder {
     std::optional<std::filesystem::path> loaded;  // the loaded save's file
 };
 
-// A successful restore's result: the status, the manager closed, the lists, and the roster
-// read again when the restore went into the loaded save's folder.
+// A restore's result: the status, the lists, and the roster read again when the restore went
+// into the loaded save's folder. A complete restore closes the manager; one that could not
+// bring back every save says which, and the manager stays open for undoing it.
 WorkResult restored_into(const RestoreResult& restored, std::optional<LoadedAgain> again) {
     return [restored, again = std::move(again)](AppState& state) mutable {
-        state.status = "Restored into " + path_text(restored.target) +
-                       ". The previous state is saved in " +
-                       path_text(restored.before_restore.filename());
-        state.show_backups = false;
+        const std::string previous = path_text(restored.before_restore.filename());
+        const std::string shortfall = restore_shortfall(restored);
+        if (shortfall.empty()) {
+            state.status = "Restored into " + shown_path(restored.target) +
+                           ". The previous state is saved in " + previous;
+            state.show_backups = false;
+        } else {
+            state.status =
+                "Restored " + std::to_string(restored.files - restored.not_restored.size()) +
+                " of " + std::to_string(restored.files) + " files into " +
+                shown_path(restored.target) + ". The previous state is saved in " + previous;
+            show_message(state, "Restore incomplete",
+                         shortfall + "\n\nThe previous state is saved in " + previous + ".");
+        }
         refresh_save_lists(state);
         if (again) put_loaded_again(state, std::move(*again));
     };

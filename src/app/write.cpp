@@ -22,6 +22,7 @@
 #include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "core/save_names.h"
 #include "core/text.h"
 
 namespace qm {
@@ -198,8 +199,8 @@ void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::pat
 }  // namespace
 
 bool is_valid_new_file_name(std::string_view name) {
-    const std::string lower = ascii_lower(name);
-    return name.size() >= 5 && lower.ends_with(".ini") &&
+    // What backups copy and restores bring back: a new file is never one they would miss.
+    return counts_as_save(path_from_text(name)) &&
            name.find_first_of("/:\\") == std::string_view::npos;
 }
 

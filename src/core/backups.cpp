@@ -7,44 +7,12 @@
 
 #include "core/paths.h"
 #include "core/platform.h"
-#include "core/safe_write.h"
-#include "core/text.h"
-#include "core/write_lock.h"
+#include "core/save_names.h"
 
 namespace qm {
 namespace {
 
 using Native = std::filesystem::path::string_type;
-
-// The text after the last dot of the name, when that dot is not the first character.
-std::optional<Native> extension_of(const std::filesystem::path& name) {
-    const Native& text = name.native();
-    const std::size_t dot = text.rfind(static_cast<Native::value_type>('.'));
-    if (dot == Native::npos || dot == 0) return std::nullopt;
-    return text.substr(dot + 1);
-}
-
-bool equals_ascii(const Native& text, std::string_view ascii, bool ignore_case) {
-    if (text.size() != ascii.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = text[i];
-        if (ignore_case && c >= 'A' && c <= 'Z') c = static_cast<Native::value_type>(c - 'A' + 'a');
-        if (c != static_cast<Native::value_type>(ascii[i])) return false;
-    }
-    return true;
-}
-
-// What a backup takes: ".ini" in any letter case.
-bool is_ini_any_case(const std::filesystem::path& name) {
-    const std::optional<Native> ext = extension_of(name);
-    return ext && equals_ascii(*ext, "ini", true);
-}
-
-// What counting and restoring take: ".ini" in lower case only.
-bool is_lower_ini(const std::filesystem::path& name) {
-    const std::optional<Native> ext = extension_of(name);
-    return ext && equals_ascii(*ext, "ini", false);
-}
 
 void append_padded(std::string& out, long long value, int width) {
     char digits[24];
@@ -59,16 +27,11 @@ void append_padded(std::string& out, long long value, int width) {
     out.append(digits, end);
 }
 
-// Each file of a backup is made under this name and renamed into place once it is whole and
-// on disk, so a backup cut off at any moment holds no part-copied save. The name does not
-// end in ".ini": counting and restoring pass it over, and so does the next backup.
-constexpr const char* part_name = "copying.tmp";
-
 // Copies one save into a new backup: false when the entry holds no data (a FIFO, a device,
 // a link that leads nowhere) and is skipped.
 Result<bool> back_up_one(const std::filesystem::path& from, const std::filesystem::path& backup,
                          const std::filesystem::path& name) {
-    const std::filesystem::path part = backup / part_name;
+    const std::filesystem::path part = backup / backup_part_name;
     Result<bool> copied = platform::copy_file(from, part, platform::CopyMode::replace, true);
     if (copied && *copied) {
         // The backup folder is new and ours alone: the name is free.
@@ -84,65 +47,50 @@ Result<bool> back_up_one(const std::filesystem::path& from, const std::filesyste
 // source.txt, written whole under the part name first: a cut-off one could name another
 // folder, and a restore would go there.
 Status record_source(const std::filesystem::path& backup, const std::filesystem::path& source) {
-    const std::filesystem::path part = backup / part_name;
+    const std::filesystem::path part = backup / backup_part_name;
     Status written = platform::write_file(part, path_text(source), true);
     if (written) written = platform::rename_replace(part, backup / "source.txt");
     if (!written) (void)platform::remove_file(part);
     return written;
 }
 
-// A copy in the target folder, complete on disk before it replaces the file of that name:
-// a failed restore never leaves a half-copied save behind. Like a write, it keeps a link
-// and the permissions and owner of the save it replaces, refuses a read-only save, and
-// holds the save's write lock.
-Status restore_one(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const platform::WriteTarget where = platform::write_target(to);
-    if (where.read_only) return fail(path_text(to) + " is read-only");
-    Result<platform::FileLock> lock = lock_for_writing(where.path, to);
-    if (!lock) return fail(lock.error());
-    const std::filesystem::path temp = temp_path_for(where.path);
-    Result<bool> copied =
-        platform::copy_file(from, temp, platform::CopyMode::replace, true, where.keep);
-    if (!copied) {
-        (void)platform::remove_file(temp);
-        return fail(copied.error());
-    }
-    if (!*copied) return success();  // an entry that is no file (not one of ours)
-    if (Status renamed = platform::rename_replace(temp, where.path); !renamed) {
-        (void)platform::remove_file(temp);
-        return renamed;
-    }
-    return success();
-}
-
-// The steps of create_backup and restore_backup, which guard them against running out of
-// memory.
+// The steps of create_backup, which guard them against running out of memory.
 Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_folder,
                                            const std::filesystem::path& backup_folder,
                                            const std::string& label, const FileProgress& progress);
-Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
-                                    const std::filesystem::path& backup_folder,
-                                    const std::filesystem::path& fallback_folder,
-                                    const FileProgress& backing_up, const FileProgress& restoring);
 
-// Counts the names a copy loop takes, then tells `progress` before each: file k of n.
-class FileCounter {
-  public:
-    FileCounter(const FileProgress& progress, const std::vector<std::filesystem::path>& names,
-                bool (*taken)(const std::filesystem::path&))
-        : progress_(progress),
-          files_(progress
-                     ? static_cast<std::size_t>(std::count_if(names.begin(), names.end(), taken))
-                     : 0) {}
-    void next() {
-        if (progress_) progress_(++done_, files_);
-    }
-
-  private:
-    const FileProgress& progress_;
-    std::size_t files_;
-    std::size_t done_ = 0;
+// A backup's name for ordering: the name without the "_{n}" a backup made in the same second
+// with the same label gets, and that n (1 without one). The number follows the label, which
+// ends in a letter, never a digit of the timestamp.
+struct NameOrder {
+    Native base;
+    std::uint64_t number = 1;
 };
+
+NameOrder name_order(const Native& name) {
+    const auto digit = [](Native::value_type c) { return c >= '0' && c <= '9'; };
+    std::size_t start = name.size();
+    while (start > 0 && digit(name[start - 1])) --start;
+    if (start == name.size() || start < 2 || name[start - 1] != '_' || digit(name[start - 2])) {
+        return {name, 1};
+    }
+    std::uint64_t number = 0;
+    for (std::size_t i = start; i < name.size(); ++i) {
+        const auto value = static_cast<std::uint64_t>(name[i] - '0');
+        number = number > (UINT64_MAX - value) / 10 ? UINT64_MAX : number * 10 + value;
+    }
+    return {name.substr(0, start - 1), number};
+}
+
+// Newest first: the larger base, then the larger number, then (for spellings such as "_02")
+// the larger name.
+bool newer_first(const Native& a, const Native& b) {
+    const NameOrder left = name_order(a);
+    const NameOrder right = name_order(b);
+    if (left.base != right.base) return left.base > right.base;
+    if (left.number != right.number) return left.number > right.number;
+    return a > b;
+}
 
 }  // namespace
 
@@ -194,10 +142,12 @@ Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_f
 
     Result<std::vector<std::filesystem::path>> entries = platform::list_directory(source_folder);
     if (!entries) return fail("Cannot read " + path_text(source_folder) + ": " + entries.error());
-    FileCounter files(progress, *entries, is_ini_any_case);
+    const auto files =
+        static_cast<std::size_t>(std::count_if(entries->begin(), entries->end(), counts_as_save));
+    std::size_t file = 0;
     for (const std::filesystem::path& name : *entries) {
-        if (!is_ini_any_case(name)) continue;
-        files.next();
+        if (!counts_as_save(name)) continue;
+        if (progress) progress(++file, files);
         // Only regular files are copied: a subfolder, a FIFO or a device never, whatever
         // its name.
         const std::filesystem::path from = source_folder / name;
@@ -230,9 +180,7 @@ std::vector<std::filesystem::path> list_backups(const std::filesystem::path& bac
         }
         if (folder) names.push_back(entry.name.native());
     }
-    // Siblings sort as their names do, unit by unit: newest first, as the names begin with
-    // the timestamp.
-    std::sort(names.begin(), names.end(), std::greater<>());
+    std::sort(names.begin(), names.end(), newer_first);
     std::vector<std::filesystem::path> backups;
     backups.reserve(names.size());
     for (const Native& name : names) backups.push_back(backup_folder / name);
@@ -242,54 +190,8 @@ std::vector<std::filesystem::path> list_backups(const std::filesystem::path& bac
 std::size_t count_backup_saves(const std::filesystem::path& backup) {
     Result<std::vector<std::filesystem::path>> entries = platform::list_directory(backup);
     if (!entries) return 0;
-    return static_cast<std::size_t>(std::count_if(entries->begin(), entries->end(), is_lower_ini));
+    return static_cast<std::size_t>(
+        std::count_if(entries->begin(), entries->end(), counts_as_save));
 }
-
-std::filesystem::path restore_target(const std::filesystem::path& backup,
-                                     const std::filesystem::path& fallback_folder) {
-    if (Result<std::string> recorded = platform::read_file(backup / "source.txt");
-        recorded && is_valid_utf8(*recorded)) {
-        return path_from_text(trim_white_space(*recorded));
-    }
-    return fallback_folder;
-}
-
-Result<RestoreResult> restore_backup(const std::filesystem::path& backup,
-                                     const std::filesystem::path& backup_folder,
-                                     const std::filesystem::path& fallback_folder,
-                                     const FileProgress& backing_up,
-                                     const FileProgress& restoring) {
-    return memory_guarded([&]() -> Result<RestoreResult> {
-        return restore_steps(backup, backup_folder, fallback_folder, backing_up, restoring);
-    });
-}
-
-namespace {
-
-Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
-                                    const std::filesystem::path& backup_folder,
-                                    const std::filesystem::path& fallback_folder,
-                                    const FileProgress& backing_up, const FileProgress& restoring) {
-    const std::filesystem::path target = restore_target(backup, fallback_folder);
-    Result<std::filesystem::path> before =
-        create_backup(target, backup_folder, "before-restore", backing_up);
-    if (!before) return fail(before.error());
-
-    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(backup);
-    if (!entries) return fail(entries.error());
-    FileCounter files(restoring, *entries, is_lower_ini);
-    for (const std::filesystem::path& name : *entries) {
-        if (!is_lower_ini(name)) continue;
-        files.next();
-        const std::filesystem::path from = backup / name;
-        if (Status restored = restore_one(from, target / name); !restored) {
-            return fail("Restoring " + path_text(from) + " failed: " + restored.error());
-        }
-    }
-    (void)platform::flush_directory(target);
-    return RestoreResult{target, *before};
-}
-
-}  // namespace
 
 }  // namespace qm

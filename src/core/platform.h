@@ -48,6 +48,9 @@ inline constexpr const char* not_regular_reason = "not a regular file";
 // Reads a whole regular file (links followed). Nothing waits: a FIFO or a device is refused
 // with not_regular_reason. Other failures give the bare {reason}.
 Result<std::string> read_file(const std::filesystem::path& path);
+// The first bytes of a regular file, at most `limit` + 1 of them: a result longer than `limit`
+// says the file is larger, without reading (or holding) the rest. Refuses as read_file does.
+Result<std::string> read_file_head(const std::filesystem::path& path, std::size_t limit);
 
 // What a file that replaces another takes over from it.
 struct FileKeep {

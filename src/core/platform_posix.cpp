@@ -250,6 +250,23 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     return bytes;
 }
 
+Result<std::string> read_file_head(const std::filesystem::path& path, std::size_t limit) {
+    if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
+    Fd fd(-1);
+    if (const int code = open_regular(path, fd)) return fail(open_reason(code));
+    if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
+    std::string bytes(limit + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read_retrying(fd.get(), bytes.data() + got, bytes.size() - got);
+        if (n < 0) return fail(error_reason(errno));
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
                   const FileKeep& keep) {
     if (const int code = refused(FileOp::open, path)) return failure(code);

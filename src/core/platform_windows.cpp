@@ -230,6 +230,28 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     return bytes;
 }
 
+Result<std::string> read_file_head(const std::filesystem::path& path, std::size_t limit) {
+    if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    if (const int code = open_regular(path, opened)) return fail(open_reason(code));
+    Handle file(opened);
+    if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
+    std::string bytes(limit + 1, '\0');
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const auto asked =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), bytes.data() + filled, asked, &got, nullptr)) {
+            return fail(error_reason(last_error()));
+        }
+        if (got == 0) break;
+        filled += got;
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
 Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
                   const FileKeep& keep) {
     if (const int code = refused(FileOp::open, path)) return failure(code);

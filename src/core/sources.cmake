@@ -7,11 +7,13 @@ set(core_sources
     item_catalogue.cpp
     locations.cpp
     paths.cpp
+    restore.cpp
     platform_common.cpp
     safe_write.cpp
     save_document.cpp
     save_index.cpp
     save_model.cpp
+    save_names.cpp
     text.cpp
     value_blob.cpp
     write_lock.cpp)

@@ -35,7 +35,7 @@ void show_top_bar(AppState& state, FrameAction& action) {
     // after editing it, in whatever frame that happens.
     if (ImGui::IsItemDeactivatedAfterEdit() ||
         (ImGui::IsItemDeactivated() && ui::enter_pressed())) {
-        refresh_save_lists(state);
+        folder_typed(state);
     }
 
     flow_button(row, "Browse folder…", action, action::BrowseFolder{});

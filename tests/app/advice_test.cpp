@@ -86,7 +86,7 @@ TEST_F(AdviceAfterMessages, HeldFilesOnWriteAndRestore) {
             EXPECT_EQ(os_error_code(state.popup->body), c.code) << state.popup->body;
 
             state.popup.reset();
-            restore_confirmed(state, restore_request(state, backup));
+            restore_confirmed(state, *restore_request(state, backup));
             ASSERT_TRUE(state.popup);
             EXPECT_EQ(state.popup->title, "Restore failed");
             EXPECT_EQ(ends_with(state.popup->body, held), c.advised) << state.popup->body;

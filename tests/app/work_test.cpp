@@ -145,11 +145,11 @@ TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
              ASSERT_TRUE(backup.ok()) << backup.error();
              write_bytes(f.saves / "Save1.ini", save_with(5, 1));
              f.state.show_backups = true;
-             restore_confirmed(f.state, restore_request(f.state, *backup));
+             restore_confirmed(f.state, *restore_request(f.state, *backup));
          }},
         {"restore of a backup that is gone",
          [](SaveFolder& f) {
-             restore_confirmed(f.state, restore_request(f.state, f.backups / "gone"));
+             restore_confirmed(f.state, *restore_request(f.state, f.backups / "gone"));
          }},
     };
     for (const Case& c : cases) {

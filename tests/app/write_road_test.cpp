@@ -18,6 +18,7 @@
 #include "app/write.h"
 #include "core/backups.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {

@@ -14,6 +14,7 @@
 #include "core/locations.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/restore.h"
 #include "core/save_document.h"
 #include "support/disk_fixtures.h"
 

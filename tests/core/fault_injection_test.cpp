@@ -17,6 +17,7 @@
 #include "core/change_set.h"
 #include "core/paths.h"
 #include "core/platform.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "support/fixtures.h"
@@ -432,7 +433,7 @@ struct RestoreFixture {
         dir.write(restored.lexically_relative(dir.path()) / "Save1.ini", test::save_text(shape));
         shape.gold = 8;
         dir.write(restored.lexically_relative(dir.path()) / "Save3.ini", test::save_text(shape));
-        dir.write(restored.lexically_relative(dir.path()) / "SAVE4.INI", "not restored");
+        dir.write(restored.lexically_relative(dir.path()) / "SAVE4.INI", "upper case");
         dir.write(restored.lexically_relative(dir.path()) / "source.txt", path_text(folder));
         before = snapshot(folder);
         backup_before = snapshot(restored);
@@ -442,6 +443,7 @@ struct RestoreFixture {
         Snapshot expected = before;
         expected["Save1.ini"] = backup_before.at("Save1.ini");
         expected["Save3.ini"] = backup_before.at("Save3.ini");
+        expected["SAVE4.INI"] = backup_before.at("SAVE4.INI");
         return expected;
     }
 };
@@ -468,7 +470,14 @@ Expect expected_for_restore(const FaultPlan& plan, const RestoreFixture& f) {
     }
     if (lists == 1) return message(reason);  // listing the backup itself
     if (op == FileOp::flush && last_copy_or_rename == FileOp::rename) return harmless();
-    return message_around("Restoring " + path_text(f.restored / ""), " failed: " + reason);
+    // One save is not restored; the others are, and the result names it.
+    return message_around("Restored 2 of 3 files. ", ": " + reason);
+}
+
+// A restore's outcome as one text: the message of one that failed, or the shortfall of one
+// that could not bring back every save; empty for a complete restore.
+std::string restore_outcome(const Result<RestoreResult>& result) {
+    return result ? restore_shortfall(*result) : result.error();
 }
 
 TEST(RestoreFaults, EveryFailureKeepsEachSaveWholeAndItsOldBytesBackedUp) {
@@ -490,7 +499,7 @@ TEST(RestoreFaults, EveryFailureKeepsEachSaveWholeAndItsOldBytesBackedUp) {
         expect_true_copies(f.backups, f.before, f.folder);
 
         if (!fired || expect->outcome_as_without_fault) {
-            ASSERT_TRUE(result.ok()) << result.error();
+            ASSERT_EQ(restore_outcome(result), "");
             EXPECT_EQ(result->target, f.folder);
             EXPECT_EQ(after, f.after_restore());
             ASSERT_EQ(backups_in(f.backups).size(), 1u);
@@ -503,16 +512,16 @@ TEST(RestoreFaults, EveryFailureKeepsEachSaveWholeAndItsOldBytesBackedUp) {
             continue;
         }
 
-        ASSERT_FALSE(result.ok()) << "a failed operation was reported as success";
-        expect_message(result.error(), *expect);
-        if (expect->in_backup) expect_no_failed_file_in_backup(f.backups, result.error(), f.folder);
+        const std::string outcome = restore_outcome(result);
+        ASSERT_NE(outcome, "") << "a failed operation was reported as success";
+        expect_message(outcome, *expect);
+        if (expect->in_backup) expect_no_failed_file_in_backup(f.backups, outcome, f.folder);
         // Each save is whole: its old bytes or the backup's, never a mixture or a temporary
         // file; and whatever changed has its old bytes in a complete before-restore backup.
         bool changed = false;
         for (const auto& [name, bytes] : after) {
             const bool old_bytes = f.before.count(name) && f.before.at(name) == bytes;
-            const bool restored_bytes = name != "SAVE4.INI" && name != "source.txt" &&
-                                        f.backup_before.count(name) &&
+            const bool restored_bytes = name != "source.txt" && f.backup_before.count(name) &&
                                         f.backup_before.at(name) == bytes;
             EXPECT_TRUE(old_bytes || restored_bytes) << name << " is neither old nor restored";
             changed = changed || !old_bytes;

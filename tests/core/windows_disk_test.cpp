@@ -8,6 +8,7 @@
 
 #include "core/backups.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "core/write_lock.h"
@@ -48,9 +49,9 @@ TEST(WindowsDisk, ReadOnlySaveIsRefusedAndOtherAttributesStay) {
     EXPECT_EQ(refused.error(), path_text(locked) + " is read-only");
     const Result<RestoreResult> restored =
         restore_backup(folder / "kept", folder / "backups", folder.path());
-    ASSERT_FALSE(restored.ok());
-    EXPECT_EQ(restored.error(), "Restoring " + path_text(folder / "kept" / "Save3.ini") +
-                                    " failed: " + path_text(locked) + " is read-only");
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(restore_shortfall(*restored),
+              "Restored 0 of 1 files. Save3.ini: " + path_text(locked) + " is read-only");
     EXPECT_EQ(read_bytes(locked), sample_save);
 
     const Status written = safe_write(edited(), hidden, true);

@@ -12,6 +12,7 @@
 
 #include "core/backups.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "support/child_process.h"
@@ -140,14 +141,14 @@ TEST(WriteKeeps, SaveTheUserMayNotWriteIsRefused) {
             const Result<RestoreResult> restored =
                 restore_backup(dir.path() / "kept", dir.path() / "backups", saves);
             return "write: " + (written ? std::string("written") : written.error()) +
-                   "\nrestore: " + (restored ? std::string("restored") : restored.error());
+                   "\nrestore: " + (restored ? restore_shortfall(*restored) : restored.error());
         },
         options);
 
     ASSERT_TRUE(outcome.finished) << outcome.describe();
-    EXPECT_EQ(outcome.report, "write: " + path_text(save) + " is read-only\nrestore: Restoring " +
-                                  path_text(dir.path() / "kept" / "Save3.ini") +
-                                  " failed: " + path_text(save) + " is read-only");
+    EXPECT_EQ(outcome.report, "write: " + path_text(save) +
+                                  " is read-only\nrestore: Restored 0 of 1 files. Save3.ini: " +
+                                  path_text(save) + " is read-only");
     EXPECT_EQ(test::read_bytes(save), save_with_gold(1));
     EXPECT_EQ(owner_of(save).mode, 0444u);
     EXPECT_EQ(entries_in(saves), 1u);

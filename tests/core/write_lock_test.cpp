@@ -9,6 +9,7 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "support/child_process.h"
@@ -60,9 +61,8 @@ TEST(WriteLock, AWriteWaitsForTheOtherWindowThenFailsAndLeavesNothing) {
     EXPECT_EQ(written.error(), busy);
     const Result<RestoreResult> restored =
         restore_backup(dir.path() / "kept", dir.path() / "backups", saves);
-    ASSERT_FALSE(restored.ok());
-    EXPECT_EQ(restored.error(),
-              "Restoring " + path_text(dir.path() / "kept" / "Save3.ini") + " failed: " + busy);
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(restore_shortfall(*restored), "Restored 0 of 1 files. Save3.ini: " + busy);
     EXPECT_EQ(entries_in(saves), 1u) << "a file was left in the save folder";
 
     other.close_input();

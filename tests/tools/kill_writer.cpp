@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "core/backups.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 
