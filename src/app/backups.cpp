@@ -9,9 +9,9 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/restore.h"
 #include "core/text.h"
+#include "os/folders.h"
 
 namespace qm {
 
@@ -49,7 +49,7 @@ void request_restore(AppState& state, const std::vector<std::filesystem::path>& 
 }
 
 void open_backup_folder(AppState& state) {
-    (void)platform::create_directories(state.backup_dir);  // the browser says what is wrong
+    (void)os::create_directories(state.backup_dir);  // the browser says what is wrong
     if (state.env.open_folder && state.env.open_folder(state.backup_dir)) return;
     show_message(state, "Open folder",
                  "No file manager could be started to show " + path_text(state.backup_dir) +

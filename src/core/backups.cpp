@@ -5,9 +5,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/free_space.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/save_names.h"
+#include "os/files.h"
+#include "os/folders.h"
+#include "os/held_folder.h"
+#include "os/identity.h"
+#include "os/local_time.h"
+#include "os/stop.h"
 
 namespace qm {
 namespace {
@@ -27,37 +33,87 @@ void append_padded(std::string& out, long long value, int width) {
     out.append(digits, end);
 }
 
-// Copies one save into a new backup: false when the entry holds no data (a FIFO, a device,
-// a link that leads nowhere) and is skipped.
-Result<bool> back_up_one(const std::filesystem::path& from, const std::filesystem::path& backup,
-                         const std::filesystem::path& name) {
-    const std::filesystem::path part = backup / backup_part_name;
-    Result<bool> copied = platform::copy_file(from, part, platform::CopyMode::replace, true);
-    if (copied && *copied) {
-        // The backup folder is new and ours alone: the name is free.
-        if (Status renamed = platform::rename_replace(part, backup / name); !renamed) {
-            copied = fail(renamed.error());
-        }
+// A backup being made: what it holds so far, removed again unless it is completed, so that
+// a backup that fails (a full disk, a stop request) leaves no half-made folder behind.
+class BackupInMaking {
+  public:
+    BackupInMaking(const os::HeldFolder& backups, std::filesystem::path name, os::HeldFolder folder)
+        : backups_(&backups), name_(std::move(name)), folder_(std::move(folder)) {}
+    BackupInMaking(BackupInMaking&& other) noexcept
+        : backups_(other.backups_),
+          name_(std::move(other.name_)),
+          folder_(std::move(other.folder_)),
+          made_(std::move(other.made_)),
+          complete_(std::exchange(other.complete_, true)) {}
+    BackupInMaking(const BackupInMaking&) = delete;
+    BackupInMaking& operator=(const BackupInMaking&) = delete;
+    BackupInMaking& operator=(BackupInMaking&&) = delete;
+    ~BackupInMaking() {
+        if (complete_) return;
+        (void)os::remove_in(folder_, backup_part_name);
+        for (const std::filesystem::path& name : made_) (void)os::remove_in(folder_, name);
+        (void)os::remove_subfolder(*backups_, name_);
     }
-    // A copy cut off or not flushed must not pass for a true copy of the save.
-    if (!copied) (void)platform::remove_file(part);
-    return copied;
-}
+    std::filesystem::path path() const { return backups_->path() / name_; }
 
-// source.txt, written whole under the part name first: a cut-off one could name another
-// folder, and a restore would go there.
-Status record_source(const std::filesystem::path& backup, const std::filesystem::path& source) {
-    const std::filesystem::path part = backup / backup_part_name;
-    Status written = platform::write_file(part, path_text(source), true);
-    if (written) written = platform::rename_replace(part, backup / "source.txt");
-    if (!written) (void)platform::remove_file(part);
-    return written;
-}
+    // Copies one save in, whole and on disk under the part name before it takes its own:
+    // a backup cut off at any moment holds no part-copied save. An entry that holds no data
+    // (a FIFO, a device, a link that leads nowhere) is passed over.
+    Status copy_in(const os::HeldFolder& source, const std::filesystem::path& name) {
+        Result<os::CopySource> copied = os::copy_file_in(
+            source, name, true, folder_, backup_part_name, os::CopyMode::replace, true);
+        if (!copied) return fail(copied.error());
+        if (*copied != os::CopySource::copied) return success();
+        return take_part(name);
+    }
+    // source.txt, written whole under the part name first: a cut-off one could name another
+    // folder, and a restore would go there.
+    Status record_source(const std::filesystem::path& source) {
+        if (Status written = os::write_file_in(folder_, backup_part_name, path_text(source), true);
+            !written) {
+            return written;
+        }
+        return take_part("source.txt");
+    }
+    void completed() {
+        complete_ = true;
+        (void)os::flush_held(folder_);
+        (void)os::flush_held(*backups_);
+    }
 
-// The steps of create_backup, which guard them against running out of memory.
-Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_folder,
-                                           const std::filesystem::path& backup_folder,
-                                           const std::string& label, const FileProgress& progress);
+  private:
+    Status take_part(const std::filesystem::path& name) {
+        // The backup folder is new and ours alone: the name is free.
+        if (Status renamed = os::rename_in(folder_, backup_part_name, name); !renamed) {
+            return renamed;
+        }
+        made_.push_back(name);
+        return success();
+    }
+
+    const os::HeldFolder* backups_;
+    std::filesystem::path name_;
+    os::HeldFolder folder_;
+    std::vector<std::filesystem::path> made_;
+    bool complete_ = false;
+};
+
+// A new backup folder named after the time and the label, made exclusively, so two backups
+// started together never share one.
+Result<BackupInMaking> make_backup_folder(const os::HeldFolder& backups, const std::string& label) {
+    const std::string base = backup_timestamp(std::time(nullptr)) + "_" + label;
+    for (std::uint64_t counter = 1;; ++counter) {
+        const std::filesystem::path name =
+            path_from_text(counter == 1 ? base : base + "_" + std::to_string(counter));
+        if (Result<os::EntryStatus> there = os::entry_status(backups, name);
+            there && there->type != os::EntryType::missing) {
+            continue;
+        }
+        Result<std::optional<os::HeldFolder>> made = os::make_subfolder(backups, name);
+        if (!made) return fail("Cannot create backup folder: " + made.error());
+        if (*made) return BackupInMaking(backups, name, std::move(**made));
+    }
+}
 
 // A backup's name for ordering: the name without the "_{n}" a backup made in the same second
 // with the same label gets, and that n (1 without one). The number follows the label, which
@@ -95,7 +151,7 @@ bool newer_first(const Native& a, const Native& b) {
 }  // namespace
 
 std::string backup_timestamp(std::time_t when) {
-    const std::optional<std::tm> local = platform::local_time(when);
+    const std::optional<std::tm> local = os::local_time(when);
     std::string out;
     if (!local) {
         // Not representable as a date: the raw second count still orders and separates.
@@ -112,70 +168,75 @@ std::string backup_timestamp(std::time_t when) {
     return out;
 }
 
+Result<std::filesystem::path> create_backup_in(const os::HeldFolder& source,
+                                               const os::HeldFolder& backups,
+                                               const std::string& label,
+                                               const FileProgress& progress) {
+    return memory_guarded([&]() -> Result<std::filesystem::path> {
+        if (Status room = check_free_space({{&backups, saves_size(source)}}); !room) {
+            return fail(room.error());
+        }
+        Result<BackupInMaking> backup = make_backup_folder(backups, label);
+        if (!backup) return fail(backup.error());
+        Result<std::vector<os::DirectoryEntry>> entries = os::list_held(source);
+        if (!entries) {
+            return fail("Cannot read " + path_text(source.path()) + ": " + entries.error());
+        }
+        const auto is_save = [](const os::DirectoryEntry& entry) {
+            return counts_as_save(entry.name);
+        };
+        const auto files =
+            static_cast<std::size_t>(std::count_if(entries->begin(), entries->end(), is_save));
+        std::size_t file = 0;
+        for (const os::DirectoryEntry& entry : *entries) {
+            if (!is_save(entry)) continue;
+            if (progress) progress(++file, files);
+            if (os::stop_requested()) return fail(os::stopped_message);
+            // Only regular files are copied: a subfolder, a FIFO or a device never, whatever
+            // its name.
+            if (Status copied = backup->copy_in(source, entry.name); !copied) {
+                return fail("Backing up " + path_text(source.path() / entry.name) +
+                            " failed: " + copied.error());
+            }
+        }
+        if (Status written = backup->record_source(source.path()); !written) {
+            return fail(written.error());
+        }
+        backup->completed();
+        return backup->path();
+    });
+}
+
+Result<os::HeldFolder> hold_backup_folder(const std::filesystem::path& backup_folder) {
+    if (Status made = os::create_directories(backup_folder); !made) {
+        return fail("Cannot create backup folder: " + made.error());
+    }
+    Result<os::HeldFolder> held = os::hold_folder(backup_folder);
+    if (!held) return fail("Cannot create backup folder: " + held.error());
+    return held;
+}
+
 Result<std::filesystem::path> create_backup(const std::filesystem::path& source_folder,
                                             const std::filesystem::path& backup_folder,
                                             const std::string& label,
                                             const FileProgress& progress) {
-    return memory_guarded(
-        [&] { return backup_steps(source_folder, backup_folder, label, progress); });
+    Result<os::HeldFolder> source = os::hold_folder(source_folder);
+    if (!source) return fail("Cannot read " + path_text(source_folder) + ": " + source.error());
+    Result<os::HeldFolder> backups = hold_backup_folder(backup_folder);
+    if (!backups) return fail(backups.error());
+    return create_backup_in(*source, *backups, label, progress);
 }
-
-namespace {
-
-Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_folder,
-                                           const std::filesystem::path& backup_folder,
-                                           const std::string& label, const FileProgress& progress) {
-    const std::string base = backup_timestamp(std::time(nullptr)) + "_" + label;
-    if (Status made = platform::create_directories(backup_folder); !made) {
-        return fail("Cannot create backup folder: " + made.error());
-    }
-    // The backup is created exclusively, so two backups started together never share one.
-    std::filesystem::path backup;
-    for (std::uint64_t counter = 1;; ++counter) {
-        const std::string name = counter == 1 ? base : base + "_" + std::to_string(counter);
-        backup = backup_folder / path_from_text(name);
-        if (platform::exists(backup)) continue;
-        Result<bool> created = platform::create_directory(backup);
-        if (!created) return fail("Cannot create backup folder: " + created.error());
-        if (*created) break;
-    }
-
-    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(source_folder);
-    if (!entries) return fail("Cannot read " + path_text(source_folder) + ": " + entries.error());
-    const auto files =
-        static_cast<std::size_t>(std::count_if(entries->begin(), entries->end(), counts_as_save));
-    std::size_t file = 0;
-    for (const std::filesystem::path& name : *entries) {
-        if (!counts_as_save(name)) continue;
-        if (progress) progress(++file, files);
-        // Only regular files are copied: a subfolder, a FIFO or a device never, whatever
-        // its name.
-        const std::filesystem::path from = source_folder / name;
-        if (Result<bool> copied = back_up_one(from, backup, name); !copied) {
-            return fail("Backing up " + path_text(from) + " failed: " + copied.error());
-        }
-    }
-    if (Status written = record_source(backup, source_folder); !written) {
-        return fail(written.error());
-    }
-    (void)platform::flush_directory(backup);
-    (void)platform::flush_directory(backup_folder);
-    return backup;
-}
-
-}  // namespace
 
 std::vector<std::filesystem::path> list_backups(const std::filesystem::path& backup_folder) {
-    Result<std::vector<platform::DirectoryEntry>> entries =
-        platform::list_directory_entries(backup_folder);
+    Result<std::vector<os::DirectoryEntry>> entries = os::list_directory_entries(backup_folder);
     if (!entries) return {};
     // The listing tells folders from files; only links and entries of file systems that do
     // not say are looked up (following links).
     std::vector<Native> names;
-    for (platform::DirectoryEntry& entry : *entries) {
-        bool folder = entry.kind == platform::EntryKind::directory;
-        if (entry.kind == platform::EntryKind::unknown) {
-            const Result<platform::FileInfo> info = platform::metadata(backup_folder / entry.name);
+    for (os::DirectoryEntry& entry : *entries) {
+        bool folder = entry.kind == os::EntryKind::directory;
+        if (entry.kind == os::EntryKind::unknown) {
+            const Result<os::FileInfo> info = os::metadata(backup_folder / entry.name);
             folder = info && info->is_directory;
         }
         if (folder) names.push_back(entry.name.native());
@@ -188,7 +249,7 @@ std::vector<std::filesystem::path> list_backups(const std::filesystem::path& bac
 }
 
 std::size_t count_backup_saves(const std::filesystem::path& backup) {
-    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(backup);
+    Result<std::vector<std::filesystem::path>> entries = os::list_directory(backup);
     if (!entries) return 0;
     return static_cast<std::size_t>(
         std::count_if(entries->begin(), entries->end(), counts_as_save));

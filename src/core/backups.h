@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "os/held_folder.h"
 
 namespace qm {
 
@@ -19,11 +20,21 @@ std::string backup_timestamp(std::time_t when);
 // number of files it is going to copy. For showing progress; it cannot stop the work.
 using FileProgress = std::function<void(std::size_t file, std::size_t files)>;
 
-// Returns the new backup's path. Labels: "before-write", "before-restore", "manual".
+// Returns the new backup's path. Labels: "before-write", "before-restore", "manual". Refused
+// before anything is made when the copies would not fit on the backup folder's disk; a backup
+// that fails part-way (or stops for a stop request, os/stop.h) removes what it made.
 Result<std::filesystem::path> create_backup(const std::filesystem::path& source_folder,
                                             const std::filesystem::path& backup_folder,
                                             const std::string& label,
                                             const FileProgress& progress = {});
+// The same from a folder the caller holds, into a backup folder it holds: a write or a restore
+// backs up exactly the folder it then writes.
+Result<std::filesystem::path> create_backup_in(const os::HeldFolder& source,
+                                               const os::HeldFolder& backups,
+                                               const std::string& label,
+                                               const FileProgress& progress = {});
+// The backup folder, made with any missing parents, and held.
+Result<os::HeldFolder> hold_backup_folder(const std::filesystem::path& backup_folder);
 // Every backup, newest first: by name, which begins with the timestamp, and among names of
 // one timestamp and label by the number after the label ("_2", "_10") as a number.
 std::vector<std::filesystem::path> list_backups(const std::filesystem::path& backup_folder);

@@ -1,16 +1,19 @@
 #include "core/restore.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <system_error>
 #include <utility>
 
+#include "core/free_space.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_names.h"
 #include "core/text.h"
 #include "core/write_lock.h"
+#include "os/errors.h"
+#include "os/files.h"
+#include "os/held_folder.h"
+#include "os/locks.h"
+#include "os/stop.h"
 
 namespace qm {
 namespace {
@@ -23,74 +26,147 @@ constexpr const char* link_problem = "a link, which a restore never follows";
 
 // Why an entry of a backup is no file a restore can copy; empty for a regular file. Links are
 // not followed: one could lead anywhere, and a backup only ever holds files.
-std::string entry_problem(const std::filesystem::path& path) {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) {
-        return platform::error_reason(ENOENT);
+std::string entry_problem(const os::HeldFolder& backup, const std::filesystem::path& name) {
+    Result<os::EntryStatus> status = os::entry_status(backup, name);
+    if (!status) return status.error();
+    switch (status->type) {
+        case os::EntryType::file:
+            return {};
+        case os::EntryType::missing:
+            return os::not_found_reason();
+        case os::EntryType::link:
+            return link_problem;
+        default:
+            return os::not_regular_reason;
     }
-    if (error) return error.message();
-    if (status.type() == std::filesystem::file_type::symlink) return link_problem;
-    if (status.type() != std::filesystem::file_type::regular) return platform::not_regular_reason;
-    return {};
 }
+
+Result<RestorePlan> plan_held(const os::HeldFolder& backup, const std::filesystem::path& target) {
+    Result<std::vector<os::DirectoryEntry>> entries = os::list_held(backup);
+    if (!entries) return fail(entries.error());
+    RestorePlan plan{backup.path(), target, {}};
+    for (os::DirectoryEntry& entry : *entries) {
+        if (!counts_as_save(entry.name)) continue;
+        std::string problem = entry_problem(backup, entry.name);
+        plan.files.push_back({std::move(entry.name), std::move(problem)});
+    }
+    return plan;
+}
+
+// What became of one save: restored, not restored (with the reason), or nothing done
+// because the folder changed.
+struct OneRestored {
+    bool folder_changed = false;
+    std::string problem;  // empty: restored
+};
 
 // A copy in the target folder, complete on disk before it replaces the file of that name:
 // a failed restore never leaves a half-copied save behind. Like a write, it keeps a link
-// and the permissions and owner of the save it replaces, refuses a read-only save, and
-// holds the save's write lock.
-Status restore_one(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const platform::WriteTarget where = platform::write_target(to);
-    if (where.read_only) return fail(path_text(to) + " is read-only");
-    Result<platform::FileLock> lock = lock_for_writing(where.path, to);
-    if (!lock) return fail(lock.error());
-    const std::filesystem::path temp = temp_path_for(where.path);
-    Result<bool> copied =
-        platform::copy_file(from, temp, platform::CopyMode::replace, true, where.keep);
-    if (!copied || !*copied) {
-        (void)platform::remove_file(temp);
-        if (!copied) return fail(copied.error());
-        // The entry changed since the plan: no longer a file, or gone.
-        const std::string problem = entry_problem(from);
-        return fail(problem.empty() ? std::string(platform::not_regular_reason) : problem);
+// and the permissions and owner of the save it replaces, refuses a read-only save, holds
+// the save's write lock, and renames nothing unless the folder is still where it was found.
+OneRestored restore_one(const os::HeldFolder& backup, const os::HeldFolder& target,
+                        const std::filesystem::path& name) {
+    const std::filesystem::path shown = target.path() / name;
+    os::HeldTarget where = os::held_target(target, name);
+    if (where.found.read_only) return {false, path_text(shown) + " is read-only"};
+    const os::HeldFolder& written_in = where.folder(target);
+    Result<os::FileLock> lock = lock_for_writing(written_in, where.name, shown);
+    if (!lock) return {false, lock.error()};
+    const std::filesystem::path temp = temp_path_for(where.name);
+    Result<os::CopySource> copied = os::copy_file_in(backup, name, false, written_in, temp,
+                                                     os::CopyMode::replace, true, where.found.keep);
+    const auto discard = [&](OneRestored outcome) {
+        (void)os::remove_in(written_in, temp);
+        return outcome;
+    };
+    if (!copied) return discard({false, copied.error()});
+    switch (*copied) {
+        case os::CopySource::copied:
+            break;
+        case os::CopySource::missing:
+            return discard({false, os::not_found_reason()});
+        case os::CopySource::link:
+            return discard({false, link_problem});
+        case os::CopySource::not_regular:
+            return discard({false, os::not_regular_reason});
     }
-    if (Status renamed = platform::rename_replace(temp, where.path); !renamed) {
-        (void)platform::remove_file(temp);
-        return renamed;
+    const bool changed = !os::folder_unchanged(target) ||
+                         (where.elsewhere && !os::folder_unchanged(*where.elsewhere));
+    if (changed) return discard({true, os::folder_changed_message(target.path())});
+    if (os::stop_requested()) return discard({false, os::stopped_message});
+    if (Status renamed = os::rename_in(written_in, temp, where.name); !renamed) {
+        return discard({false, renamed.error()});
     }
-    return success();
+    return {};
 }
 
-Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
-                                    const std::filesystem::path& target,
+// The largest save of the plan: a copy of it stands beside the file it replaces until the
+// rename.
+std::uint64_t largest_copy(const os::HeldFolder& backup, const RestorePlan& plan) {
+    std::uint64_t largest = 0;
+    for (const RestoreFile& file : plan.files) {
+        if (Result<os::EntryStatus> status = os::entry_status(backup, file.name)) {
+            largest = std::max(largest, status->size);
+        }
+    }
+    return largest;
+}
+
+Result<RestoreResult> restore_steps(const std::filesystem::path& backup_path,
+                                    const std::filesystem::path& target_path,
                                     const std::filesystem::path& backup_folder,
                                     const FileProgress& backing_up, const FileProgress& restoring) {
-    if (!target.is_absolute()) {
-        return fail("Cannot restore into " + shortened_text(path_text(target), shown_folder_limit) +
+    if (!target_path.is_absolute()) {
+        return fail("Cannot restore into " +
+                    shortened_text(path_text(target_path), shown_folder_limit) +
                     ": not a full path");
     }
+    // Everything goes through folders held from here on: the one backed up is the one
+    // restored into.
+    Result<os::HeldFolder> target = os::hold_folder(target_path);
+    if (!target) return fail("Cannot read " + path_text(target_path) + ": " + target.error());
+    Result<os::HeldFolder> backup = os::hold_folder(backup_path);
+    if (!backup) return fail(backup.error());
+    Result<RestorePlan> plan = plan_held(*backup, target_path);
+    if (!plan) return fail(plan.error());
+    Result<os::HeldFolder> backups = hold_backup_folder(backup_folder);
+    if (!backups) return fail(backups.error());
+    if (Status room = check_free_space(
+            {{&*target, largest_copy(*backup, *plan)}, {&*backups, saves_size(*target)}});
+        !room) {
+        return fail(room.error());
+    }
     Result<std::filesystem::path> before =
-        create_backup(target, backup_folder, "before-restore", backing_up);
+        create_backup_in(*target, *backups, "before-restore", backing_up);
     if (!before) return fail(before.error());
 
-    Result<RestorePlan> plan = plan_restore(backup, target);
-    if (!plan) return fail(plan.error());
-    RestoreResult result{target, *before, plan->files.size(), {}};
+    RestoreResult result{target_path, *before, plan->files.size(), {}};
     const auto copies = static_cast<std::size_t>(
         std::count_if(plan->files.begin(), plan->files.end(),
                       [](const RestoreFile& file) { return file.problem.empty(); }));
     std::size_t copy = 0;
+    std::size_t restored = 0;
+    bool changed = false;
     for (const RestoreFile& file : plan->files) {
-        if (!file.problem.empty()) {
-            result.not_restored.push_back({file.name, file.problem});
+        if (!file.problem.empty() || changed) {
+            result.not_restored.push_back(
+                {file.name, changed ? os::folder_changed_message(target_path) : file.problem});
             continue;
         }
         if (restoring) restoring(++copy, copies);
-        if (Status restored = restore_one(backup / file.name, target / file.name); !restored) {
-            result.not_restored.push_back({file.name, restored.error()});
+        OneRestored one = restore_one(*backup, *target, file.name);
+        if (one.folder_changed) {
+            // Nothing more goes into a folder that is no longer the one confirmed.
+            if (restored == 0) return fail(one.problem);
+            changed = true;
+        }
+        if (one.problem.empty()) {
+            ++restored;
+        } else {
+            result.not_restored.push_back({file.name, std::move(one.problem)});
         }
     }
-    (void)platform::flush_directory(target);
+    (void)os::flush_held(*target);
     return result;
 }
 
@@ -99,8 +175,7 @@ Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
 Result<std::filesystem::path> restore_target(const std::filesystem::path& backup,
                                              const std::filesystem::path& fallback_folder) {
     // Read bounded: a record is a path, and a huge one would fill the question and memory.
-    Result<std::string> recorded =
-        platform::read_file_head(backup / "source.txt", source_record_limit);
+    Result<std::string> recorded = os::read_file(backup / "source.txt", source_record_limit);
     if (!recorded || recorded->size() > source_record_limit || !is_valid_utf8(*recorded)) {
         return fallback_folder;
     }
@@ -119,15 +194,9 @@ Result<std::filesystem::path> restore_target(const std::filesystem::path& backup
 
 Result<RestorePlan> plan_restore(const std::filesystem::path& backup,
                                  const std::filesystem::path& target) {
-    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(backup);
-    if (!entries) return fail(entries.error());
-    RestorePlan plan{backup, target, {}};
-    for (std::filesystem::path& name : *entries) {
-        if (!counts_as_save(name)) continue;
-        std::string problem = entry_problem(backup / name);
-        plan.files.push_back({std::move(name), std::move(problem)});
-    }
-    return plan;
+    Result<os::HeldFolder> held = os::hold_folder(backup);
+    if (!held) return fail(held.error());
+    return plan_held(*held, target);
 }
 
 std::string restore_shortfall(const RestoreResult& result) {

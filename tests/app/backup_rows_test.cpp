@@ -138,21 +138,21 @@ TEST_F(ManagerRows, OwnBackupsRestoresAndWritesMakeTheManagerListAgain) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_TRUE(listed[0].ends_with("_manual"));
 
-    state.folder_text = path_text(dir.path() / "missing");  // fails, and leaves an empty backup
+    state.folder_text = path_text(dir.path() / "missing");  // fails, and leaves nothing
     back_up_now(state);
     ASSERT_TRUE(state.popup);
-    EXPECT_EQ(look().size(), 2u);
+    EXPECT_EQ(look().size(), 1u);
     state.folder_text = path_text(saves);
 
     restore_confirmed(state, *restore_request(state, backups / listed[0]));
-    ASSERT_EQ(look().size(), 3u);
+    ASSERT_EQ(look().size(), 2u);
 
     state.gold_input = "+1";
     state.new_file_name = "Save7.ini";
     write_action(state);
     ASSERT_TRUE(fs::exists(saves / "Save7.ini"));
     listed = look();
-    ASSERT_EQ(listed.size(), 4u);
+    ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(
         std::count_if(listed.begin(), listed.end(),
                       [](const std::string& name) { return name.ends_with("_before-write"); }),

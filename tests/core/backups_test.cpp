@@ -12,15 +12,15 @@
 #include <set>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/text.h"
+#include "os/fault_hook.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
 using namespace qm::test;
-using platform::FileOp;
+using os::FileOp;
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;
@@ -124,12 +124,12 @@ TEST(ListBackups, NewestFirstFoldersOnly) {
 
     // The listing tells folders from files: only the link is looked up.
     int lookups = 0;
-    platform::set_fault_hook([&lookups](platform::FileOp op) {
-        if (op == platform::FileOp::metadata) ++lookups;
+    os::set_fault_hook([&lookups](os::FileOp op) {
+        if (op == os::FileOp::metadata) ++lookups;
         return 0;
     });
     const std::vector<fs::path> listed = list_backups(root / "backups");
-    platform::set_fault_hook({});
+    os::set_fault_hook({});
 #ifdef _WIN32
     EXPECT_EQ(lookups, 0);
 #else
@@ -183,27 +183,28 @@ struct BackupFailure {
     bool backup_folder_is_file = false;
 };
 
-TEST(CreateBackup, FailuresReportAndKeepWhatWasCopied) {
+// A backup that fails says why and removes what it made: no empty or half-made backup is left
+// to be listed (and restored) as if it were whole.
+TEST(CreateBackup, FailuresReportAndLeaveNoHalfMadeBackup) {
     TempDir root;
     const fs::path source = root / "saves";
     write_bytes(source / "Save1.ini", "one");
     write_bytes(source / "Save2.ini", "two");
 
-    {  // the source folder cannot be listed: an empty backup stays
+    {  // the source folder cannot be read
         const Result<fs::path> made = create_backup(root / "gone", root / "b1", "manual");
         ASSERT_FALSE(made.ok());
         expect_os_message(made.error(), "Cannot read " + path_text(root / "gone") + ": ", ENOENT);
-        ASSERT_EQ(list_backups(root / "b1").size(), 1u);
-        EXPECT_TRUE(names_in(list_backups(root / "b1")[0]).empty());
+        EXPECT_TRUE(list_backups(root / "b1").empty());
     }
-    {  // the backup folder's place is taken by a file: nothing new
+    {  // the backup folder's place is taken by a file
         write_bytes(root / "b2", "a file");
         const Result<fs::path> made = create_backup(source, root / "b2", "manual");
         ASSERT_FALSE(made.ok());
         expect_os_message(made.error(), "Cannot create backup folder: ", EEXIST);
         EXPECT_EQ(read_bytes(root / "b2"), "a file");
     }
-    {  // the second copy fails: the first copy stays, no source.txt
+    {  // the second copy fails: the first copy goes again
         int copies = 0;
         Result<fs::path> made = fail("not run");
         {
@@ -212,15 +213,14 @@ TEST(CreateBackup, FailuresReportAndKeepWhatWasCopied) {
             made = create_backup(source, root / "b3", "manual");
         }
         ASSERT_FALSE(made.ok());
-        const std::vector<fs::path> backups = list_backups(root / "b3");
-        ASSERT_EQ(backups.size(), 1u);
-        const std::set<std::string> kept = names_in(backups[0]);
-        ASSERT_EQ(kept.size(), 1u);
-        const std::string failed = *kept.begin() == "Save1.ini" ? "Save2.ini" : "Save1.ini";
-        expect_os_message(made.error(),
-                          "Backing up " + path_text(source / failed) + " failed: ", EIO);
+        EXPECT_TRUE(made.error().starts_with("Backing up " + path_text(source / "Save")))
+            << made.error();
+        EXPECT_TRUE(made.error().ends_with(".ini failed: " + os::error_reason(EIO)))
+            << made.error();
+        EXPECT_TRUE(list_backups(root / "b3").empty());
+        EXPECT_EQ(entries_in(root / "b3"), 0u);
     }
-    {  // source.txt cannot be written: the bare reason, the copies stay
+    {  // source.txt cannot be written: the bare reason, and the copies go again
         Result<fs::path> made = fail("not run");
         {
             FaultHook hook([](FileOp op) { return op == FileOp::open ? ENOSPC : 0; });
@@ -228,9 +228,7 @@ TEST(CreateBackup, FailuresReportAndKeepWhatWasCopied) {
         }
         ASSERT_FALSE(made.ok());
         expect_os_message(made.error(), "", ENOSPC);
-        const std::vector<fs::path> backups = list_backups(root / "b4");
-        ASSERT_EQ(backups.size(), 1u);
-        EXPECT_EQ(names_in(backups[0]), (std::set<std::string>{"Save1.ini", "Save2.ini"}));
+        EXPECT_EQ(entries_in(root / "b4"), 0u);
     }
     EXPECT_EQ(read_bytes(source / "Save1.ini"), "one");
     EXPECT_EQ(read_bytes(source / "Save2.ini"), "two");
@@ -416,7 +414,7 @@ TEST(RestoreBackup, TellsEverySaveItCouldNotRestore) {
     write_bytes(backup / "source.txt", path_text(saves));
     fs::create_directories(backup / "Save5.ini");
     std::map<std::string, std::string> expected_reasons = {
-        {"battlesave.ini", platform::error_reason(ENOENT)},  // gone when its turn came
+        {"battlesave.ini", os::error_reason(ENOENT)},  // gone when its turn came
         {"Save5.ini", "not a regular file"},
     };
 #ifndef _WIN32
@@ -472,16 +470,14 @@ TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
     write_bytes(saves / "Save1.ini", "current");
     write_bytes(root / "backup" / "Save1.ini", "old");
 
-    {  // source.txt names a folder that is gone: the before-restore step fails
+    // Each refusal below comes before anything is made: no before-restore backup stays.
+    {  // source.txt names a folder that is gone
         write_bytes(root / "backup" / "source.txt", path_text(root / "gone"));
         const Result<RestoreResult> restored = restore_backup(root / "backup", backups, saves);
         ASSERT_FALSE(restored.ok());
         expect_os_message(restored.error(), "Cannot read " + path_text(root / "gone") + ": ",
                           ENOENT);
-        const std::vector<fs::path> made = list_backups(backups);
-        ASSERT_EQ(made.size(), 1u);
-        EXPECT_TRUE(name_of(made[0]).ends_with("_before-restore"));
-        EXPECT_TRUE(names_in(made[0]).empty());
+        EXPECT_TRUE(list_backups(backups).empty());
         EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
         fs::remove(root / "backup" / "source.txt");
     }
@@ -493,13 +489,13 @@ TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
         expect_os_message(restored.error(), "Cannot read " + recorded + ": ", EINVAL);
         EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
         fs::remove(root / "backup" / "source.txt");
-        EXPECT_EQ(list_backups(backups).size(), 2u);  // each before-restore attempt stays
+        EXPECT_TRUE(list_backups(backups).empty());
     }
-    {  // the backup cannot be listed: the bare reason, after the before-restore backup
+    {  // the backup cannot be read: the bare reason
         const Result<RestoreResult> restored = restore_backup(root / "nothing", backups, saves);
         ASSERT_FALSE(restored.ok());
         expect_os_message(restored.error(), "", ENOENT);
-        EXPECT_EQ(list_backups(backups).size(), 3u);
+        EXPECT_TRUE(list_backups(backups).empty());
         EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
     }
     {  // the copy cannot replace the save: the save stays whole and no temporary file remains
@@ -515,7 +511,7 @@ TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
         expect_os_message(restore_shortfall(*restored), "Restored 0 of 1 files. Save1.ini: ", EIO);
         EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
         EXPECT_EQ(names_in(saves), std::set<std::string>{"Save1.ini"});
-        EXPECT_EQ(list_backups(backups).size(), 4u);
+        EXPECT_EQ(list_backups(backups).size(), 1u);  // the before-restore backup
     }
 }
 
