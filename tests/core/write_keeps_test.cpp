@@ -146,7 +146,9 @@ TEST(WriteKeeps, ReadOnlySaveIsRefusedForEveryUser) {
                   dir.path() / "kept" / "source.txt", dir.path() / "backups"}) {
                 ASSERT_EQ(::chown(path.c_str(), nobody->user, nobody->group), 0) << path;
             }
-            if (c.save_owned_by_root) ASSERT_EQ(::chown(save.c_str(), 0, 0), 0);
+            if (c.save_owned_by_root) {
+                ASSERT_EQ(::chown(save.c_str(), 0, 0), 0);
+            }
             options.user = nobody->user;
             options.group = nobody->group;
         }
