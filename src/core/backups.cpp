@@ -52,6 +52,7 @@ class BackupInMaking {
         if (complete_) return;
         (void)os::remove_in(folder_, backup_part_name);
         for (const std::filesystem::path& name : made_) (void)os::remove_in(folder_, name);
+        folder_ = os::HeldFolder();  // let go first: Windows removes no folder that is held
         (void)os::remove_subfolder(*backups_, name_);
     }
     std::filesystem::path path() const { return backups_->path() / name_; }

@@ -2,8 +2,13 @@
 // real second process. A writer holds the file's lock from its temporary file to the rename;
 // the other waits briefly, then fails, and never reports success for bytes it did not write.
 #ifdef QUILLMERE_RIVAL_WRITER
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "core/backups.h"
@@ -12,6 +17,7 @@
 #include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "os/locks.h"
 #include "support/child_process.h"
 #include "support/disk_fixtures.h"
 #include "support/fixtures.h"
@@ -113,6 +119,87 @@ TEST(WriteLock, TwoWindowsWritingTheSameNewFilesNeverBothSucceed) {
             << loser;
     }
     EXPECT_EQ(entries_in(saves), targets.size()) << "a temporary file was left";
+}
+
+// Without a run-time folder the lock folder's usual place is in the temporary folder that
+// every user shares, where another user can take the name first: a folder open to all, a
+// link, a file, a FIFO. The taken name is passed over and never followed; the writes go on
+// with a folder of this user's own (in the cache folder), and nothing is made through what
+// the other user left. As root, the other user is root and the writer the unprivileged user.
+TEST(WriteLock, ALockFolderNameTakenByAnotherUserIsPassedOver) {
+    const bool root = ::geteuid() == 0;
+    const std::optional<test::UnprivilegedUser> nobody = test::nobody();
+    const bool as_nobody = root && nobody;
+    const uid_t writer = as_nobody ? nobody->user : ::geteuid();
+    struct Taken {
+        const char* what;
+        std::function<void(const fs::path& name, const fs::path& elsewhere)> make;
+    };
+    const Taken cases[] = {
+        {"a folder open to all",
+         [](const fs::path& name, const fs::path&) {
+             fs::create_directory(name);
+             fs::permissions(name, fs::perms::all);
+         }},
+        {"a link to another folder",
+         [](const fs::path& name, const fs::path& elsewhere) {
+             fs::create_directory_symlink(elsewhere, name);
+         }},
+        {"a file", [](const fs::path& name, const fs::path&) { write_bytes(name, "taken"); }},
+        {"a FIFO",
+         [](const fs::path& name, const fs::path&) {
+             ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
+         }},
+    };
+    for (const Taken& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        // A shared temporary folder (sticky, open to all) and a home for the writer.
+        const fs::path shared = dir.path() / "tmp";
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const fs::path elsewhere = dir.path() / "elsewhere";
+        fs::create_directory(elsewhere);
+        ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+        const fs::path taken = shared / ("quillmere-" + std::to_string(writer));
+        c.make(taken, elsewhere);
+        const fs::path home = dir.path() / "home";
+        const fs::path saves = home / "saves";
+        dir.write("home/saves/Save1.ini", test::save_text(test::SaveSpec{}));
+        test::ChildOptions options;
+        if (as_nobody) {
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+            for (const fs::path& path : {home, saves, saves / "Save1.ini"}) {
+                ASSERT_EQ(::chown(path.c_str(), nobody->user, nobody->group), 0) << path;
+            }
+            options.user = nobody->user;
+            options.group = nobody->group;
+        }
+
+        const test::ChildOutcome outcome = test::run_in_child(
+            [&] {
+                ::unsetenv("XDG_RUNTIME_DIR");
+                ::unsetenv("XDG_CACHE_HOME");
+                ::setenv("TMPDIR", shared.c_str(), 1);
+                ::setenv("HOME", home.c_str(), 1);
+                Result<SaveDocument> doc = load_save_document(saves / "Save1.ini");
+                if (!doc) return doc.error();
+                set_override(*doc, "Game Data", "0", *parsed_value(*doc, "Game Data", "0"));
+                const Status written = safe_write(*doc, saves / "Save2.ini", false);
+                const Result<fs::path> folder = os::lock_folder();
+                return (written ? std::string("written") : written.error()) + "\n" +
+                       (folder ? path_text(*folder) : folder.error());
+            },
+            options);
+
+        ASSERT_TRUE(outcome.finished) << outcome.describe();
+        EXPECT_EQ(outcome.report, "written\n" + path_text(home / ".cache" / "quillmere" / "locks"));
+        EXPECT_TRUE(fs::exists(saves / "Save2.ini"));
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << "a lock file was made through the link";
+        if (fs::is_directory(taken) && !fs::is_symlink(taken)) {
+            EXPECT_TRUE(fs::is_empty(taken)) << "a lock file was made in the folder open to all";
+        }
+    }
 }
 
 }  // namespace
