@@ -22,8 +22,10 @@
 #include "desktop/environment.h"
 #include "desktop/fonts.h"
 #include "desktop/renderer.h"
+#include "desktop/session_end.h"
 #include "desktop/start_messages.h"
 #include "desktop/system_environment.h"
+#include "os/stop.h"
 #include "ui/controller.h"
 #include "ui/frame.h"
 #include "ui/frame_skip.h"
@@ -64,6 +66,8 @@ void wake_from_work() {
     work_woke.store(true);
     glfwPostEmptyEvent();
 }
+// Set once the window can be woken; a stop signal before that ends the start-up.
+std::atomic<bool> loop_running{false};
 bool iconified = false;   // kept from the callback: asking the window system costs a round trip
 double last_built = 0.0;  // glfwGetTime() when the last frame was built
 std::vector<std::filesystem::path> dropped;
@@ -275,7 +279,12 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
     qm::screen_lost(pacer);  // the first frame
     bool shown = false;
     gamepads.last = read_gamepads();
-    while (!glfwWindowShouldClose(window)) {
+    loop_running.store(true);
+    // A stop request (logout, the terminal closed, Ctrl-C) ends the loop as closing does.
+    const auto closing = [window] {
+        return glfwWindowShouldClose(window) || qm::os::stop_requested();
+    };
+    while (!closing()) {
         if (qm::wants_frame(pacer)) {
             glfwPollEvents();
         } else {
@@ -291,7 +300,7 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
             case qm::GamepadWake::nothing:
                 break;
         }
-        if (glfwWindowShouldClose(window)) break;
+        if (closing()) break;
         if (!dropped.empty()) {
             const std::vector<std::filesystem::path> paths = std::move(dropped);
             dropped.clear();
@@ -322,6 +331,10 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
 
 // Start-up that never fails silently: every way out before the window is up says why.
 int main(int argc, char** argv) {
+    // Before any other thread starts: they all leave the stop signals to one of their own.
+    qm::os::watch_stop_signals([] {
+        if (loop_running.load()) glfwPostEmptyEvent();
+    });
     const std::vector<std::string> args = qm::program_arguments(argc, argv);
     const qm::StartupOptions options = qm::parse_command_line(
         args, qm::environment_variable, [] { return qm::default_save_folder(); });
@@ -380,11 +393,17 @@ int main(int argc, char** argv) {
     qm::AppState state = qm::make_initial_state(options.save_folder, options.backup_dir, env);
     if (options.save_file) qm::open_save_path(state, *options.save_file);
 
+    qm::finish_before_session_end(window, [&state] {
+        qm::end_work(state);
+        qm::os::stopped_work_ended();
+    });
     run_event_loop(window, state);
     // Work still running ends before the program does, out of sight: a write finishes its
-    // rename and lets go of its lock. Its outcome is not shown, and nothing new starts.
+    // rename and lets go of its lock, or after a stop request stops before its rename and
+    // removes its temporary file. Its outcome is not shown, and nothing new starts.
     glfwHideWindow(window);
     qm::end_work(state);
+    qm::os::stopped_work_ended();
 
     shut_down_imgui();
     glfwDestroyWindow(window);

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
 #include "core/free_space.h"
 #include "core/paths.h"
 #include "core/save_names.h"
+#include "core/write_lock.h"
 #include "os/files.h"
 #include "os/folders.h"
 #include "os/held_folder.h"
@@ -38,11 +40,21 @@ void append_padded(std::string& out, long long value, int width) {
 class BackupInMaking {
   public:
     BackupInMaking(const os::HeldFolder& backups, std::filesystem::path name, os::HeldFolder folder)
-        : backups_(&backups), name_(std::move(name)), folder_(std::move(folder)) {}
+        : backups_(&backups), name_(std::move(name)), folder_(std::move(folder)) {
+        // Held while the backup is made, so that another window's start-up never takes its
+        // part file for a leftover (core/leftovers.h): one lock for the part files of the
+        // whole backup folder. Taken by another window's backup, or without a lock folder, the
+        // backup goes on without it.
+        Result<os::FileLock> lock =
+            lock_for_writing(backups, backup_part_name, backups.path() / backup_part_name,
+                             std::chrono::milliseconds(0));
+        if (lock) part_lock_ = std::move(*lock);
+    }
     BackupInMaking(BackupInMaking&& other) noexcept
         : backups_(other.backups_),
           name_(std::move(other.name_)),
           folder_(std::move(other.folder_)),
+          part_lock_(std::move(other.part_lock_)),
           made_(std::move(other.made_)),
           complete_(std::exchange(other.complete_, true)) {}
     BackupInMaking(const BackupInMaking&) = delete;
@@ -95,6 +107,7 @@ class BackupInMaking {
     const os::HeldFolder* backups_;
     std::filesystem::path name_;
     os::HeldFolder folder_;
+    std::optional<os::FileLock> part_lock_;
     std::vector<std::filesystem::path> made_;
     bool complete_ = false;
 };

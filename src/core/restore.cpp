@@ -146,11 +146,13 @@ Result<RestoreResult> restore_steps(const std::filesystem::path& backup_path,
                       [](const RestoreFile& file) { return file.problem.empty(); }));
     std::size_t copy = 0;
     std::size_t restored = 0;
-    bool changed = false;
+    // Why the saves still to come are not restored: the folder changed, or the program is
+    // closing (os/stop.h).
+    std::string ended;
     for (const RestoreFile& file : plan->files) {
-        if (!file.problem.empty() || changed) {
-            result.not_restored.push_back(
-                {file.name, changed ? os::folder_changed_message(target_path) : file.problem});
+        if (ended.empty() && os::stop_requested()) ended = os::stopped_message;
+        if (!file.problem.empty() || !ended.empty()) {
+            result.not_restored.push_back({file.name, ended.empty() ? file.problem : ended});
             continue;
         }
         if (restoring) restoring(++copy, copies);
@@ -158,7 +160,7 @@ Result<RestoreResult> restore_steps(const std::filesystem::path& backup_path,
         if (one.folder_changed) {
             // Nothing more goes into a folder that is no longer the one confirmed.
             if (restored == 0) return fail(one.problem);
-            changed = true;
+            ended = one.problem;
         }
         if (one.problem.empty()) {
             ++restored;

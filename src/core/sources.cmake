@@ -6,6 +6,7 @@ set(core_sources
     free_space.cpp
     game_running.cpp
     item_catalogue.cpp
+    leftovers.cpp
     locations.cpp
     paths.cpp
     restore.cpp

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <sstream>
 
 #include "core/backups.h"
 #include "core/change_set.h"
+#include "core/leftovers.h"
 #include "core/paths.h"
 #include "core/restore.h"
 #include "core/safe_write.h"
@@ -121,6 +123,50 @@ TEST(WriteLock, TwoWindowsWritingTheSameNewFilesNeverBothSucceed) {
     EXPECT_EQ(entries_in(saves), targets.size()) << "a temporary file was left";
 }
 
+// At start, what a run cut off part-way left goes: its exact temporary names beside the saves
+// and the part files of backups, regular files only; not what another window is writing now
+// (it holds the lock), and nothing of anyone else's.
+TEST(WriteLock, LeftoversOfAnInterruptedRunGoUnlessAWindowIsWritingThem) {
+    test::TempDir dir;
+    const fs::path saves = dir.path() / "saves";
+    const fs::path backups = dir.path() / "backups";
+    for (const char* name : {"Save1.ini", "Save1.ini.tmp", "Save2.Ini.tmp", "Save4.ini.tmp",
+                             "notes.tmp", "Mine.txt.tmp", "Save1.ini.tmp.tmp"}) {
+        dir.write(fs::path("saves") / name, name);
+    }
+    fs::create_directories(saves / "Save3.ini.tmp");
+    dir.write("backups/20240105_134501_manual/Save1.ini", "copy");
+    dir.write("backups/20240105_134501_manual/copying.tmp", "cut off");
+    dir.write("backups/20240105_134502_manual/source.txt", path_text(saves));
+
+    // Another window writes Save4.ini and makes a backup: its files stay.
+    test::Spawned writing({QUILLMERE_RIVAL_WRITER, "hold", (saves / "Save4.ini").string()});
+    test::Spawned backing_up({QUILLMERE_RIVAL_WRITER, "hold", (backups / "copying.tmp").string()});
+    ASSERT_EQ(writing.read_byte(), 'L');
+    ASSERT_EQ(backing_up.read_byte(), 'L');
+    std::vector<fs::path> removed = remove_leftovers(saves, backups);
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<fs::path>{"Save1.ini.tmp", "Save2.Ini.tmp"}));
+    EXPECT_TRUE(fs::exists(saves / "Save4.ini.tmp"));
+    EXPECT_TRUE(fs::exists(backups / "20240105_134501_manual" / "copying.tmp"));
+    for (const char* kept :
+         {"Save1.ini", "notes.tmp", "Mine.txt.tmp", "Save1.ini.tmp.tmp", "Save3.ini.tmp"}) {
+        EXPECT_TRUE(fs::exists(saves / kept)) << kept;
+    }
+
+    // The other window is done: the rest goes, and the status names it.
+    writing.close_input();
+    backing_up.close_input();
+    writing.wait();
+    backing_up.wait();
+    removed = remove_leftovers(saves, backups);
+    EXPECT_EQ(leftovers_text(removed),
+              "Removed 2 files left by an interrupted write or backup: Save4.ini.tmp, " +
+                  path_text(fs::path("20240105_134501_manual") / "copying.tmp") + ".");
+    EXPECT_TRUE(fs::exists(backups / "20240105_134501_manual" / "Save1.ini"));
+    EXPECT_TRUE(remove_leftovers(saves, backups).empty());
+}
+
 // Without a run-time folder the lock folder's usual place is in the temporary folder that
 // every user shares, where another user can take the name first: a folder open to all, a
 // link, a file, a FIFO. The taken name is passed over and never followed; the writes go on
@@ -147,9 +193,7 @@ TEST(WriteLock, ALockFolderNameTakenByAnotherUserIsPassedOver) {
          }},
         {"a file", [](const fs::path& name, const fs::path&) { write_bytes(name, "taken"); }},
         {"a FIFO",
-         [](const fs::path& name, const fs::path&) {
-             ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
-         }},
+         [](const fs::path& name, const fs::path&) { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); }},
     };
     for (const Taken& c : cases) {
         SCOPED_TRACE(c.what);
