@@ -7,6 +7,7 @@
 #   click "Load"; await "1" "##central_panel"; click "OK" "Done###"
 #   mark; …; await_new "OK" "Cannot write###"   # a message shown after the mark
 #   drive_close [seconds]            # closes the window as a window manager does
+#   drive_signal TERM [seconds]      # logout: the program must end on its own
 #
 #   pad_plug; pad_press rb; pad_steer "Load" "##top_panel"; pad_press a   # the controller
 #
@@ -115,6 +116,22 @@ drive_close() {
     wait "$drive_app_pid" || status=$?
     drive_app_pid=""
     [ "$status" -eq 0 ] || fail "exit status $status"
+}
+
+# Sends the program a signal (TERM, HUP, INT: logout, a closed terminal, Ctrl-C); like
+# drive_close, it must end on its own with status 0 within $2 seconds (default 5).
+drive_signal() {
+    local seconds=${2:-5}
+    kill -s "$1" "$drive_app_pid"
+    for _ in $(seq $((seconds * 10))); do
+        kill -0 "$drive_app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$drive_app_pid" 2>/dev/null && fail "SIG$1 did not end the program within $seconds s"
+    local status=0
+    wait "$drive_app_pid" || status=$?
+    drive_app_pid=""
+    [ "$status" -eq 0 ] || fail "exit status $status after SIG$1"
 }
 
 # The controller: a stand-in gamepad (QUILLMERE_TEST_GAMEPAD, src/ui/stand_in_gamepad.h) that

@@ -6,7 +6,10 @@
 #     only the gold changed;
 #  2. WRITE over the source, "Continue", and the window is closed at once: the program ends
 #     with status 0 once the write has ended, the file it wrote is whole, and no temporary
-#     file is left beside it.
+#     file is left beside it;
+#  3. the same, ended by SIGTERM, SIGHUP and SIGINT (logout, a closed terminal, Ctrl-C) in
+#     turn: each write ends whole or stops before its rename, the program ends with status 0,
+#     and neither a temporary file nor a half-made backup is left.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 DRIVE_NAME=xvfb_work
@@ -69,3 +72,34 @@ closed_early=yes
 same_but_gold "$work/saves/Save1.ini" "$work/original.ini"
 echo "xvfb_work: a ${megabytes} MB save written with its progress shown; closed during the" \
     "second write (before its end was shown: $closed_early), which ended whole"
+
+# 3. Stop signals during a write: the save is the old one or the new one, whole.
+stopped_before_rename=0
+for signal in TERM HUP INT; do
+    cp "$work/saves/Save1.ini" "$work/original.ini"
+    drive_program --dir "$work/saves" --backups "$work/backups"
+    click "Load"
+    await "1" "##central_panel" || fail "the save did not load"
+    click "##gold"
+    xdotool type --delay 50 "+1"
+    sleep 0.3
+    click "Overwrite the source file (with backup)" "##change_panel"
+    mark
+    click "WRITE"
+    await_new "Continue" "Confirm" || fail "no question for overwriting the source"
+    click "Continue" "Confirm"
+    drive_signal "$signal" 60
+    if cmp -s "$work/saves/Save1.ini" "$work/original.ini"; then
+        stopped_before_rename=$((stopped_before_rename + 1))
+    else
+        same_but_gold "$work/saves/Save1.ini" "$work/original.ini"
+    fi
+    [ -z "$(find "$work/saves" -name '*.tmp')" ] || fail "SIG$signal left a temporary file"
+    for backup in "$work/backups"/*/; do
+        [ -f "$backup/source.txt" ] || fail "SIG$signal left a half-made backup $backup"
+        [ ! -e "$backup/copying.tmp" ] || fail "SIG$signal left a part file in $backup"
+    done
+done
+echo "xvfb_work: SIGTERM, SIGHUP and SIGINT during a write each ended the program with" \
+    "status 0 and left the save whole ($stopped_before_rename stopped before the rename)," \
+    "with no temporary file and no half-made backup"
