@@ -105,33 +105,28 @@ screenshot() {
 # Closes the window the way a window manager does; it must end on its own with status 0,
 # within $1 seconds (default 5).
 drive_close() {
-    local seconds=${1:-5}
     python3 scripts/close_x11_window.py "$drive_window"
-    for _ in $(seq $((seconds * 10))); do
+    drive_await_end "${1:-5}" "the window did not close"
+}
+
+# Waits up to $1 seconds for the program to end by itself with status 0; else fails with $2.
+drive_await_end() {
+    for _ in $(seq $(($1 * 10))); do
         kill -0 "$drive_app_pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$drive_app_pid" 2>/dev/null && fail "the window did not close within $seconds s"
+    kill -0 "$drive_app_pid" 2>/dev/null && fail "$2 within $1 s"
     local status=0
     wait "$drive_app_pid" || status=$?
     drive_app_pid=""
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    [ "$status" -eq 0 ] || fail "exit status $status ($2?)"
 }
 
 # Sends the program a signal (TERM, HUP, INT: logout, a closed terminal, Ctrl-C); like
 # drive_close, it must end on its own with status 0 within $2 seconds (default 5).
 drive_signal() {
-    local seconds=${2:-5}
     kill -s "$1" "$drive_app_pid"
-    for _ in $(seq $((seconds * 10))); do
-        kill -0 "$drive_app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$drive_app_pid" 2>/dev/null && fail "SIG$1 did not end the program within $seconds s"
-    local status=0
-    wait "$drive_app_pid" || status=$?
-    drive_app_pid=""
-    [ "$status" -eq 0 ] || fail "exit status $status after SIG$1"
+    drive_await_end "${2:-5}" "SIG$1 did not end the program"
 }
 
 # The controller: a stand-in gamepad (QUILLMERE_TEST_GAMEPAD, src/ui/stand_in_gamepad.h) that

@@ -36,15 +36,30 @@ same_but_gold() {
     [ ! -e "$1.tmp" ] || fail "a temporary file is left beside $(basename "$1")"
 }
 
+# Loads the chosen save and types $1 into the gold field.
+load_and_add_gold() {
+    click "Load"
+    await "1" "##central_panel" || fail "the save did not load"
+    click "##gold"
+    xdotool type --delay 50 "$1"
+    sleep 0.3
+}
+
+# WRITE over the source and "Continue"; the write starts.
+overwrite_source() {
+    click "Overwrite the source file (with backup)" "##change_panel"
+    mark
+    click "WRITE"
+    await_new "Continue" "Confirm" || fail "no question for overwriting the source"
+    mark
+    click "Continue" "Confirm"
+}
+
 drive_display 1280x1024
 drive_program --dir "$work/saves" --backups "$work/backups"
 
 # 1. WRITE shows its progress, then "Done".
-click "Load"
-await "1" "##central_panel" || fail "the save did not load"
-click "##gold"
-xdotool type --delay 50 "+5000"
-sleep 0.3
+load_and_add_gold "+5000"
 mark
 click "WRITE"
 for _ in $(seq 600); do
@@ -60,12 +75,7 @@ same_but_gold "$work/saves/Save3.ini" "$work/saves/Save1.ini"
 # 2. WRITE over the source, "Continue", and the window closes at once: the write ends whole
 #    before the program does.
 cp "$work/saves/Save1.ini" "$work/original.ini"
-click "Overwrite the source file (with backup)" "##change_panel"
-mark
-click "WRITE"
-await_new "Continue" "Confirm" || fail "no question for overwriting the source"
-mark
-click "Continue" "Confirm"
+overwrite_source
 drive_close 60  # the write ends first
 closed_early=yes
 [ -n "$(widget_box "$work/widgets.log" "OK" "Done###" "$drive_since")" ] && closed_early=no
@@ -78,16 +88,8 @@ stopped_before_rename=0
 for signal in TERM HUP INT; do
     cp "$work/saves/Save1.ini" "$work/original.ini"
     drive_program --dir "$work/saves" --backups "$work/backups"
-    click "Load"
-    await "1" "##central_panel" || fail "the save did not load"
-    click "##gold"
-    xdotool type --delay 50 "+1"
-    sleep 0.3
-    click "Overwrite the source file (with backup)" "##change_panel"
-    mark
-    click "WRITE"
-    await_new "Continue" "Confirm" || fail "no question for overwriting the source"
-    click "Continue" "Confirm"
+    load_and_add_gold "+1"
+    overwrite_source
     drive_signal "$signal" 60
     if cmp -s "$work/saves/Save1.ini" "$work/original.ini"; then
         stopped_before_rename=$((stopped_before_rename + 1))

@@ -18,13 +18,6 @@ FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-std::int64_t unix_nanoseconds(const FILETIME& time) {
-    // FILETIME counts 100 ns steps since 1601-01-01.
-    const std::int64_t ticks = static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-    constexpr std::int64_t epoch_ticks = 116444736000000000;
-    return (ticks - epoch_ticks) * 100;
-}
 
 // The path a handle leads to, in the "\\?\" form that takes paths of any length.
 std::filesystem::path final_path(HANDLE handle) {
