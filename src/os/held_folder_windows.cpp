@@ -42,7 +42,11 @@ Result<HeldFolder> hold_at(const std::filesystem::path& open, const std::filesys
                                 FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!folder.valid()) return fail(error_reason(last_error()));
+    if (!folder.valid()) {
+        // A folder that is not there is a path not found, as a file in it would say.
+        const int code = last_error();
+        return fail(error_reason(code == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code));
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(folder.get(), &info)) return fail(error_reason(last_error()));
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {

@@ -146,7 +146,10 @@ TEST_F(LoadFlow, FolderTextIsTrimmedForPathsButKeptAsTyped) {
 TEST_F(LoadFlow, EnteredFoldersBecomeAbsoluteAndNormalised) {
     dir.write("other/Save5.ini", save_with(2));
     AppState state = start();
-    const fs::path relative = fs::relative(dir.path() / "other", fs::current_path());
+    // Started in the temporary folder; the paths below are relative to it.
+    const fs::path started_in = fs::current_path();
+    fs::current_path(dir.path());
+    const fs::path relative = "other";
     state.folder_text = " " + path_text(relative / "." / ".." / "other" / "") + " ";
     folder_typed(state);
     EXPECT_EQ(state.folder_text, path_text(dir.path() / "other"));
@@ -159,6 +162,7 @@ TEST_F(LoadFlow, EnteredFoldersBecomeAbsoluteAndNormalised) {
     open_save_path(state, relative / "." / "Save5.ini");
     EXPECT_EQ(state.folder_text, path_text(dir.path() / "other"));
     EXPECT_TRUE(state.loaded);
+    fs::current_path(started_in);
 }
 
 TEST_F(LoadFlow, OpenOtherFileTakesAnyNameAndItsFolder) {
