@@ -1,6 +1,8 @@
 // What the backup buttons do: back up now, restore requests and confirmed restores.
 #include "app/backups.h"
 
+#include <algorithm>
+
 #include "app/advice.h"
 #include "app/game_guard.h"
 #include "app/load.h"
@@ -38,9 +40,23 @@ void open_backup_manager(AppState& state) {
     backup_rows_changed(state.backup_rows);
 }
 
+std::optional<std::size_t> selected_row(AppState& state,
+                                        const std::vector<std::filesystem::path>& rows) {
+    if (!state.selected_backup) return std::nullopt;
+    const auto found = std::find_if(
+        rows.begin(), rows.end(),
+        [&](const std::filesystem::path& row) { return row.filename() == *state.selected_backup; });
+    if (found == rows.end()) {
+        state.selected_backup.reset();  // gone from the folder: nothing is selected
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - rows.begin());
+}
+
 void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows) {
-    if (!state.selected_backup || *state.selected_backup >= rows.size()) return;
-    Result<PendingRestore> asked = restore_request(state, rows[*state.selected_backup]);
+    const std::optional<std::size_t> row = selected_row(state, rows);
+    if (!row) return;
+    Result<PendingRestore> asked = restore_request(state, rows[*row]);
     if (!asked) {
         show_message(state, "Cannot restore", asked.error());
         return;
@@ -121,13 +137,13 @@ WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
         game_blocks_folder(order.env, order.restore.target)) {
         return message_when_done("Game is running", "Quit the game before restoring.");
     }
-    // The backup's record decides as before; only where it has none does the folder the
-    // question named stand in for the Folder field, which may have changed meanwhile.
+    // Into the folder the question named, fixed when it was asked: the backup's record is
+    // not read again, so rewriting it meanwhile sends nothing elsewhere.
     Result<RestoreResult> restored =
-        restore_backup(order.restore.backup, order.backup_dir, order.restore.target,
-                       file_steps(progress, "Backing up", 0.0f, 0.45f),
-                       file_steps(progress, "Restoring", 0.45f, 0.9f));
-    // The "before-restore" backup is listed, even after a failure.
+        restore_backup_into(order.restore.backup, order.restore.target, order.backup_dir,
+                            file_steps(progress, "Backing up", 0.0f, 0.45f),
+                            file_steps(progress, "Restoring", 0.45f, 0.9f));
+    // A "before-restore" backup is listed.
     if (!restored) {
         return backups_changed_then(
             message_when_done("Restore failed", with_held_file_advice(restored.error())));

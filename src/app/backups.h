@@ -3,6 +3,7 @@
 // window is drawn by ui/backups_window.cpp.
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ Result<PendingRestore> restore_request(const AppState& state, const std::filesys
 // restore, status, refresh; the roster is read again when it shows a save of that folder).
 void restore_confirmed(AppState& state, const PendingRestore& restore);
 
+// The row of the selected backup in `rows`; nothing when none is selected or when it is no
+// longer among them, which clears the selection.
+std::optional<std::size_t> selected_row(AppState& state,
+                                        const std::vector<std::filesystem::path>& rows);
 // "Restore selected" (action::RestoreSelected, over the rows the manager shows): a restore
 // request for the selected row when it exists in `rows` (replacing any pending
 // confirmation), or the message that refuses it; nothing otherwise.

@@ -37,7 +37,7 @@ TEST_F(BackupActions, BackUpNowNamesTheNewBackupOrReportsTheFailure) {
 }
 
 TEST_F(BackupActions, OpeningTheManagerStartsWithoutSelection) {
-    state.selected_backup = 4;
+    state.selected_backup = fs::path("20240105_134501_manual");
     open_backup_manager(state);
     EXPECT_TRUE(state.show_backups);
     EXPECT_FALSE(state.selected_backup);
@@ -48,10 +48,11 @@ TEST_F(BackupActions, RestoreSelectedAsksOnlyForARowThatExists) {
     const std::vector<fs::path> rows = list_backups(backups);
     request_restore(state, rows);  // nothing selected
     EXPECT_FALSE(state.pending_confirm);
-    state.selected_backup = 1;  // past the end
+    state.selected_backup = fs::path("20240105_134501_manual");  // no such backup
     request_restore(state, rows);
     EXPECT_FALSE(state.pending_confirm);
-    state.selected_backup = 0;
+    EXPECT_FALSE(state.selected_backup);
+    state.selected_backup = rows[0].filename();
     request_restore(state, rows);
     ASSERT_TRUE(state.pending_confirm);
     const auto& restore = std::get<PendingRestore>(*state.pending_confirm);
@@ -119,6 +120,32 @@ TEST_F(BackupActions, RestoreGoesIntoTheFolderTheQuestionNamed) {
     EXPECT_FALSE(state.popup);
     EXPECT_EQ(read_bytes(saves / "Save1.ini"), "old");
     EXPECT_TRUE(fs::is_empty(other));
+}
+
+// The folder the question named is the folder restored into and the one the game check looks
+// at: a record rewritten after the question changes neither.
+TEST_F(BackupActions, ARecordRewrittenAfterTheQuestionChangesNothing) {
+    back_up_now(state);
+    const fs::path backup = list_backups(backups).at(0);
+    const auto original = snapshot(saves);
+    dir.write("saves/Save1.ini", "changed since");
+    const PendingRestore asked = *restore_request(state, backup);
+    ASSERT_EQ(asked.target, saves);
+    dir.write("other/Save1.ini", "another player's");
+    write_bytes(backup / "source.txt", path_text(dir.path() / "other"));
+
+    game_folder = saves;
+    game_running = true;
+    restore_confirmed(state, asked);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->body, "Quit the game before restoring.");
+    state.popup.reset();
+
+    game_running = false;
+    restore_confirmed(state, asked);
+    EXPECT_FALSE(state.popup) << state.popup->body;
+    EXPECT_TRUE(SaveFolder::same_files(snapshot(saves), original));
+    EXPECT_EQ(read_bytes(dir.path() / "other" / "Save1.ini"), "another player's");
 }
 
 TEST_F(BackupActions, FailedRestoreKeepsTheManagerOpenAndTheStatus) {
@@ -239,7 +266,7 @@ TEST_F(BackupActions, RestoreRequestRefusesARelativeRecordAndBoundsWhatItShows) 
     dir.write("backups/20240105_134501_manual/Save1.ini", "old");
     dir.write("backups/20240105_134501_manual/source.txt", "saves");
     const std::vector<fs::path> rows = list_backups(backups);
-    state.selected_backup = 0;
+    state.selected_backup = rows[0].filename();
     request_restore(state, rows);
     EXPECT_FALSE(state.pending_confirm);
     ASSERT_TRUE(state.popup);
@@ -264,6 +291,32 @@ TEST_F(BackupActions, RestoreRequestRefusesARelativeRecordAndBoundsWhatItShows) 
     EXPECT_LT(question.size(), 2000u);
     EXPECT_NE(question.find("y\xE2\x80\xA6y"), std::string::npos);
     EXPECT_NE(question.find("end?\n"), std::string::npos) << question;
+}
+
+// The selection is a backup, not a row: a backup another window adds above it does not move
+// "Restore selected" onto the newer one, and a selected backup that is gone is no longer
+// selected.
+TEST_F(BackupActions, TheSelectionStaysWithItsBackupWhileRowsMove) {
+    dir.write("backups/20240105_134501_manual/Save1.ini", save_with(2, 1));
+    dir.write("backups/20240105_134501_manual/source.txt", path_text(saves));
+    open_backup_manager(state);
+    state.selected_backup = list_backups(backups).at(0).filename();
+
+    dir.write("backups/20990101_000000_manual/Save1.ini", save_with(2, 99));
+    dir.write("backups/20990101_000000_manual/source.txt", path_text(saves));
+    std::vector<fs::path> rows = list_backups(backups);
+    ASSERT_EQ(rows.at(0).filename(), "20990101_000000_manual");
+    request_restore(state, rows);
+    ASSERT_TRUE(state.pending_confirm);
+    EXPECT_EQ(std::get<PendingRestore>(*state.pending_confirm).backup,
+              backups / "20240105_134501_manual");
+    state.pending_confirm.reset();
+
+    fs::remove_all(backups / "20240105_134501_manual");
+    rows = list_backups(backups);
+    request_restore(state, rows);
+    EXPECT_FALSE(state.pending_confirm);
+    EXPECT_FALSE(state.selected_backup);
 }
 
 TEST_F(BackupActions, OpenFolderCreatesTheFolderThenShowsIt) {

@@ -187,7 +187,7 @@ TEST_F(WorkOnThreadsFlow, WhileAJobRunsTheActionsThatWouldInterfereWait) {
     const fs::path source = saves / "Save1.ini";
     state.pending_confirm = PendingWrite{{}, source, {"a line"}, "Overwrite?", true, source};
     state.backup_rows.backups = {backups / "20240101_000000_manual"};
-    state.selected_backup = 0;
+    state.selected_backup = fs::path("20240101_000000_manual");
     const FrameAction waiting[] = {action::BrowseFolder{},
                                    action::OpenOtherFile{},
                                    action::Load{},

@@ -441,7 +441,7 @@ TEST_F(WriteFlow, LaterConfirmationReplacesThePendingOne) {
 
     back_up_now(state);
     const std::vector<fs::path> rows = list_backups(backups);
-    state.selected_backup = 0;
+    state.selected_backup = rows[0].filename();
     request_restore(state, rows);
     ASSERT_TRUE(state.pending_confirm);
     const auto* restore = std::get_if<PendingRestore>(&*state.pending_confirm);
