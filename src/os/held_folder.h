@@ -89,7 +89,8 @@ struct EntryStatus {
 Result<EntryStatus> entry_status(const HeldFolder& folder, const std::filesystem::path& name,
                                  bool follow_links = false);
 
-// The bytes this user may still write on the held folder's file system.
+// The bytes this user may still write on the held folder's file system; a failure where the
+// file system does not say.
 Result<std::uint64_t> free_space(const HeldFolder& folder);
 
 Result<std::vector<DirectoryEntry>> list_held(const HeldFolder& folder);

@@ -119,6 +119,8 @@ Result<std::uint64_t> free_space(const HeldFolder& folder) {
     if (const int code = injected_fault(FileOp::metadata)) return fail(error_reason(code));
     struct statvfs st {};
     if (::fstatvfs(fd_of(folder), &st) != 0) return fail(error_reason(errno));
+    // A file system of no blocks at all (many FUSE and network file systems) does not say.
+    if (st.f_blocks == 0) return fail("the file system does not say how much is free");
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
