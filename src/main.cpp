@@ -25,7 +25,6 @@ namespace {
 
 // The test-only parts of the loop, as the switches ask.
 void set_up_diagnostics(qm::WindowLoop& loop, const qm::Diagnostics& diagnostics) {
-    if (!diagnostics.notice.empty()) std::fprintf(stderr, "%s\n", diagnostics.notice.c_str());
     loop.stand_in.file = diagnostics.test_gamepad;
     if (diagnostics.frame_counts) loop.frame_log.out = stderr;
 }
@@ -70,6 +69,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const qm::Diagnostics diagnostics = qm::read_diagnostics(qm::environment_variable);
+    if (!diagnostics.notice.empty()) std::fprintf(stderr, "%s\n", diagnostics.notice.c_str());
     if (const auto message = qm::missing_display_message(qm::environment_variable)) {
         qm::show_start_failure(*message);
         return 1;

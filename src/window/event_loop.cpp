@@ -110,13 +110,15 @@ void wait_for_events(WindowLoop& loop) {
     }
 }
 
-void read_gamepads_into(WindowLoop& loop) {
+// A reading after every wake-up: a control that changed counts as input, one held down asks
+// for one more frame.
+void poll_gamepads(WindowLoop& loop) {
     switch (gamepads_read(loop.gamepads, read_gamepads(loop.stand_in))) {
         case GamepadWake::changed:
             input_arrived(loop.pacer);
             break;
         case GamepadWake::held:
-            woke_up(loop.pacer);  // one frame, in which ImGui repeats a held direction
+            woke_up(loop.pacer);  // ImGui repeats a held direction in it
             break;
         case GamepadWake::nothing:
             break;
@@ -187,7 +189,7 @@ void run_event_loop(WindowLoop& loop, AppState& state) {
         } else {
             wait_for_events(loop);
         }
-        read_gamepads_into(loop);
+        poll_gamepads(loop);
         if (glfwWindowShouldClose(loop.window)) break;
         if (!loop.dropped.empty()) {
             const std::vector<std::filesystem::path> paths = std::exchange(loop.dropped, {});
