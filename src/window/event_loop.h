@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/state.h"
+#include "desktop/renderer.h"
 #include "diagnostics/frame_log.h"
 #include "diagnostics/stand_in_gamepad.h"
-#include "platform/renderer.h"
 #include "window/frame_skip.h"
 #include "window/gamepad_poll.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
+#include "desktop/fonts.h"
 #include "diagnostics/widget_dump.h"
-#include "platform/fonts.h"
 #include "ui/style.h"
 #include "window/window_fit.h"
 
