@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
             qm::open_window(loop, *icon, options.ui_scale, diagnostics.widget_dump);
         !opened) {
         qm::show_start_failure(opened.error());
+        qm::close_window(loop);
         return 1;
     }
     qm::AppState state = initial_state(options, loop, diagnostics);

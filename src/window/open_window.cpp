@@ -114,7 +114,10 @@ Status set_up_imgui(WindowLoop& loop, float content_scale, float ui_scale, bool 
     return success();
 }
 
+// The back end is set up whenever the context is: the renderer is the only step after them
+// that may fail.
 void shut_down_imgui(WindowLoop& loop) {
+    if (ImGui::GetCurrentContext() == nullptr) return;
     if (loop.renderer.shutdown) loop.renderer.shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext();
@@ -127,13 +130,10 @@ Status open_window(WindowLoop& loop, const IconImage& icon, float ui_scale, bool
     const float content_scale = monitor_content_scale();
     loop.window = create_window(icon, ui_scale);
     if (!loop.window) {
-        const std::string why = last_glfw_error();
-        glfwTerminate();
-        return fail("Quillmere needs OpenGL 2.1 or newer and could not get it: " + why +
-                    ". Updating the graphics driver usually helps.");
+        return fail("Quillmere needs OpenGL 2.1 or newer and could not get it: " +
+                    last_glfw_error() + ". Updating the graphics driver usually helps.");
     }
     if (Status drawing = set_up_imgui(loop, content_scale, ui_scale, widget_dump); !drawing) {
-        close_window(loop);
         return drawing;
     }
     // From now on GLFW's reports go to stderr as they come.
@@ -149,9 +149,9 @@ void hide_window(WindowLoop& loop) {
 
 void close_window(WindowLoop& loop) {
     shut_down_imgui(loop);
-    glfwDestroyWindow(loop.window);
+    if (loop.window) glfwDestroyWindow(loop.window);
     loop.window = nullptr;
-    glfwTerminate();
+    glfwTerminate();  // nothing when GLFW did not start
 }
 
 }  // namespace qm
