@@ -9,7 +9,7 @@
 
 #include <utility>
 
-#include "desktop/session_end.h"
+#include "window/session_end.h"
 #include "os/stop.h"
 
 namespace qm {

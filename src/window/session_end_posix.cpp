@@ -1,4 +1,4 @@
-#include "desktop/session_end.h"
+#include "window/session_end.h"
 
 namespace qm {
 
