@@ -8,6 +8,7 @@
 
 #include "app/load.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "quillmere_version.h"
 
 namespace qm {
@@ -91,7 +92,8 @@ struct GivenValues {
 // Takes the value of the option at args[i], which is args[i + 1].
 Status take_value(const std::vector<std::string>& args, std::size_t i, const ValueOption& option,
                   GivenValues& given) {
-    if (i + 1 >= args.size() || args[i + 1].empty() || is_known_option(args[i + 1])) {
+    if (i + 1 >= args.size() || trim_white_space(args[i + 1]).empty() ||
+        is_known_option(args[i + 1])) {
         return refusal(std::string(option.name) + " needs a " + std::string(option.value) +
                        " after it");
     }
@@ -143,14 +145,18 @@ Result<StartupOptions> parse_command_line(
         } else if (arg.starts_with("-")) {
             return refusal("unknown option " + arg);
         } else if (!options.save_file && is_ini_path(path_from_text(arg))) {
-            options.save_file = path_from_text(arg);
+            options.save_file = absolute_path(path_from_text(arg));
         }
     }
-    const auto dir = given_path(given, "--dir");
+    // Every path is absolute from here on: a backup records where its files came from, and a
+    // relative record would name another folder when the program is started elsewhere.
+    const auto dir = given.values.find("--dir");
     const auto backups = given_path(given, "--backups");
-    options.save_folder = dir ? *dir : default_folder();
-    options.backup_dir = backups ? *backups : default_backup_dir(env);
-    options.game_folder = given_path(given, "--game");
+    const auto game = given_path(given, "--game");
+    options.save_folder =
+        dir != given.values.end() ? save_folder(dir->second) : absolute_path(default_folder());
+    options.backup_dir = absolute_path(backups ? *backups : default_backup_dir(env));
+    if (game) options.game_folder = absolute_path(*game);
     options.ui_scale = given.ui_scale.value_or(steam_deck(env) ? steam_deck_ui_scale : 1.0f);
     options.under_steam = started_by_steam(env);
     return options;

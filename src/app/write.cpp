@@ -21,7 +21,9 @@
 #include "core/paths.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "core/save_names.h"
 #include "core/text.h"
+#include "core/write_with_backup.h"
 #include "os/identity.h"
 
 namespace qm {
@@ -52,26 +54,27 @@ struct WriteOrder {
     std::vector<std::string> lines;  // the change lines of a source already read and changed
 };
 
-// The "before-write" backup and the safe write of a document that holds the changes;
-// returns the backup's path or the failing step's message with its advice. The write takes
-// most of the time:
-// the bar moves from 0.3 to 0.9 with its steps.
-Result<std::filesystem::path> backup_and_write(const WriteOrder& order, const SaveDocument& doc,
-                                               WorkProgress& progress) {
+// The "before-write" backup and the safe write of a document that holds the changes, both
+// through the save folder held once (core/write_with_backup.h); a failure's message comes
+// with the advice for the step that failed. The write takes most of the time: the bar moves
+// from 0.3 to 0.9 with its steps.
+Result<WriteDone> backup_and_write(const WriteOrder& order, const SaveDocument& doc,
+                                   WorkProgress& progress) {
     progress.report("Backing up\u2026", 0.2f);
-    Result<std::filesystem::path> backup =
-        create_backup(order.folder, order.backup_dir, "before-write",
-                      file_steps(progress, "Backing up", 0.2f, 0.3f));
-    if (!backup) return fail(with_backup_advice(backup.error(), order.folder, order.backup_dir));
+    bool writing = false;  // the write's steps have begun: the backup is made
     SafeWriteOptions options;
-    options.progress = [&progress, writing = "Writing " + path_text(order.target.filename()) +
-                                             "\u2026"](float done) {
-        progress.report(writing, 0.3f + 0.6f * done);
+    options.progress = [&progress, &writing,
+                        step = "Writing " + path_text(order.target.filename()) +
+                               "\u2026"](float done) {
+        writing = true;
+        progress.report(step, 0.3f + 0.6f * done);
     };
-    if (Status written = safe_write(doc, order.target, order.allow_overwrite, options); !written) {
-        return fail(with_write_advice(written.error(), order.target.parent_path()));
-    }
-    return backup;
+    Result<WriteDone> done =
+        write_with_backup(doc, order.target, order.backup_dir, order.allow_overwrite, options,
+                          file_steps(progress, "Backing up", 0.2f, 0.3f));
+    if (done) return done;
+    return fail(writing ? with_write_advice(done.error(), order.target.parent_path())
+                        : with_backup_advice(done.error(), order.folder, order.backup_dir));
 }
 
 // Items queued after WRITE was pressed were not written and stay queued; of equal rows,
@@ -99,21 +102,25 @@ std::string check_in_game_text(const std::string& name, const AppState& state) {
 
 // A successful write's result: the status, the items, the lists, the preview box marked as
 // written, "Done", and the roster read again when the write replaced the loaded save.
-WorkResult written(const WriteOrder& order, const std::filesystem::path& backup,
-                   std::vector<std::string> lines, std::optional<LoadedAgain> again) {
+WorkResult written(const WriteOrder& order, const WriteDone& done, std::vector<std::string> lines,
+                   std::optional<LoadedAgain> again) {
     return [items = order.changes.item_additions, name = path_text(order.target.filename()),
             folder = order.target.has_parent_path() ? path_text(order.target.parent_path())
                                                     : std::string("."),
-            backup_text = path_text(backup), lines = std::move(lines),
+            backup_text = path_text(done.backup), lines = std::move(lines),
+            // A file with other names (hard links): they still show the old content.
+            others = other_names_note(order.target, done.other_names),
             again = std::move(again)](AppState& state) mutable {
         state.status = "Wrote " + name + ". Backup: " + backup_text +
                        ". Turn off Steam Cloud if your save gets reverted.";
+        if (!others.empty()) state.status += " " + others;
         remove_written_items(state, items);
         refresh_save_lists(state);
         // The lines are on disk now, no longer waiting for WRITE.
         state.preview_text = "Written to " + name + ":\n" + join_lines(lines);
         show_message(state, "Done",
-                     "Wrote " + name + " in " + folder + "\nBackup: " + backup_text + "\n\n" +
+                     "Wrote " + name + " in " + folder + "\nBackup: " + backup_text +
+                         (others.empty() ? "" : "\n" + others) + "\n\n" +
                          check_in_game_text(name, state));
         if (again) put_loaded_again(state, std::move(*again));
     };
@@ -135,7 +142,7 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
         }
         prepared = std::move(*doc);
     }
-    Result<std::filesystem::path> backup = backup_and_write(order, *prepared, progress);
+    Result<WriteDone> backup = backup_and_write(order, *prepared, progress);
     prepared.reset();  // the written document is not needed for reading the file again
     // A backup may be made even when the write fails.
     if (!backup) {
@@ -224,8 +231,8 @@ void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::pat
 }  // namespace
 
 bool is_valid_new_file_name(std::string_view name) {
-    const std::string lower = ascii_lower(name);
-    return name.size() >= 5 && lower.ends_with(".ini") &&
+    // What backups copy and restores bring back: a new file is never one they would miss.
+    return counts_as_save(path_from_text(name)) &&
            name.find_first_of("/:\\") == std::string_view::npos;
 }
 

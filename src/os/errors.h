@@ -16,5 +16,7 @@ enum class ErrorKind {
     read_only  // a read-only file system or a write-protected medium
 };
 ErrorKind error_kind(int code);
+// The reason for a file that is not there (ENOENT, ERROR_FILE_NOT_FOUND).
+std::string not_found_reason();
 
 }  // namespace qm::os

@@ -31,4 +31,8 @@ ErrorKind error_kind(int code) {
     }
 }
 
+std::string not_found_reason() {
+    return error_reason(ENOENT);
+}
+
 }  // namespace qm::os

@@ -39,4 +39,8 @@ ErrorKind error_kind(int code) {
     }
 }
 
+std::string not_found_reason() {
+    return error_reason(ERROR_FILE_NOT_FOUND);
+}
+
 }  // namespace qm::os

@@ -155,7 +155,7 @@ TEST_F(AdviceAfterMessages, BackupFolderOnWriteAndRestore) {
         }
 
         state.popup.reset();
-        restore_confirmed(state, restore_request(state, backup));
+        restore_confirmed(state, *restore_request(state, backup));
         ASSERT_TRUE(state.popup);
         EXPECT_EQ(state.popup->title, "Restore failed");
         if (c.restore_advice.empty()) {
@@ -167,9 +167,27 @@ TEST_F(AdviceAfterMessages, BackupFolderOnWriteAndRestore) {
     // A file held while the save is copied back: the held-file line.
     Failing held_rename(os::FileOp::rename, sharing_violation);
     state.popup.reset();
-    restore_confirmed(state, restore_request(state, backup));
+    restore_confirmed(state, *restore_request(state, backup));
     ASSERT_TRUE(state.popup);
     EXPECT_TRUE(ends_with(state.popup->body, held)) << state.popup->body;
+}
+
+// A restore's copies that fail are advised about the save folder they copy into, not about
+// the backup folder of the "before-restore" backup made before them.
+TEST_F(AdviceAfterMessages, ARestoresCopyIsAdvisedAboutTheSaveFolder) {
+    back_up_now(state);
+    const fs::path backup = list_backups(backups).at(0);
+    // The before-restore backup copies the folder's two saves; the restore's copies follow.
+    int copies = 0;
+    os::set_fault_hook([&copies](os::FileOp op) {
+        return op == os::FileOp::copy && ++copies > 2 ? disk_full : 0;
+    });
+    restore_confirmed(state, *restore_request(state, backup));
+    os::set_fault_hook({});
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Restore incomplete");
+    EXPECT_NE(state.popup->body.find("\n" + disk_full_advice(saves) + "\n\n"), std::string::npos)
+        << state.popup->body;
 }
 
 #ifndef _WIN32
