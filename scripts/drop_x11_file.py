@@ -10,24 +10,12 @@ import sys
 import time
 import urllib.parse
 
+from close_x11_window import ClientMessage  # the same event, beside this script
+
 CLIENT_MESSAGE = 33
 SELECTION_REQUEST = 30
 SELECTION_NOTIFY = 31
 CURRENT_TIME = 0
-XA_ATOM = 4
-
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [
-        ("type", ctypes.c_int),
-        ("serial", ctypes.c_ulong),
-        ("send_event", ctypes.c_int),
-        ("display", ctypes.c_void_p),
-        ("window", ctypes.c_ulong),
-        ("message_type", ctypes.c_ulong),
-        ("format", ctypes.c_int),
-        ("data", ctypes.c_long * 5),
-    ]
 
 
 class SelectionRequest(ctypes.Structure):

@@ -90,6 +90,17 @@ choose_save() {
     click "##save" "##top_panel"
     click "$1" "##Combo"
 }
+# The form cleared, gold "+1", WRITE as a new file, until "Done" ($1 names the save for the
+# message).
+write_gold_plus_one() {
+    click "Clear form" "##edit_panel"
+    click "##gold" "##edit_panel"
+    xdotool type --delay 50 "+1"
+    sleep 0.3
+    mark
+    click "WRITE"
+    await_new "OK" "Done###" || fail "no \"Done\" after WRITE of $1"
+}
 
 # 1. A failed load leaves the loaded save on screen and in the write.
 click "Load"
@@ -149,13 +160,7 @@ PY
 [ "$(gold_of "$work/saves/Save1.ini")" = 4321 ] || fail "the test could not change the gold"
 await "Load again" "##central_panel" || fail "no \"Load again\" after Save1.ini changed on disk"
 click "Load again" "##central_panel"
-click "Clear form" "##edit_panel"
-click "##gold" "##edit_panel"
-xdotool type --delay 50 "+1"
-sleep 0.3
-mark
-click "WRITE"
-await_new "OK" "Done###" || fail "no \"Done\" after WRITE from the save loaded again"
+write_gold_plus_one "the save loaded again"
 click "OK" "Done###"
 [ -f "$work/saves/Save5.ini" ] || fail "no Save5.ini written: $(files_in "$work/saves")"
 [ "$(gold_of "$work/saves/Save5.ini")" = 4322 ] ||
@@ -213,13 +218,7 @@ salves() { numbers_after "$1" "" Storage | tr ' ' '\n' | grep -cx "$salve" || tr
 # Dropped now, the save is loaded: WRITE makes its gold + 1 in its own folder.
 drop "$work/other/Dropped.ini"
 await "1" "##central_panel" || fail "the dropped save did not load"
-click "Clear form" "##edit_panel"
-click "##gold" "##edit_panel"
-xdotool type --delay 50 "+1"
-sleep 0.3
-mark
-click "WRITE"
-await_new "OK" "Done###" || fail "no \"Done\" after WRITE of the dropped save"
+write_gold_plus_one "the dropped save"
 written=$(cd "$work/other" && ls | grep -vxF Dropped.ini || true)
 [ "$(echo "$written" | wc -w)" -eq 1 ] || fail "expected one new save beside Dropped.ini: $written"
 [ "$(gold_of "$work/other/$written")" = $(($(gold_of "$work/other/Dropped.ini") + 1)) ] ||
