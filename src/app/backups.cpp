@@ -1,6 +1,8 @@
 // What the backup buttons do: back up now, restore requests and confirmed restores.
 #include "app/backups.h"
 
+#include <algorithm>
+
 #include "app/advice.h"
 #include "app/game_guard.h"
 #include "app/load.h"
@@ -9,12 +11,14 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
+#include "core/restore.h"
+#include "core/text.h"
 #include "os/folders.h"
 
 namespace qm {
 
 void back_up_now(AppState& state) {
-    start_work(state, "Backing up\u2026", JobKind::write,
+    start_work(state, "Back up now", "Backing up\u2026", JobKind::write,
                [folder = save_folder(state.folder_text),
                 backup_dir = state.backup_dir](WorkProgress& progress) -> WorkResult {
                    Result<std::filesystem::path> backup = create_backup(
@@ -22,7 +26,9 @@ void back_up_now(AppState& state) {
                    // A failed backup may leave a folder too.
                    if (!backup) {
                        return backups_changed_then(message_when_done(
-                           "Backup failed", with_missing_folder_advice(folder, backup.error())));
+                           "Backup failed",
+                           with_missing_folder_advice(
+                               folder, with_backup_advice(backup.error(), folder, backup_dir))));
                    }
                    return backups_changed_then([backup = *backup](AppState& state) {
                        state.status = "Backed up to " + path_text(backup);
@@ -36,9 +42,28 @@ void open_backup_manager(AppState& state) {
     backup_rows_changed(state.backup_rows);
 }
 
+std::optional<std::size_t> selected_row(AppState& state,
+                                        const std::vector<std::filesystem::path>& rows) {
+    if (!state.selected_backup) return std::nullopt;
+    const auto found = std::find_if(
+        rows.begin(), rows.end(),
+        [&](const std::filesystem::path& row) { return row.filename() == *state.selected_backup; });
+    if (found == rows.end()) {
+        state.selected_backup.reset();  // gone from the folder: nothing is selected
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - rows.begin());
+}
+
 void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows) {
-    if (!state.selected_backup || *state.selected_backup >= rows.size()) return;
-    state.pending_confirm = restore_request(state, rows[*state.selected_backup]);
+    const std::optional<std::size_t> row = selected_row(state, rows);
+    if (!row) return;
+    Result<PendingRestore> asked = restore_request(state, rows[*row]);
+    if (!asked) {
+        show_message(state, "Cannot restore", asked.error());
+        return;
+    }
+    state.pending_confirm = std::move(*asked);
 }
 
 void open_backup_folder(AppState& state) {
@@ -53,13 +78,23 @@ std::string backup_row_text(const std::filesystem::path& backup, std::size_t cou
     return path_text(backup.filename()) + "   (" + std::to_string(count) + " files)";
 }
 
-PendingRestore restore_request(const AppState& state, const std::filesystem::path& backup) {
-    return PendingRestore{backup, restore_target(backup, save_folder(state.folder_text))};
+Result<PendingRestore> restore_request(const AppState& state, const std::filesystem::path& backup) {
+    Result<std::filesystem::path> target = restore_target(backup, save_folder(state.folder_text));
+    if (!target) return fail(target.error());
+    return PendingRestore{backup, std::move(*target)};
 }
 
+namespace {
+
+std::string shown_path(const std::filesystem::path& path) {
+    return shortened_text(path_text(path), shown_path_limit);
+}
+
+}  // namespace
+
 std::string restore_question(const PendingRestore& restore) {
-    return "Restore the save files from:\n" + path_text(restore.backup.filename()) + "\ninto " +
-           path_text(restore.target) +
+    return "Restore the save files from:\n" + shown_path(restore.backup.filename()) + "\ninto " +
+           shown_path(restore.target) +
            "?\n\nThe CURRENT state is backed up first, so you can undo this.";
 }
 
@@ -74,17 +109,38 @@ struct RestoreOrder {
     std::optional<std::filesystem::path> loaded;  // the loaded save's file
 };
 
-// A successful restore's result: the status, the manager closed, the lists, and the roster
-// read again when the restore went into the loaded save's folder.
+// A restore's result: the status, the lists, and the roster read again when the restore went
+// into the loaded save's folder. A complete restore closes the manager; one that could not
+// bring back every save says which, and the manager stays open for undoing it.
 WorkResult restored_into(const RestoreResult& restored, std::optional<LoadedAgain> again) {
     return [restored, again = std::move(again)](AppState& state) mutable {
-        state.status = "Restored into " + path_text(restored.target) +
-                       ". The previous state is saved in " +
-                       path_text(restored.before_restore.filename());
-        state.show_backups = false;
+        const std::string previous = path_text(restored.before_restore.filename());
+        const std::string shortfall = restore_shortfall(restored);
+        if (shortfall.empty()) {
+            state.status = "Restored into " + shown_path(restored.target) +
+                           ". The previous state is saved in " + previous;
+            state.show_backups = false;
+        } else {
+            state.status =
+                "Restored " + std::to_string(restored.files - restored.not_restored.size()) +
+                " of " + std::to_string(restored.files) + " files into " +
+                shown_path(restored.target) + ". The previous state is saved in " + previous;
+            // The advice fits the last file's reason: its copy went into the target folder.
+            show_message(state, "Restore incomplete",
+                         with_write_advice(shortfall, restored.target) +
+                             "\n\nThe previous state is saved in " + previous + ".");
+        }
         refresh_save_lists(state);
         if (again) put_loaded_again(state, std::move(*again));
     };
+}
+
+// A failed restore's message with its advice: once copying has begun, the failure is a copy's
+// into the target folder; before, it is the "before-restore" backup's, a backup like any
+// other.
+std::string restore_advice(const RestoreOrder& order, bool copying, std::string message) {
+    if (copying) return with_write_advice(std::move(message), order.restore.target);
+    return with_backup_advice(std::move(message), order.restore.target, order.backup_dir);
 }
 
 WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
@@ -93,16 +149,21 @@ WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
         game_blocks_folder(order.env, order.restore.target)) {
         return message_when_done("Game is running", "Quit the game before restoring.");
     }
-    // The backup's record decides as before; only where it has none does the folder the
-    // question named stand in for the Folder field, which may have changed meanwhile.
+    // Into the folder the question named, fixed when it was asked: the backup's record is
+    // not read again, so rewriting it meanwhile sends nothing elsewhere.
+    bool copying = false;
     Result<RestoreResult> restored =
-        restore_backup(order.restore.backup, order.backup_dir, order.restore.target,
-                       file_steps(progress, "Backing up", 0.0f, 0.45f),
-                       file_steps(progress, "Restoring", 0.45f, 0.9f));
-    // The "before-restore" backup is listed, even after a failure.
+        restore_backup_into(order.restore.backup, order.restore.target, order.backup_dir,
+                            file_steps(progress, "Backing up", 0.0f, 0.45f),
+                            [&copying, steps = file_steps(progress, "Restoring", 0.45f, 0.9f)](
+                                std::size_t file, std::size_t files) {
+                                copying = true;
+                                steps(file, files);
+                            });
+    // A "before-restore" backup is listed.
     if (!restored) {
         return backups_changed_then(
-            message_when_done("Restore failed", with_held_file_advice(restored.error())));
+            message_when_done("Restore failed", restore_advice(order, copying, restored.error())));
     }
     std::optional<LoadedAgain> again;
     if (order.loaded && same_folder_on_disk(restored->target, order.loaded->parent_path())) {
@@ -118,7 +179,7 @@ void restore_confirmed(AppState& state, const PendingRestore& restore) {
     RestoreOrder order{restore, save_folder(state.folder_text), state.backup_dir, state.env,
                        std::nullopt};
     if (state.loaded) order.loaded = state.loaded->source_path;
-    start_work(state, "Backing up\u2026", JobKind::write,
+    start_work(state, "the restore", "Backing up\u2026", JobKind::write,
                [order = std::move(order)](WorkProgress& progress) -> WorkResult {
                    return restore_job(order, progress);
                });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/backup_rows.h"
+#include "app/loaded_file_watch.h"
 #include "app/work.h"
 #include "core/change_set.h"
 #include "core/item_catalogue.h"
@@ -79,7 +80,9 @@ struct AppState {
     std::string folder_text;
     std::string selected_save;
     std::vector<std::string> save_files;
+    std::string save_list_note;  // why the folder's saves could not be listed; empty when listed
     std::optional<SaveDocument> loaded;
+    LoadedFileWatch loaded_watch;  // notices that the loaded save changed on disk
     std::vector<RosterRow> roster_rows;
     double loaded_gold = 0;  // the gold of `loaded`, shown above the roster
     // False when the rows could not be read again after this program changed the loaded save
@@ -106,7 +109,8 @@ struct AppState {
     std::string status = "Pick a save file, then press Load.";
     std::filesystem::path backup_dir;
     bool show_backups = false;
-    std::optional<std::size_t> selected_backup;
+    // The selected backup by its folder's name, not its row: rows move when backups come and go.
+    std::optional<std::filesystem::path> selected_backup;
     BackupRows backup_rows;  // what the manager lists, kept between frames
     std::optional<PendingConfirm> pending_confirm;
     std::optional<Popup> popup;

@@ -7,20 +7,6 @@
 #include "os/identity.h"
 
 namespace qm::os {
-namespace {
-
-std::int64_t unix_nanoseconds(const FILETIME& time) {
-    // FILETIME counts 100 ns steps since 1601-01-01.
-    const std::int64_t ticks = static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-    constexpr std::int64_t epoch_ticks = 116444736000000000;
-    const std::int64_t since_1970 = ticks - epoch_ticks;
-    if (since_1970 > INT64_MAX / 100) return INT64_MAX;
-    if (since_1970 < INT64_MIN / 100) return INT64_MIN;
-    return since_1970 * 100;
-}
-
-}  // namespace
 
 Result<FileInfo> metadata(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::metadata, path)) return fail(error_reason(code));
@@ -30,7 +16,8 @@ Result<FileInfo> metadata(const std::filesystem::path& path) {
     if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
         (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
         return FileInfo{(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                        unix_nanoseconds(data.ftLastWriteTime)};
+                        unix_nanoseconds(data.ftLastWriteTime),
+                        (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
     }
     // Opening with no access right follows links and ignores other programs' sharing modes.
     Handle file(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
@@ -39,7 +26,8 @@ Result<FileInfo> metadata(const std::filesystem::path& path) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file.get(), &info)) return fail(error_reason(last_error()));
     return FileInfo{(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                    unix_nanoseconds(info.ftLastWriteTime)};
+                    unix_nanoseconds(info.ftLastWriteTime),
+                    (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
 }
 
 bool entry_exists(const std::filesystem::path& path) {

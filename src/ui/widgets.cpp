@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
+#include "diagnostics/item_probe.h"
 #include "ui/controller.h"
-#include "ui/probe.h"
 
 namespace qm::ui {
 

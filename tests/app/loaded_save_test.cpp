@@ -12,6 +12,7 @@
 #include "app/preview.h"
 #include "app/write.h"
 #include "core/backups.h"
+#include "support/app_fixtures.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {
@@ -84,17 +85,15 @@ TEST_F(LoadedSave, PreviewWriteAndContinueRefuseASaveThatIsNotLoaded) {
     EXPECT_TRUE(same_files(snapshot(dir.path()), before));
 }
 
-// After "Bad character data" the rows are the broken file's first ones while the previous
-// save stays loaded; a whole-team edit must not reach the broken file.
+// After "Bad character data" the previous save stays loaded with its own rows; a whole-team
+// edit must not reach the broken file.
 TEST_F(LoadedSave, AfterBadCharacterDataTheBrokenFileIsNotWritten) {
-    std::vector<Section> sections = save_sections(SaveSpec{});
-    sections[1].lines[2] = value_line("2", Records().text("info").repeat(1, 4).hex());
-    dir.write("saves/Save3.ini", save_text(sections));
+    dir.write("saves/Save3.ini", save_with_broken_character(3, 2));
     refresh_save_lists(state);
     state.selected_save = "Save3.ini";
     load_selected_save(state);
     ASSERT_EQ(state.popup->title, "Bad character data");
-    ASSERT_EQ(state.roster_rows.size(), 2u);
+    ASSERT_EQ(state.roster_rows.size(), 3u);
     const auto before = snapshot(dir.path());
 
     state.whole_team = true;
@@ -123,7 +122,7 @@ TEST_F(LoadedSave, OverwriteReadsTheSaveAgainAndKeepsWhatTheWriteLeft) {
     EXPECT_EQ(state.popup->body, done.body);
     EXPECT_EQ(state.selected_indices, std::set<std::size_t>{1});
     EXPECT_EQ(state.stat_inputs[1], "+10");
-    EXPECT_EQ(state.preview_text, "Garrick (Knight): STR 10\u219220");
+    EXPECT_EQ(state.preview_text, "Written to Save1.ini:\nGarrick (Knight): STR 10\u219220");
 
     // The next preview starts from the file on disk, as the roster now does.
     preview_changes(state);
@@ -149,7 +148,7 @@ TEST_F(LoadedSave, RestoreIntoTheLoadedSavesFolderReadsItAgain) {
     dir.write("backups/20240105_134502_manual/source.txt", path_text(saves));
     state.selected_indices = {0, 2};
 
-    restore_confirmed(state, restore_request(state, backups / "20240105_134501_manual"));
+    restore_confirmed(state, *restore_request(state, backups / "20240105_134501_manual"));
     EXPECT_FALSE(state.popup);
     ASSERT_EQ(state.roster_rows.size(), 5u);
     EXPECT_EQ(state.roster_rows[0].stats[1], 64);
@@ -159,7 +158,7 @@ TEST_F(LoadedSave, RestoreIntoTheLoadedSavesFolderReadsItAgain) {
 
     // A restore that leaves a file that cannot be read: the old rows stay, marked.
     state.selected_indices = {4};
-    restore_confirmed(state, restore_request(state, backups / "20240105_134502_manual"));
+    restore_confirmed(state, *restore_request(state, backups / "20240105_134502_manual"));
     EXPECT_EQ(state.roster_rows.size(), 5u);
     EXPECT_FALSE(state.roster_current);
     EXPECT_EQ(state.selected_indices, std::set<std::size_t>{4});
@@ -170,7 +169,7 @@ TEST_F(LoadedSave, RestoreIntoTheLoadedSavesFolderReadsItAgain) {
         << state.status;
 
     // A restore that reads well makes it current again.
-    restore_confirmed(state, restore_request(state, backups / "20240105_134501_manual"));
+    restore_confirmed(state, *restore_request(state, backups / "20240105_134501_manual"));
     EXPECT_TRUE(state.roster_current);
 }
 

@@ -162,11 +162,11 @@ TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
              ASSERT_TRUE(backup.ok()) << backup.error();
              write_bytes(f.saves / "Save1.ini", save_with(5, 1));
              f.state.show_backups = true;
-             restore_confirmed(f.state, restore_request(f.state, *backup));
+             restore_confirmed(f.state, *restore_request(f.state, *backup));
          }},
         {"restore of a backup that is gone",
          [](SaveFolder& f) {
-             restore_confirmed(f.state, restore_request(f.state, f.backups / "gone"));
+             restore_confirmed(f.state, *restore_request(f.state, f.backups / "gone"));
          }},
     };
     for (const Case& c : cases) {
@@ -200,7 +200,7 @@ TEST_F(WorkOnThreadsFlow, WhileAJobRunsTheActionsThatWouldInterfereWait) {
     const fs::path source = saves / "Save1.ini";
     state.pending_confirm = PendingWrite{{}, source, {"a line"}, "Overwrite?", true, source};
     state.backup_rows.backups = {backups / "20240101_000000_manual"};
-    state.selected_backup = 0;
+    state.selected_backup = fs::path("20240101_000000_manual");
     const FrameAction waiting[] = {action::BrowseFolder{},
                                    action::OpenOtherFile{},
                                    action::Load{},
@@ -212,13 +212,21 @@ TEST_F(WorkOnThreadsFlow, WhileAJobRunsTheActionsThatWouldInterfereWait) {
                                    action::AnswerYes{},
                                    action::RestoreSelected{},
                                    action::OpenBackupFolder{},
-                                   action::OpenDroppedFiles{{saves / "Save3.ini"}}};
+                                   action::OpenDroppedFiles{{saves / "Save3.ini"}},
+                                   action::LoadAgain{},
+                                   action::RemoveItem{0}};
     for (const FrameAction& waits : waiting) {
         EXPECT_FALSE(may_act(state, waits)) << waits.index();
         perform_frame_action(state, waits);
     }
-    open_dropped_files(state, {saves / "Save3.ini"});  // the window loop's way in
-    for (const JobField field : {JobField::folder, JobField::save_choice, JobField::write_mode}) {
+    // The window loop's way in: the drop is refused with a word, not ignored.
+    open_dropped_files(state, {saves / "Save3.ini"});
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Not opened");
+    EXPECT_EQ(state.popup->body, "Wait until Load has finished, then drop the file again.");
+    state.popup.reset();
+    for (const JobField field :
+         {JobField::folder, JobField::save_choice, JobField::write_mode, JobField::selection}) {
         EXPECT_FALSE(may_act(state, field));
     }
     // The question stays, unanswered and not replaced.
@@ -226,10 +234,10 @@ TEST_F(WorkOnThreadsFlow, WhileAJobRunsTheActionsThatWouldInterfereWait) {
     EXPECT_TRUE(std::holds_alternative<PendingWrite>(*state.pending_confirm));
     EXPECT_EQ(state.save_files, (std::vector<std::string>{"Save1.ini", "Save2.ini"}));
     EXPECT_TRUE(opened.empty());
-    // Editing the form, the items and declining the question do not wait.
+    // Editing the form, adding items and declining the question do not wait.
     const FrameAction beside[] = {
         std::monostate{},  action::ManageBackups{}, action::LessGrindPreset{}, action::TankPreset{},
-        action::AddItem{}, action::RemoveItem{0},   action::ClearForm{},       action::AnswerNo{}};
+        action::AddItem{}, action::ClearForm{},     action::AnswerNo{}};
     for (const FrameAction& free : beside) EXPECT_TRUE(may_act(state, free)) << free.index();
     perform_frame_action(state, action::ClearForm{});
     EXPECT_EQ(state.gold_input, "");
@@ -329,7 +337,7 @@ TEST_F(WorkOnThreadsFlow, ReadsMayBeLeftBehindWritesMayNot) {
          JobKind::write},
         {"Restore", FileOp::copy,
          [this, &backup] {
-             state.pending_confirm = restore_request(state, *backup);
+             state.pending_confirm = *restore_request(state, *backup);
              perform_frame_action(state, action::AnswerYes{});
          },
          JobKind::write},
@@ -378,7 +386,7 @@ TEST(ClosingTheWindow, LeavesAReadBlockedOnAFifoBehind) {
     auto window = std::make_unique<AppState>();
     const std::shared_ptr<std::atomic<int>> wakes = work_on_threads(*window);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    start_work(*window, "Reading the share\u2026", JobKind::read,
+    start_work(*window, "Load", "Reading the share\u2026", JobKind::read,
                fifo_reading_job(fifo.path(), done));
     ASSERT_TRUE(work_running(*window));
 
@@ -406,7 +414,8 @@ TEST(ClosingTheWindow, WaitsForAWriteBlockedOnAFifo) {
     AppState window;
     (void)work_on_threads(window);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    start_work(window, "Writing\u2026", JobKind::write, fifo_reading_job(fifo.path(), done));
+    start_work(window, "WRITE", "Writing\u2026", JobKind::write,
+               fifo_reading_job(fifo.path(), done));
     ASSERT_TRUE(work_running(window));
 
     // The FIFO is fed only once closing has begun: closing must wait for the job until then.

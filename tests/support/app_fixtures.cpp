@@ -33,6 +33,14 @@ std::string save_with(std::size_t count, double gold) {
     return save_text(shape);
 }
 
+std::string save_with_broken_character(std::size_t count, std::size_t broken, double gold) {
+    std::vector<Section> sections =
+        save_sections(SaveSpec{gold, std::vector<CharacterSpec>(count)});
+    sections[1].lines[broken] =
+        value_line(std::to_string(broken), Records().text("info").repeat(1, 4).hex());
+    return save_text(sections);
+}
+
 std::shared_ptr<std::atomic<int>> work_on_threads(AppState& state) {
     auto wakes = std::make_shared<std::atomic<int>>(0);
     state.env.wake_from_work = [wakes] { ++*wakes; };
@@ -63,9 +71,12 @@ WorkGate::~WorkGate() {
 }
 
 bool WorkGate::wait_until_held() {
+    // The held step may belong to a job that an earlier job's result starts (WRITE reads,
+    // then writes): on a slow machine that result is not put in place at once, so settle it
+    // here as the next frames would.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     std::unique_lock lock(mutex_);
-    while (!changed_.wait_for(lock, std::chrono::milliseconds(10), [this] { return held_; })) {
+    while (!changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return held_; })) {
         if (std::chrono::steady_clock::now() > give_up) return false;
         lock.unlock();
         settle_work(state_);

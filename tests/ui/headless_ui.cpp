@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <map>
 
+#include "diagnostics/item_probe.h"
 #include "ui/controller.h"
 #include "ui/frame.h"
-#include "ui/probe.h"
 
 namespace qm::test {
 
@@ -76,10 +76,15 @@ void HeadlessUi::check_unique_ids() const {
 }
 
 const ProbedItem* HeadlessUi::find(std::string_view label, std::string_view window) const {
+    if (const ProbedItem* item = drawn(label, window)) return item;
+    ADD_FAILURE() << "no widget '" << label << "' in window '" << window << "'";
+    return nullptr;
+}
+
+const ProbedItem* HeadlessUi::drawn(std::string_view label, std::string_view window) const {
     for (const ProbedItem& item : items_) {
         if (item.label == label && std::string_view(item.window).starts_with(window)) return &item;
     }
-    ADD_FAILURE() << "no widget '" << label << "' in window '" << window << "'";
     return nullptr;
 }
 
