@@ -292,7 +292,7 @@ TEST(KillDuringWrite, StopSignalsEndTheWorkWholeAndLeaveNothingBehind) {
     const auto log = dir.path() / "writer.log";
     dir.write("saves/Save1.ini", a);
     dir.write("saves/Save2.ini", second);
-    const microseconds restore_time = time_of([&] {
+    const std::chrono::microseconds restore_time = time_of([&] {
         ASSERT_TRUE(restore_backup(dir.path() / "kept-a", dir.path() / "timing", folder).ok());
     });
 
