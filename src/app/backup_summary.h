@@ -68,7 +68,8 @@ struct BackupSummary {
 
 // Where long work has a thread of its own (the window), so does the comparing.
 void start_summary_comparer(AppState& state);
-// A write, a backup or a restore has ended: what was compared may have changed.
+// The manager opened, or a write, a backup or a restore ended: what was compared may have
+// changed.
 void backup_summary_out_of_date(BackupSummary& summary);
 // The line for the selected backup; asks for it when it is not known yet.
 std::string selected_backup_summary(AppState& state);

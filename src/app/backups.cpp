@@ -40,6 +40,7 @@ void open_backup_manager(AppState& state) {
     state.show_backups = true;
     state.selected_backup.reset();
     backup_rows_changed(state.backup_rows);
+    backup_summary_out_of_date(state.backup_summary);  // the files may have changed meanwhile
     start_summary_comparer(state);
 }
 

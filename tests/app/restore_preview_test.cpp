@@ -156,11 +156,18 @@ TEST_F(RestorePreview, TheManagersSummaryFollowsTheSelectionAndTheFiles) {
               "Select a backup to see what restoring it would change.");
     back_up_and_select();
     EXPECT_EQ(selected_backup_summary(state), "Compared with the current files: nothing differs");
+    const fs::path selected = *state.selected_backup;
     dir.write("saves/Save1.ini", save_with(3, 99));
-    // Files changed by others are not watched; a write, backup or restore of this program is.
+    // Files changed by others are not watched; the manager compares again when it opens, and
+    // after a write, backup or restore of this program.
     EXPECT_EQ(selected_backup_summary(state), "Compared with the current files: nothing differs");
-    back_up_now(state);
+    open_backup_manager(state);
+    state.selected_backup = selected;
     EXPECT_EQ(selected_backup_summary(state), "Compared with the current files: gold differs");
+    dir.write("saves/Save1.ini", save_with(4, 99));
+    back_up_now(state);
+    EXPECT_EQ(selected_backup_summary(state),
+              "Compared with the current files: 1 character, gold, other data differ");
 }
 
 }  // namespace
