@@ -18,6 +18,7 @@
 
 #include "core/change_set.h"
 #include "core/restore_compare.h"
+#include "grown_save.h"
 #include "os/files.h"
 #include "support/temp_dir.h"
 
@@ -26,20 +27,11 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The demo save with its storage value grown to about `size` bytes: a tag the record reader
-// stops at, then zero bytes.
+// The demo save with its storage value grown to about `size` bytes.
 std::string grown_save(std::size_t size) {
-    std::string text =
-        qm::test::read_bytes(fs::path(QUILLMERE_SOURCE_DIR) / "examples" / "saves" / "Save1.ini");
-    const std::size_t section = text.find("[Storage]");
-    const std::size_t line = text.find("\n1=\"", section);
-    const std::size_t close = text.find('"', line + 4);
-    std::string tail = "07000000";
-    const std::size_t grow =
-        size > text.size() + tail.size() ? size - text.size() - tail.size() : 0;
-    tail.append(grow & ~std::size_t{1}, '0');
-    text.insert(close, tail);
-    return text;
+    return qm::bench::with_storage_grown(
+        qm::test::read_bytes(fs::path(QUILLMERE_SOURCE_DIR) / "examples" / "saves" / "Save1.ini"),
+        size);
 }
 
 // The same save after a few edits, as an older backup would hold it.
