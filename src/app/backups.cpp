@@ -64,7 +64,7 @@ void request_restore(AppState& state, const std::vector<std::filesystem::path>& 
     if (!row) return;
     // The question comes with what the restore would change: comparing reads every save of
     // the backup and of the folder, so it is work of its own, which only reads.
-    start_work(state, "Comparing with the current files\u2026", JobKind::read,
+    start_work(state, "Restore selected", "Comparing with the current files\u2026", JobKind::read,
                [backup = rows[*row], fallback = save_folder(state.folder_text),
                 names = item_names(state.item_catalogue)](WorkProgress& progress) -> WorkResult {
                    Result<std::filesystem::path> target = restore_target(backup, fallback);
