@@ -2,8 +2,11 @@
 # The restore question in the real window under Xvfb, judged through the widget dump
 # (scripts/widgets.sh): it lists, line by line, what the restore would change.
 #  1. Two backups of a party of six: restoring the newer changes four characters, the older
-#     one. "Restore selected" on each: the question shows four character lines, then one;
-#     "Cancel" changes nothing; "Restore" brings the backup's Save1.ini back.
+#     one. Stepping through the manager's list, the line under it sums up each backup's
+#     restore in turn. "Restore selected" on each: the question shows four character lines,
+#     then one; "Cancel" changes nothing. The game saves Save2.ini while the second question
+#     is open: "Restore" still brings the backup's files back, as asked, and the status line
+#     names Save2.ini as changed since the question.
 #  2. On a 1280 x 800 screen at every text size (--ui-scale 0.5 to 3), with a question of
 #     32 lines: the window's buttons and the box of lines lie inside the program's window.
 # Screenshots of the questions go to build/smoke/restore_question_*.png, for a look.
@@ -51,6 +54,23 @@ character_lines() {
         END { n = 0; for (k in seen) n++; print n }' "$work/widgets.log"
 }
 
+# Selects the backup in row $1 of the open manager and waits for the line summing it up, $2.
+summary_of() {
+    mark
+    click "$1" "Manage backups"
+    await_new "Compared with the current files: $2" "Manage backups" ||
+        fail "no summary \"$2\" for $1"
+}
+
+# Whether the status line, since the mark, tells of a restore and ends naming Save2.ini as
+# changed since the question.
+status_names_save2() {
+    awk -F'\t' -v since="$drive_since" -v note=" Save2.ini had changed since the question was asked." '
+        NR > since && $1 == "widget" && $2 ~ /^##status_panel/ && index($3, "Restored into ") == 1 &&
+        substr($3, length($3) - length(note) + 1) == note { found = 1 } END { exit !found }' \
+        "$work/widgets.log"
+}
+
 # Asks about the backup in row $1 of the open manager and waits for the question.
 ask_about() {
     click "$1" "Manage backups"
@@ -73,6 +93,10 @@ drive_display 1280x800
 drive_program --dir "$work/saves" --backups "$work/backups"
 before=$(md5sum <"$work/saves/Save1.ini")
 click "Manage backups…" "##top_panel"
+summary_of "$four   (2 files)" "4 characters differ"
+summary_of "$one   (2 files)" "1 character differs"
+screenshot build/smoke/restore_summary_one.png
+summary_of "$four   (2 files)" "4 characters differ"
 ask_about "$four   (2 files)"
 [ "$(character_lines)" -eq 4 ] || fail "the question shows $(character_lines) character lines, not 4"
 screenshot build/smoke/restore_question_four.png
@@ -85,12 +109,18 @@ ask_about "$one   (2 files)"
 [ -n "$(widget_box "$work/widgets.log" "Save2.ini: unchanged" "Restore backup" "$drive_since")" ] ||
     fail "no line \"Save2.ini: unchanged\""
 screenshot build/smoke/restore_question_one.png
+make_save "$work/saves/Save2.ini" 3 8  # the game saves while the question is open
+mark
 click "Restore" "Restore backup"
 for _ in $(seq 100); do
-    cmp -s "$work/saves/Save1.ini" "$work/backups/$one/Save1.ini" && break
+    status_names_save2 && break
     sleep 0.1
 done
-cmp -s "$work/saves/Save1.ini" "$work/backups/$one/Save1.ini" || fail "Restore did not bring Save1.ini back"
+status_names_save2 || fail "the status line does not name Save2.ini as changed since the question"
+screenshot build/smoke/restore_changed_since.png
+for save in Save1.ini Save2.ini; do
+    cmp -s "$work/saves/$save" "$work/backups/$one/$save" || fail "Restore did not bring $save back"
+done
 drive_close
 
 # 2. A question of 32 lines at every text size.
@@ -113,5 +143,6 @@ for scale in 0.5 1 1.25 2 3; do
     click "Cancel" "Restore backup"
     drive_close
 done
-echo "xvfb_restore_preview: the question showed 4 character lines, then 1; Restore brought" \
-    "the backup back; a 32-line question fit 1280x800 at text sizes 0.5 to 3"
+echo "xvfb_restore_preview: the manager summed up each backup in turn; the question showed" \
+    "4 character lines, then 1; Restore brought the backup back and named the save changed" \
+    "since the question; a 32-line question fit 1280x800 at text sizes 0.5 to 3"

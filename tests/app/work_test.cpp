@@ -332,15 +332,27 @@ TEST_F(WorkOnThreadsFlow, ClosingLetsAWriteEndWholeAndStartsNothingNew) {
 }
 
 // The manager's summary of the selected backup: compared on the comparer's thread while the
-// window draws on and every action stays free, shown once it has come.
+// window draws on and every action stays free, shown once it has come. A player stepping on
+// through the list sees the answer for the backup now selected, never one still on its way
+// for the backup before.
 TEST_F(WorkOnThreadsFlow, TheSelectedBackupIsComparedBesideTheWork) {
-    const Result<fs::path> backup = create_backup(saves, backups, "manual");
-    ASSERT_TRUE(backup.ok()) << backup.error();
+    const Result<fs::path> older = create_backup(saves, backups, "manual");
+    ASSERT_TRUE(older.ok()) << older.error();
+    write_bytes(saves / "Save2.ini", save_with(3, 1));
+    const Result<fs::path> newer = create_backup(saves, backups, "before-write");
+    ASSERT_TRUE(newer.ok()) << newer.error();
     open_backup_manager(state);
     ASSERT_TRUE(state.backup_summary.comparer);
-    state.selected_backup = backup->filename();
-    write_bytes(saves / "Save2.ini", save_with(3, 1));
+    state.selected_backup = older->filename();
     const std::string comparing = "Comparing with the current files\u2026";
+    const auto answered = [&] {
+        std::string summary = comparing;
+        for (int i = 0; i < 6000 && summary == comparing; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            summary = selected_backup_summary(state);
+        }
+        return summary;
+    };
     {
         WorkGate gate(state, FileOp::read);
         EXPECT_EQ(selected_backup_summary(state), comparing);
@@ -348,14 +360,13 @@ TEST_F(WorkOnThreadsFlow, TheSelectedBackupIsComparedBesideTheWork) {
         EXPECT_FALSE(work_running(state));  // no job: nothing waits for the comparison
         EXPECT_TRUE(may_act(state, action::RestoreSelected{}));
         EXPECT_EQ(selected_backup_summary(state), comparing);  // asked once, not again
+        state.selected_backup = newer->filename();  // while the older is still being compared
+        EXPECT_EQ(selected_backup_summary(state), comparing);
         gate.open();
         // Its answer comes, and the comparer has done with files before the gate goes.
-        std::string summary = comparing;
-        for (int i = 0; i < 6000 && summary == comparing; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            summary = selected_backup_summary(state);
-        }
-        EXPECT_EQ(summary, "Compared with the current files: gold differs");
+        EXPECT_EQ(answered(), "Compared with the current files: nothing differs");
+        state.selected_backup = older->filename();
+        EXPECT_EQ(answered(), "Compared with the current files: gold differs");
     }
     EXPECT_GT(*wakes, 0);
     EXPECT_FALSE(end_work(state));
