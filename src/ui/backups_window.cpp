@@ -113,9 +113,7 @@ void show_backups_window(AppState& state, FrameAction& action) {
                 .y +
             ImGui::GetStyle().ItemSpacing.y;
         backup_list(state, backups, now, summary_height);
-        ImGui::PushTextWrapPos(0.0f);
-        ui::text(summary);
-        ImGui::PopTextWrapPos();
+        ui::wrapped_line("##summary", summary);
         // Restoring (its question reads the backup's record), and creating the backup folder,
         // wait for running work.
         ui::action_button(state, "Restore selected", action, action::RestoreSelected{});
