@@ -135,6 +135,10 @@ Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std:
     return doc;
 }
 
+std::string_view document_text(const SaveDocument& doc) {
+    return parsed_of(doc).text;
+}
+
 Result<std::string> lookup_value(const SaveDocument& doc, std::string_view section,
                                  std::string_view key) {
     if (const auto value = find_value(doc, section, key)) return std::string(*value);

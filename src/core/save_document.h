@@ -49,6 +49,9 @@ Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
 // The same parser on bytes already in memory (no file access); `path` is only recorded.
 Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes);
 
+// The file's bytes (empty for a document that was never parsed).
+std::string_view document_text(const SaveDocument& doc);
+
 // Override first, then the parsed value; else "missing [{section}] {key}".
 Result<std::string> lookup_value(const SaveDocument& doc, std::string_view section,
                                  std::string_view key);

@@ -9,7 +9,7 @@ namespace {
 // The most the rendered file can take: the file as read, with every overridden value added
 // in full.
 std::uint64_t largest_rendering(const SaveDocument& doc) {
-    std::uint64_t size = doc.parsed ? doc.parsed->text.size() : 0;
+    std::uint64_t size = document_text(doc).size();
     for (const auto& [where, value] : doc.overrides) size += value.size();
     return size;
 }
