@@ -20,9 +20,14 @@ constexpr const char* picker_title = "File picker";
 constexpr const char* picker_missing =
     "No file picker is available here. Type the folder into the Folder field instead.";
 
-// "#{index}: {message}"
+// "#{index}: {message}", appended piece by piece: GCC 12 at -O3 warns falsely of overlapping
+// copies in "#" + std::to_string(…).
 std::string failure_text(const RosterFailure& failure) {
-    return "#" + std::to_string(failure.index) + ": " + failure.message;
+    std::string text = "#";
+    text += std::to_string(failure.index);
+    text += ": ";
+    text += failure.message;
+    return text;
 }
 
 }  // namespace
