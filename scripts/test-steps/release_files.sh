@@ -41,17 +41,21 @@ check "dist/ holds the three files and their checksums"
 build/tools/make_demo_saves "$work/fixtures" >/dev/null
 [ -f "$work/fixtures/Save1.ini" ] || fail "make_demo_saves wrote no Save1.ini"
 
-# Dynamic libraries: the C library's family, OpenGL, libX11 and what libX11 itself needs.
-# Symbols: nothing from a glibc newer than 2.36 (Debian 12).
+# Dynamic libraries: the C library's family, libgcc_s, OpenGL, libX11 and what libX11 itself
+# needs. Symbols: nothing from a glibc newer than 2.34 (Ubuntu 22.04 has 2.35), by the
+# versions the program's own symbol table asks for and those it records as needed.
+glibc_floor=2.34
 check_linux_program() {  # program
     local needed bad newest
     needed=$(readelf -d "$1" | sed -n -E 's/.*\(NEEDED\).*\[(.*)\]/\1/p')
-    bad=$(grep -v -x -E 'lib(c|m|dl|pthread|rt)\.so\.[0-9]+|ld-linux-x86-64\.so\.2|libGL\.so\.1|libOpenGL\.so\.0|libGLX\.so\.0|libX11\.so\.6|libxcb\.so\.1|libXau\.so\.6|libXdmcp\.so\.6' <<<"$needed" || true)
+    bad=$(grep -v -x -E 'lib(c|m|dl|pthread|rt)\.so\.[0-9]+|ld-linux-x86-64\.so\.2|libgcc_s\.so\.1|libGL\.so\.1|libOpenGL\.so\.0|libGLX\.so\.0|libX11\.so\.6|libxcb\.so\.1|libXau\.so\.6|libXdmcp\.so\.6' <<<"$needed" || true)
     [ -z "$bad" ] || fail "$(basename "$1") needs libraries outside the allowed list: $bad"
     readelf -d "$1" | grep -q -E '\((RPATH|RUNPATH)\)' && fail "$1 carries a library search path"
-    newest=$(objdump -T "$1" | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n1)
-    [ "$(printf '%s\n2.36\n' "$newest" | sort -V | tail -n1)" = 2.36 ] ||
-        fail "$(basename "$1") uses symbols of glibc $newest (newer than 2.36)"
+    newest=$({ objdump -T "$1"; readelf -V "$1"; } | grep -o 'GLIBC_[0-9][0-9.]*' |
+        sed 's/GLIBC_//' | sort -V | tail -n1)
+    [ -n "$newest" ] || fail "$(basename "$1"): no glibc symbol versions found"
+    [ "$(printf '%s\n%s\n' "$newest" "$glibc_floor" | sort -V | tail -n1)" = "$glibc_floor" ] ||
+        fail "$(basename "$1") uses symbols of glibc $newest (newer than $glibc_floor): $(objdump -T "$1" | grep -F "GLIBC_$newest" | awk '{ print $NF }' | tr '\n' ' ')"
     echo "   libraries: $(tr '\n' ' ' <<<"$needed"); newest glibc symbol version $newest"
 }
 

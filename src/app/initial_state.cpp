@@ -1,12 +1,36 @@
 #include "app/initial_state.h"
 
+#include <string>
 #include <utility>
 
 #include "app/save_lists.h"
 #include "core/item_catalogue.h"
+#include "core/locations.h"
 #include "core/paths.h"
 
 namespace qm {
+namespace {
+
+// The status line at start when the folder lists no saves: where the game's save folder was
+// looked for when none was found (the default is then the current folder, "."), else which
+// folder is empty; and how to choose another.
+std::string no_saves_status(const AppState& state) {
+    const std::string choose =
+        " Choose the save folder with \"Browse folder\u2026\", type it into the Folder field "
+        "or drop a save onto the window.";
+    const std::filesystem::path game_folder =
+        state.env.default_save_folder ? state.env.default_save_folder() : "";
+    const bool is_default =
+        !game_folder.empty() && same_folder(state.folder_text, path_text(game_folder));
+    const std::string places = save_folder_search_places();
+    if (is_default && state.folder_text == "." && !places.empty()) {
+        return "No Dark Deity save folder found: Quillmere looked for " + places + "." + choose;
+    }
+    return "No saves in " + state.folder_text + (is_default ? ", the game's save folder." : ".") +
+           choose;
+}
+
+}  // namespace
 
 AppState make_initial_state(const std::filesystem::path& folder,
                             const std::filesystem::path& backup_dir, Environment env) {
@@ -17,6 +41,7 @@ AppState make_initial_state(const std::filesystem::path& folder,
     state.folder_text = path_text(folder);
     state.backup_dir = backup_dir;
     refresh_save_lists(state);
+    if (state.save_files.empty()) state.status = no_saves_status(state);
     return state;
 }
 

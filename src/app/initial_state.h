@@ -7,7 +7,8 @@
 namespace qm {
 
 // Asks the environment for the game folder, reads its item catalogue, sets folder_text and
-// fills the save lists.
+// fills the save lists; when they list no saves, the status line says where the save folder
+// was looked for and how to choose one.
 AppState make_initial_state(const std::filesystem::path& folder,
                             const std::filesystem::path& backup_dir, Environment env);
 
