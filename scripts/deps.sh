@@ -8,7 +8,8 @@
 #   windows MinGW-w64, Wine and the tools to fetch Debian's source packages
 #   fuse    FUSE 3, for a test file system that fails on purpose
 #   release the portable Linux program (X11 headers for GLFW) and the Debian package
-#   release_checks  what the release test inspects the files with (lintian, icoutils)
+#   release_checks  what the release test inspects the files with (lintian, icoutils), and
+#                   the menu cache tool install.sh calls
 
 package_group() {
     case "$1" in
@@ -23,7 +24,7 @@ package_group() {
         release) echo build-essential cmake ninja-build pkg-config dpkg-dev file python3 libx11-dev \
                       libxrandr-dev libxinerama-dev libxcursor-dev libxi-dev libgl-dev \
                       libfontconfig-dev libgtk-3-dev ;;
-        release_checks) echo lintian icoutils binutils ;;
+        release_checks) echo lintian icoutils binutils desktop-file-utils ;;
         measure) echo bc time ;;
         *) echo "unknown package group $1" >&2; return 1 ;;
     esac
