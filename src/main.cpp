@@ -305,15 +305,22 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
         }
         build_frame(state);
         last_built = glfwGetTime();
+        // Text the fonts had no glyphs for: the atlas grows, and the frame is built again.
+        if (qm::grow_fonts()) {
+            renderer.reload_fonts();
+            ImGui::GetIO().Fonts->ClearTexData();  // on the GPU now
+            qm::screen_lost(pacer);
+            continue;
+        }
         if (qm::frame_built(pacer, qm::picture_hash(*ImGui::GetDrawData()),
                             ImGui::GetMouseCursor())) {
             draw_frame(window);
         }
         if (!shown) {
             glfwShowWindow(window);
-            // The atlas is on the GPU now; its CPU copies are no longer needed.
+            // The atlas is on the GPU now; its pixels are no longer needed here. What it is
+            // built from stays, for when it grows (platform/fonts.h).
             ImGui::GetIO().Fonts->ClearTexData();
-            ImGui::GetIO().Fonts->ClearInputData();
             shown = true;
         }
     }
