@@ -1,6 +1,6 @@
 # cmake -DFONT=own_symbols.ttf -DCHARS="00D7;2013;…" -DOUTPUT=own_symbols_data.cpp -P this file
 # Writes the program's own symbol font (cut from DejaVu Sans by pyftsubset) as bytes, with the
-# list of the characters it holds, into a C++ source (declared in platform/own_symbols.h).
+# list of the characters it holds, into a C++ source (declared in desktop/own_symbols.h).
 file(READ ${FONT} hex HEX)
 string(LENGTH "${hex}" hex_length)
 math(EXPR size "${hex_length} / 2")
@@ -11,7 +11,7 @@ foreach(char IN LISTS CHARS)
 endforeach()
 file(WRITE ${OUTPUT} "// Generated at build time from DejaVu Sans (fonts-dejavu-core) by pyftsubset; its licence
 // is in packaging/THIRD-PARTY-NOTICES.txt.
-#include \"platform/own_symbols.h\"
+#include \"desktop/own_symbols.h\"
 
 namespace qm {
 

@@ -19,12 +19,12 @@
 #include "app/load.h"
 #include "core/locations.h"
 #include "core/paths.h"
-#include "platform/args.h"
-#include "platform/environment.h"
-#include "platform/fonts.h"
-#include "platform/renderer.h"
-#include "platform/start_messages.h"
-#include "platform/system_environment.h"
+#include "desktop/args.h"
+#include "desktop/environment.h"
+#include "desktop/fonts.h"
+#include "desktop/renderer.h"
+#include "desktop/start_messages.h"
+#include "desktop/system_environment.h"
 #include "ui/controller.h"
 #include "ui/frame.h"
 #include "ui/frame_skip.h"
@@ -319,7 +319,7 @@ void run_event_loop(GLFWwindow* window, qm::AppState& state) {
         if (!shown) {
             glfwShowWindow(window);
             // The atlas is on the GPU now; its pixels are no longer needed here. What it is
-            // built from stays, for when it grows (platform/fonts.h).
+            // built from stays, for when it grows (desktop/fonts.h).
             ImGui::GetIO().Fonts->ClearTexData();
             shown = true;
         }

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/fonts.h"
+#include "desktop/fonts.h"
 
 namespace {
 

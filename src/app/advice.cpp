@@ -4,7 +4,8 @@
 
 #include "app/load.h"
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/errors.h"
+#include "os/identity.h"
 
 namespace qm {
 namespace {
@@ -31,12 +32,12 @@ std::optional<int> os_error_code(std::string_view message) {
 
 std::string with_held_file_advice(std::string message) {
     const std::optional<int> code = os_error_code(message);
-    if (!code || !platform::is_access_or_sharing_error(*code)) return message;
+    if (!code || !os::is_access_or_sharing_error(*code)) return message;
     return with_line(std::move(message), held_file_advice);
 }
 
 std::string with_missing_folder_advice(const std::filesystem::path& folder, std::string message) {
-    const Result<platform::FileInfo> info = platform::metadata(folder);
+    const Result<os::FileInfo> info = os::metadata(folder);
     if (info && info->is_directory) return message;
     return with_line(std::move(message), missing_folder_advice);
 }

@@ -3,13 +3,13 @@
 #include <chrono>
 
 #include "core/backups.h"
-#include "core/platform.h"
+#include "os/identity.h"
 
 namespace qm {
 namespace {
 
 std::optional<std::int64_t> modified_time(const std::filesystem::path& folder) {
-    const Result<platform::FileInfo> info = platform::metadata(folder);
+    const Result<os::FileInfo> info = os::metadata(folder);
     if (!info) return std::nullopt;
     return info->last_write_ns;
 }

@@ -9,7 +9,7 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/folders.h"
 
 namespace qm {
 
@@ -42,7 +42,7 @@ void request_restore(AppState& state, const std::vector<std::filesystem::path>& 
 }
 
 void open_backup_folder(AppState& state) {
-    (void)platform::create_directories(state.backup_dir);  // the browser says what is wrong
+    (void)os::create_directories(state.backup_dir);  // the browser says what is wrong
     if (state.env.open_folder && state.env.open_folder(state.backup_dir)) return;
     show_message(state, "Open folder",
                  "No file manager could be started to show " + path_text(state.backup_dir) +

@@ -53,7 +53,7 @@ struct PickerAnswer {
 };
 
 // The system as the application sees it: the actions call these instead of the system, so
-// tests answer for it (platform/system_environment.cpp fills them with the real one). An
+// tests answer for it (desktop/system_environment.cpp fills them with the real one). An
 // empty function is a system without that part: no picker, no game folder, a game that
 // does not run, no file browser.
 struct Environment {

@@ -19,10 +19,10 @@
 #include "core/change_set.h"
 #include "core/locations.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "core/text.h"
+#include "os/identity.h"
 
 namespace qm {
 namespace {
@@ -182,7 +182,7 @@ void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::pat
         return;
     }
     // Anything at the path (a file, a folder, a dangling link) counts as existing.
-    if (platform::entry_exists(target)) {
+    if (os::entry_exists(target)) {
         state.pending_confirm =
             PendingWrite{std::move(changes),
                          target,

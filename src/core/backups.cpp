@@ -6,10 +6,14 @@
 #include <functional>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/text.h"
 #include "core/write_lock.h"
+#include "os/files.h"
+#include "os/folders.h"
+#include "os/identity.h"
+#include "os/local_time.h"
+#include "os/locks.h"
 
 namespace qm {
 namespace {
@@ -69,15 +73,15 @@ constexpr const char* part_name = "copying.tmp";
 Result<bool> back_up_one(const std::filesystem::path& from, const std::filesystem::path& backup,
                          const std::filesystem::path& name) {
     const std::filesystem::path part = backup / part_name;
-    Result<bool> copied = platform::copy_file(from, part, platform::CopyMode::replace, true);
+    Result<bool> copied = os::copy_file(from, part, os::CopyMode::replace, true);
     if (copied && *copied) {
         // The backup folder is new and ours alone: the name is free.
-        if (Status renamed = platform::rename_replace(part, backup / name); !renamed) {
+        if (Status renamed = os::rename_replace(part, backup / name); !renamed) {
             copied = fail(renamed.error());
         }
     }
     // A copy cut off or not flushed must not pass for a true copy of the save.
-    if (!copied) (void)platform::remove_file(part);
+    if (!copied) (void)os::remove_file(part);
     return copied;
 }
 
@@ -85,9 +89,9 @@ Result<bool> back_up_one(const std::filesystem::path& from, const std::filesyste
 // folder, and a restore would go there.
 Status record_source(const std::filesystem::path& backup, const std::filesystem::path& source) {
     const std::filesystem::path part = backup / part_name;
-    Status written = platform::write_file(part, path_text(source), true);
-    if (written) written = platform::rename_replace(part, backup / "source.txt");
-    if (!written) (void)platform::remove_file(part);
+    Status written = os::write_file(part, path_text(source), true);
+    if (written) written = os::rename_replace(part, backup / "source.txt");
+    if (!written) (void)os::remove_file(part);
     return written;
 }
 
@@ -96,20 +100,20 @@ Status record_source(const std::filesystem::path& backup, const std::filesystem:
 // and the permissions and owner of the save it replaces, refuses a read-only save, and
 // holds the save's write lock.
 Status restore_one(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const platform::WriteTarget where = platform::write_target(to);
+    const os::WriteTarget where = os::write_target(to);
     if (where.read_only) return fail(path_text(to) + " is read-only");
-    Result<platform::FileLock> lock = lock_for_writing(where.path, to);
+    Result<os::FileLock> lock = lock_for_writing(where.path, to);
     if (!lock) return fail(lock.error());
     const std::filesystem::path temp = temp_path_for(where.path);
     Result<bool> copied =
-        platform::copy_file(from, temp, platform::CopyMode::replace, true, where.keep);
+        os::copy_file(from, temp, os::CopyMode::replace, true, where.keep);
     if (!copied) {
-        (void)platform::remove_file(temp);
+        (void)os::remove_file(temp);
         return fail(copied.error());
     }
     if (!*copied) return success();  // an entry that is no file (not one of ours)
-    if (Status renamed = platform::rename_replace(temp, where.path); !renamed) {
-        (void)platform::remove_file(temp);
+    if (Status renamed = os::rename_replace(temp, where.path); !renamed) {
+        (void)os::remove_file(temp);
         return renamed;
     }
     return success();
@@ -147,7 +151,7 @@ class FileCounter {
 }  // namespace
 
 std::string backup_timestamp(std::time_t when) {
-    const std::optional<std::tm> local = platform::local_time(when);
+    const std::optional<std::tm> local = os::local_time(when);
     std::string out;
     if (!local) {
         // Not representable as a date: the raw second count still orders and separates.
@@ -178,7 +182,7 @@ Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_f
                                            const std::filesystem::path& backup_folder,
                                            const std::string& label, const FileProgress& progress) {
     const std::string base = backup_timestamp(std::time(nullptr)) + "_" + label;
-    if (Status made = platform::create_directories(backup_folder); !made) {
+    if (Status made = os::create_directories(backup_folder); !made) {
         return fail("Cannot create backup folder: " + made.error());
     }
     // The backup is created exclusively, so two backups started together never share one.
@@ -186,13 +190,13 @@ Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_f
     for (std::uint64_t counter = 1;; ++counter) {
         const std::string name = counter == 1 ? base : base + "_" + std::to_string(counter);
         backup = backup_folder / path_from_text(name);
-        if (platform::exists(backup)) continue;
-        Result<bool> created = platform::create_directory(backup);
+        if (os::exists(backup)) continue;
+        Result<bool> created = os::create_directory(backup);
         if (!created) return fail("Cannot create backup folder: " + created.error());
         if (*created) break;
     }
 
-    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(source_folder);
+    Result<std::vector<std::filesystem::path>> entries = os::list_directory(source_folder);
     if (!entries) return fail("Cannot read " + path_text(source_folder) + ": " + entries.error());
     FileCounter files(progress, *entries, is_ini_any_case);
     for (const std::filesystem::path& name : *entries) {
@@ -208,24 +212,24 @@ Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_f
     if (Status written = record_source(backup, source_folder); !written) {
         return fail(written.error());
     }
-    (void)platform::flush_directory(backup);
-    (void)platform::flush_directory(backup_folder);
+    (void)os::flush_directory(backup);
+    (void)os::flush_directory(backup_folder);
     return backup;
 }
 
 }  // namespace
 
 std::vector<std::filesystem::path> list_backups(const std::filesystem::path& backup_folder) {
-    Result<std::vector<platform::DirectoryEntry>> entries =
-        platform::list_directory_entries(backup_folder);
+    Result<std::vector<os::DirectoryEntry>> entries =
+        os::list_directory_entries(backup_folder);
     if (!entries) return {};
     // The listing tells folders from files; only links and entries of file systems that do
     // not say are looked up (following links).
     std::vector<Native> names;
-    for (platform::DirectoryEntry& entry : *entries) {
-        bool folder = entry.kind == platform::EntryKind::directory;
-        if (entry.kind == platform::EntryKind::unknown) {
-            const Result<platform::FileInfo> info = platform::metadata(backup_folder / entry.name);
+    for (os::DirectoryEntry& entry : *entries) {
+        bool folder = entry.kind == os::EntryKind::directory;
+        if (entry.kind == os::EntryKind::unknown) {
+            const Result<os::FileInfo> info = os::metadata(backup_folder / entry.name);
             folder = info && info->is_directory;
         }
         if (folder) names.push_back(entry.name.native());
@@ -240,14 +244,14 @@ std::vector<std::filesystem::path> list_backups(const std::filesystem::path& bac
 }
 
 std::size_t count_backup_saves(const std::filesystem::path& backup) {
-    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(backup);
+    Result<std::vector<std::filesystem::path>> entries = os::list_directory(backup);
     if (!entries) return 0;
     return static_cast<std::size_t>(std::count_if(entries->begin(), entries->end(), is_lower_ini));
 }
 
 std::filesystem::path restore_target(const std::filesystem::path& backup,
                                      const std::filesystem::path& fallback_folder) {
-    if (Result<std::string> recorded = platform::read_file(backup / "source.txt");
+    if (Result<std::string> recorded = os::read_file(backup / "source.txt");
         recorded && is_valid_utf8(*recorded)) {
         return path_from_text(trim_white_space(*recorded));
     }
@@ -275,7 +279,7 @@ Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
         create_backup(target, backup_folder, "before-restore", backing_up);
     if (!before) return fail(before.error());
 
-    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(backup);
+    Result<std::vector<std::filesystem::path>> entries = os::list_directory(backup);
     if (!entries) return fail(entries.error());
     FileCounter files(restoring, *entries, is_lower_ini);
     for (const std::filesystem::path& name : *entries) {
@@ -286,7 +290,7 @@ Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
             return fail("Restoring " + path_text(from) + " failed: " + restored.error());
         }
     }
-    (void)platform::flush_directory(target);
+    (void)os::flush_directory(target);
     return RestoreResult{target, *before};
 }
 

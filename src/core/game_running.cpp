@@ -1,7 +1,7 @@
 #include "core/game_running.h"
 
-#include "core/platform.h"
 #include "core/text.h"
+#include "os/processes.h"
 
 namespace qm {
 namespace {
@@ -18,12 +18,12 @@ bool lists_game(const std::optional<std::vector<std::string>>& texts) {
 }  // namespace
 
 bool game_is_running() {
-    return lists_game(platform::process_texts());
+    return lists_game(os::process_texts());
 }
 
 #ifndef _WIN32
 bool game_is_running_in(const std::filesystem::path& proc_root) {
-    return lists_game(platform::process_texts_in(proc_root));
+    return lists_game(os::process_texts_in(proc_root));
 }
 #endif
 

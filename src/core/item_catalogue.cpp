@@ -1,7 +1,7 @@
 #include "core/item_catalogue.h"
 
-#include "core/platform.h"
 #include "core/text.h"
+#include "os/files.h"
 
 namespace qm {
 namespace {
@@ -81,7 +81,7 @@ ItemCatalogue parse_item_catalogue(std::string_view bytes) {
 }
 
 ItemCatalogue load_item_catalogue(const std::filesystem::path& game_folder) {
-    Result<std::string> bytes = platform::read_file(game_folder / "Items.csv");
+    Result<std::string> bytes = os::read_file(game_folder / "Items.csv");
     if (!bytes) return {};
     return parse_item_catalogue(*bytes);
 }

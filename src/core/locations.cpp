@@ -5,9 +5,12 @@
 #include <cstdint>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/save_document.h"
 #include "core/text.h"
+#include "os/environment.h"
+#include "os/files.h"
+#include "os/folders.h"
+#include "os/identity.h"
 
 namespace qm {
 namespace {
@@ -68,7 +71,7 @@ std::vector<VdfToken> vdf_tokens(std::string_view text) {
 // Steam folders holding saves and installs: the three usual roots, then the libraries
 // that their libraryfolders.vdf lists; each folder once.
 std::vector<std::filesystem::path> linux_steam_libraries() {
-    const std::optional<std::filesystem::path> home = platform::environment_path("HOME");
+    const std::optional<std::filesystem::path> home = os::environment_path("HOME");
     if (!home || home->empty()) return {};
     return steam_libraries(*home);
 }
@@ -109,7 +112,7 @@ std::vector<std::filesystem::path> steam_libraries_of(
     std::vector<std::filesystem::path> libraries;
     std::vector<std::filesystem::path> seen;  // canonical forms
     const auto add = [&](const std::filesystem::path& folder) {
-        Result<std::filesystem::path> real = platform::canonical(folder);
+        Result<std::filesystem::path> real = os::canonical(folder);
         if (!real) return;  // not there: nothing to find in it
         if (std::find(seen.begin(), seen.end(), *real) != seen.end()) return;
         seen.push_back(*real);
@@ -117,7 +120,7 @@ std::vector<std::filesystem::path> steam_libraries_of(
     };
     for (const std::filesystem::path& root : roots) add(root);
     for (const std::filesystem::path& root : roots) {
-        Result<std::string> vdf = platform::read_file(root / "steamapps" / "libraryfolders.vdf");
+        Result<std::string> vdf = os::read_file(root / "steamapps" / "libraryfolders.vdf");
         if (!vdf) continue;
         for (const std::filesystem::path& library : library_folder_paths(*vdf)) add(library);
     }
@@ -128,7 +131,7 @@ std::optional<std::filesystem::path> find_game_folder_in(
     const std::vector<std::filesystem::path>& libraries) {
     for (const std::filesystem::path& library : libraries) {
         const std::filesystem::path folder = library / "steamapps" / "common" / "Dark Deity";
-        if (platform::exists(folder / "Items.csv")) return folder;
+        if (os::exists(folder / "Items.csv")) return folder;
     }
     return std::nullopt;
 }
@@ -147,7 +150,7 @@ std::optional<std::filesystem::path> proton_save_folder(
     const std::vector<std::filesystem::path>& libraries) {
     for (const std::filesystem::path& library : libraries) {
         const std::filesystem::path compatdata = library / "steamapps" / "compatdata";
-        Result<std::vector<std::filesystem::path>> entries = platform::list_directory(compatdata);
+        Result<std::vector<std::filesystem::path>> entries = os::list_directory(compatdata);
         if (!entries) continue;
         std::vector<std::pair<std::uint64_t, std::filesystem::path>> apps;
         for (const std::filesystem::path& name : *entries) {
@@ -163,7 +166,7 @@ std::optional<std::filesystem::path> proton_save_folder(
             const std::filesystem::path folder = compatdata / app.second / "pfx" / "drive_c" /
                                                  "users" / "steamuser" / "AppData" / "Local" /
                                                  "Dark_Deity";
-            const Result<platform::FileInfo> info = platform::metadata(folder);
+            const Result<os::FileInfo> info = os::metadata(folder);
             if (info && info->is_directory) return folder;
         }
     }
@@ -173,7 +176,7 @@ std::optional<std::filesystem::path> proton_save_folder(
 #endif
 
 std::filesystem::path default_save_folder() {
-    if (std::optional<std::filesystem::path> local = platform::environment_path("LOCALAPPDATA")) {
+    if (std::optional<std::filesystem::path> local = os::environment_path("LOCALAPPDATA")) {
         return *local / "Dark_Deity";
     }
 #ifndef _WIN32
@@ -202,10 +205,10 @@ std::optional<std::filesystem::path> find_game_folder() {
     };
     for (const wchar_t* candidate : candidates) {
         const std::filesystem::path folder(candidate);
-        if (platform::exists(folder / "Items.csv")) return folder;
+        if (os::exists(folder / "Items.csv")) return folder;
     }
     // Steam installed elsewhere, or the game in another library (another drive).
-    const std::optional<std::filesystem::path> steam = platform::registry_steam_folder();
+    const std::optional<std::filesystem::path> steam = os::registry_steam_folder();
     if (!steam) return std::nullopt;
     return find_game_folder_in(steam_libraries_of({*steam}));
 #else
@@ -215,7 +218,7 @@ std::optional<std::filesystem::path> find_game_folder() {
 
 std::vector<std::string> list_save_files(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    Result<std::vector<std::filesystem::path>> entries = platform::list_directory(folder);
+    Result<std::vector<std::filesystem::path>> entries = os::list_directory(folder);
     if (!entries) return names;
     for (const std::filesystem::path& entry : *entries) {
         std::optional<std::string> name = utf8_name(entry);
@@ -232,7 +235,7 @@ std::optional<std::string> newest_save(const std::filesystem::path& folder,
     for (const std::string& name : names) {
         const std::filesystem::path path = folder / path_from_text(name);
         std::optional<std::int64_t> time;
-        if (Result<platform::FileInfo> info = platform::metadata(path)) time = info->last_write_ns;
+        if (Result<os::FileInfo> info = os::metadata(path)) time = info->last_write_ns;
         // No time ranks below every time; on a tie the later name wins.
         if (!newest || time >= newest_time) {
             newest = name;
@@ -246,7 +249,7 @@ std::vector<std::string> free_save_names(const std::filesystem::path& folder, st
     std::vector<std::string> names;
     for (int n = 1; n <= 99 && names.size() < count; ++n) {
         std::string name = "Save" + std::to_string(n) + ".ini";
-        if (!platform::exists(folder / name)) names.push_back(std::move(name));
+        if (!os::exists(folder / name)) names.push_back(std::move(name));
     }
     return names;
 }
@@ -282,8 +285,8 @@ bool same_folder(const std::string& a, const std::string& b) {
 }
 
 bool same_folder_on_disk(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const Result<platform::FileIdentity> first = platform::file_identity(a);
-    const Result<platform::FileIdentity> second = platform::file_identity(b);
+    const Result<os::FileIdentity> first = os::file_identity(a);
+    const Result<os::FileIdentity> second = os::file_identity(b);
     if (first && second) return *first == *second;
     return same_folder(path_text(a), path_text(b));
 }

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/text.h"
 #include "core/write_lock.h"
+#include "os/files.h"
+#include "os/folders.h"
+#include "os/identity.h"
+#include "os/locks.h"
 
 namespace qm {
 namespace {
@@ -55,7 +58,7 @@ bool has_file_name(const std::filesystem::path& target) {
 }
 
 Status discard_temp(const std::filesystem::path& temp, std::string message) {
-    (void)platform::remove_file(temp);  // a temporary file that stays is harmless
+    (void)os::remove_file(temp);  // a temporary file that stays is harmless
     return fail(std::move(message));
 }
 
@@ -93,22 +96,22 @@ void tell(const SafeWriteOptions& options, float done) {
 Status write_steps(const SaveDocument& doc, const std::filesystem::path& target,
                    bool allow_overwrite, SafeWriteOptions options) {
     const std::string exists_message = path_text(target) + " already exists";
-    if (!allow_overwrite && platform::exists(target)) return fail(exists_message);
+    if (!allow_overwrite && os::exists(target)) return fail(exists_message);
     if (!has_file_name(target)) return fail("bad file name");
 
     // A link stays a link: the file it leads to is replaced, beside itself. The replacement
     // keeps the old file's permissions, owner and group; a file this user may not write
     // (a player's guard against cloud sync, say) is not replaced at all.
-    const platform::WriteTarget where = platform::write_target(target);
+    const os::WriteTarget where = os::write_target(target);
     if (where.read_only) return fail(path_text(target) + " is read-only");
     const std::filesystem::path temp = temp_path_for(where.path);
     tell(options, done_at::render);
     std::string bytes = render(doc);
 
-    Result<platform::FileLock> lock = lock_for_writing(where.path, target);
+    Result<os::FileLock> lock = lock_for_writing(where.path, target);
     if (!lock) return fail(lock.error());
     tell(options, done_at::temp_file);
-    if (Status written = platform::write_file(temp, bytes, options.flush, where.keep); !written) {
+    if (Status written = os::write_file(temp, bytes, options.flush, where.keep); !written) {
         return fail("Writing temp file failed: " + written.error());
     }
     std::string().swap(bytes);  // gone before the read-back: the two never share memory
@@ -120,19 +123,19 @@ Status write_steps(const SaveDocument& doc, const std::filesystem::path& target,
 
     tell(options, done_at::rename);
     if (allow_overwrite) {
-        if (Status renamed = platform::rename_replace(temp, where.path); !renamed) {
+        if (Status renamed = os::rename_replace(temp, where.path); !renamed) {
             return discard_temp(temp, "Renaming temp file failed: " + renamed.error());
         }
     } else {
         // A file that appeared since the first check is never replaced.
-        Result<bool> renamed = platform::rename_no_replace(temp, where.path);
+        Result<bool> renamed = os::rename_no_replace(temp, where.path);
         if (!renamed) return discard_temp(temp, "Renaming temp file failed: " + renamed.error());
         if (!*renamed) return discard_temp(temp, exists_message);
     }
     if (options.flush) {
         // The rename has happened; a folder that cannot be flushed does not undo it.
         const std::filesystem::path folder = where.path.parent_path();
-        (void)platform::flush_directory(folder.empty() ? std::filesystem::path(".") : folder);
+        (void)os::flush_directory(folder.empty() ? std::filesystem::path(".") : folder);
     }
     return success();
 }

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/text.h"
+#include "os/files.h"
 
 namespace qm {
 namespace {
@@ -94,7 +94,7 @@ void render_pieces(const SaveDocument& doc, const std::vector<Rebuilt>& rebuilt,
 }  // namespace
 
 Result<std::string> read_save_bytes(const std::filesystem::path& path) {
-    auto bytes = platform::read_file(path);
+    auto bytes = os::read_file(path);
     if (!bytes) return fail("Cannot read " + path_text(path) + ": " + bytes.error());
     return bytes;
 }

@@ -1,5 +1,5 @@
-# The core's sources, shared by src/core/CMakeLists.txt and the fuzz build. The platform side
-# is chosen by the including file: core_posix_sources or core_windows_sources.
+# The core's sources, shared by src/core/CMakeLists.txt and the fuzz build. The OS calls they
+# make are src/os (src/os/sources.cmake).
 set(core_sources
     backups.cpp
     change_set.cpp
@@ -7,7 +7,6 @@ set(core_sources
     item_catalogue.cpp
     locations.cpp
     paths.cpp
-    platform_common.cpp
     safe_write.cpp
     save_document.cpp
     save_index.cpp
@@ -15,5 +14,3 @@ set(core_sources
     text.cpp
     value_blob.cpp
     write_lock.cpp)
-set(core_posix_sources platform_posix.cpp)
-set(core_windows_sources platform_windows.cpp)

@@ -6,6 +6,7 @@
 
 #include "core/paths.h"
 #include "core/text.h"
+#include "os/identity.h"
 
 namespace qm {
 namespace {
@@ -31,14 +32,14 @@ std::string name_key(const std::filesystem::path& name) {
 }  // namespace
 
 Result<std::filesystem::path> lock_file_for(const std::filesystem::path& target) {
-    Result<std::filesystem::path> folder = platform::lock_folder();
+    Result<std::filesystem::path> folder = os::lock_folder();
     if (!folder) return folder;
     const std::filesystem::path parent =
         target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     // The folder's identity; when it cannot be asked for, the write fails soon anyway, and
     // its spelling is the best key left.
     std::string key;
-    if (Result<platform::FileIdentity> id = platform::file_identity(parent)) {
+    if (Result<os::FileIdentity> id = os::file_identity(parent)) {
         key = std::to_string(id->device) + ":" + std::to_string(id->index);
     } else {
         key = path_text(parent);
@@ -48,14 +49,14 @@ Result<std::filesystem::path> lock_file_for(const std::filesystem::path& target)
     return *folder / (hash_name(key) + ".lock");
 }
 
-Result<platform::FileLock> lock_for_writing(const std::filesystem::path& file,
+Result<os::FileLock> lock_for_writing(const std::filesystem::path& file,
                                             const std::filesystem::path& shown) {
     const std::string target = path_text(shown);
     Result<std::filesystem::path> lock_file = lock_file_for(file);
     if (!lock_file) return fail("Cannot lock " + target + ": " + lock_file.error());
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        Result<std::optional<platform::FileLock>> lock = platform::try_lock_file(*lock_file);
+        Result<std::optional<os::FileLock>> lock = os::try_lock_file(*lock_file);
         if (!lock) return fail("Cannot lock " + target + ": " + lock.error());
         if (*lock) return std::move(**lock);
         if (std::chrono::steady_clock::now() >= deadline) {

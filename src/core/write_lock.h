@@ -4,15 +4,15 @@
 // in this user's lock folder, never in the save folder.
 #include <filesystem>
 
-#include "core/platform.h"
 #include "core/result.h"
+#include "os/locks.h"
 
 namespace qm {
 
 // Waits briefly while another writer holds the file, then fails with "{target} is being
 // written by another Quillmere window", where {target} is `shown` (the path the user gave,
 // when `file` is where its link leads).
-Result<platform::FileLock> lock_for_writing(const std::filesystem::path& file,
+Result<os::FileLock> lock_for_writing(const std::filesystem::path& file,
                                             const std::filesystem::path& shown);
 
 // The lock file of a target: named after the identity of the target's folder and the

@@ -1,7 +1,7 @@
 #pragma once
 // Which characters the frame draws that the UI font lacks. The widgets note every text they
 // draw; between frames the font code takes the characters it has not been asked for yet,
-// finds them in the system's fonts and grows the atlas (platform/fonts.h). Only the first
+// finds them in the system's fonts and grows the atlas (desktop/fonts.h). Only the first
 // font of the atlas, the one every text but the heading is drawn with, is asked.
 #include <imgui.h>
 

@@ -10,7 +10,7 @@
 #include "app/load.h"
 #include "app/write.h"
 #include "core/backups.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {
@@ -36,13 +36,13 @@ const std::string missing = "\nUse Browse folder\u2026 to find your saves.";
 // Every file operation `op` fails with `code` while it lives.
 class Failing {
   public:
-    Failing(platform::FileOp op, int code) {
-        platform::set_fault_hook(
-            [op, code](platform::FileOp asked) { return asked == op ? code : 0; });
+    Failing(os::FileOp op, int code) {
+        os::set_fault_hook(
+            [op, code](os::FileOp asked) { return asked == op ? code : 0; });
     }
     Failing(const Failing&) = delete;
     Failing& operator=(const Failing&) = delete;
-    ~Failing() { platform::set_fault_hook({}); }
+    ~Failing() { os::set_fault_hook({}); }
 };
 
 bool ends_with(const std::string& text, const std::string& end) {
@@ -73,7 +73,7 @@ TEST_F(AdviceAfterMessages, HeldFilesOnWriteAndRestore) {
          {Case{access_denied, true}, Case{sharing_violation, true}, Case{disk_full, false}}) {
         SCOPED_TRACE(c.code);
         {
-            Failing rename(platform::FileOp::rename, c.code);
+            Failing rename(os::FileOp::rename, c.code);
             state.popup.reset();
             state.gold_input = "+1";
             state.save_as_new = false;

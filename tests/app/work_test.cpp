@@ -24,7 +24,7 @@ namespace qm::test {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FileOp;
+using os::FileOp;
 
 // Everything an action can leave behind in the state and on disk, as text. The temporary
 // folder's path and the backups' timestamps are taken out, so runs in two folders compare.

@@ -11,7 +11,7 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/child_process.h"
 #include "support/save_folder_fixture.h"
 
@@ -459,14 +459,14 @@ TEST_F(WriteFlow, ContinueIsRefusedWhenTheSourceChangedMeanwhile) {
 class ReadCounter {
   public:
     ReadCounter() {
-        platform::set_fault_hook([this](platform::FileOp op) {
-            reads_ += op == platform::FileOp::read;
+        os::set_fault_hook([this](os::FileOp op) {
+            reads_ += op == os::FileOp::read;
             return 0;
         });
     }
     ReadCounter(const ReadCounter&) = delete;
     ReadCounter& operator=(const ReadCounter&) = delete;
-    ~ReadCounter() { platform::set_fault_hook({}); }
+    ~ReadCounter() { os::set_fault_hook({}); }
     int reads() const { return reads_; }
 
   private:

@@ -8,14 +8,14 @@
 #include <set>
 
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
 using namespace qm::test;
-using platform::FileOp;
+using os::FileOp;
 
 std::set<std::string> names_in(const fs::path& folder) {
     std::set<std::string> names;
@@ -117,12 +117,12 @@ TEST(ListBackups, NewestFirstFoldersOnly) {
 
     // The listing tells folders from files: only the link is looked up.
     int lookups = 0;
-    platform::set_fault_hook([&lookups](platform::FileOp op) {
-        if (op == platform::FileOp::metadata) ++lookups;
+    os::set_fault_hook([&lookups](os::FileOp op) {
+        if (op == os::FileOp::metadata) ++lookups;
         return 0;
     });
     const std::vector<fs::path> listed = list_backups(root / "backups");
-    platform::set_fault_hook({});
+    os::set_fault_hook({});
 #ifdef _WIN32
     EXPECT_EQ(lookups, 0);
 #else

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/save_model.h"
 #include "core/value_blob.h"
+#include "os/errors.h"
 #include "support/fixtures.h"
 
 namespace qm {
@@ -631,7 +631,7 @@ TEST(ChangeSet, PreviewReadsTheFileAfreshAndLeavesItAsItWas) {
 
     const auto missing = dir.path() / "Save2.ini";
     EXPECT_EQ(preview_change_set(changes, missing).error(),
-              "Cannot read " + path_text(missing) + ": " + platform::error_reason(2));
+              "Cannot read " + path_text(missing) + ": " + os::error_reason(2));
     dir.write("Save3.ini", "[Storage]\n");
     EXPECT_EQ(preview_change_set(changes, dir.path() / "Save3.ini").error(),
               "Not a valid Dark Deity save (missing [Characters] section)");

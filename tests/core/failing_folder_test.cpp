@@ -13,8 +13,8 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/save_document.h"
+#include "os/folders.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {
@@ -55,7 +55,7 @@ class FailingFolder : public ::testing::Test {
 };
 
 TEST_F(FailingFolder, ListingFailsInsteadOfEndingEarly) {
-    const Result<std::vector<fs::path>> listed = platform::list_directory(folder_);
+    const Result<std::vector<fs::path>> listed = os::list_directory(folder_);
     ASSERT_FALSE(listed.ok()) << "a listing that broke off passed as complete";
     expect_os_message(listed.error(), "", EIO);
     EXPECT_TRUE(list_save_files(folder_).empty());

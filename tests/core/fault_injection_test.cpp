@@ -16,21 +16,22 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "os/errors.h"
+#include "os/fault_hook.h"
 #include "support/fixtures.h"
 
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::FileOp;
+using os::FileOp;
 
 constexpr int injected_code = 5;  // EIO on POSIX systems, "access denied" on Windows
 constexpr std::size_t walk_limit = 400;
 
-const std::string reason = platform::error_reason(injected_code);
+const std::string reason = os::error_reason(injected_code);
 
 // Names and bytes of the plain files directly in a folder.
 using Snapshot = std::map<std::string, std::string>;
@@ -97,12 +98,12 @@ class FaultPlan {
     };
 
     explicit FaultPlan(std::size_t fail_at) : fail_at_(fail_at) {
-        platform::set_fault_hook([this](FileOp op) {
+        os::set_fault_hook([this](FileOp op) {
             calls_.push_back({phase_, op});
             return calls_.size() == fail_at_ ? injected_code : 0;
         });
     }
-    ~FaultPlan() { platform::set_fault_hook({}); }
+    ~FaultPlan() { os::set_fault_hook({}); }
     FaultPlan(const FaultPlan&) = delete;
     FaultPlan& operator=(const FaultPlan&) = delete;
 

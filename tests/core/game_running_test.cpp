@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/platform.h"
+#include "os/processes.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {
@@ -60,7 +60,7 @@ TEST(GameIsRunning, OnlyProcessFoldersCountAndAnUnreadableTableMeansNotRunning) 
 
 TEST(GameIsRunning, ReadsTheRealProcessTable) {
     // This test program is itself in the table, by name.
-    const std::optional<std::vector<std::string>> texts = platform::process_texts();
+    const std::optional<std::vector<std::string>> texts = os::process_texts();
     ASSERT_TRUE(texts.has_value());
     EXPECT_TRUE(std::any_of(texts->begin(), texts->end(), [](const std::string& text) {
         return text.find("core_tests") != std::string::npos;

@@ -40,7 +40,7 @@ std::vector<HostileEntry> hostile_entries() {
          not_regular},
         {"link that leads nowhere",
          [](const fs::path& p) { fs::create_symlink(p.parent_path() / "gone.ini", p); },
-         platform::error_reason(ENOENT)},
+         os::error_reason(ENOENT)},
     };
 }
 

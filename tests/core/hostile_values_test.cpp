@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "core/change_set.h"
-#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "core/save_model.h"
 #include "core/value_blob.h"
+#include "os/files.h"
 #include "support/fixtures.h"
 
 namespace qm {
@@ -43,7 +43,7 @@ std::optional<SaveDocument> load_large(const std::filesystem::path& source) {
 
 // The whole file (files here reach 60 MB).
 std::string file_bytes(const std::filesystem::path& path) {
-    auto bytes = platform::read_file(path);
+    auto bytes = os::read_file(path);
     EXPECT_TRUE(bytes.ok()) << path;
     return bytes ? std::move(bytes).value() : std::string();
 }
@@ -52,8 +52,8 @@ bool same_bits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-// Load, edit and write to a new file, as the write action does; then check that the new file holds exactly the rendered bytes, loads
-// again, and that the source is untouched.
+// Load, edit and write to a new file, as the write action does; then check that the new file holds
+// exactly the rendered bytes, loads again, and that the source is untouched.
 struct Written {
     Result<std::vector<std::string>> lines = std::vector<std::string>{};
     std::optional<SaveDocument> reloaded;

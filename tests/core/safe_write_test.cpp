@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {
 namespace {
 
 using namespace qm::test;
-using platform::FileOp;
+using os::FileOp;
 
 // CR LF lines, a comment, and a last line without a terminator.
 const std::string sample_save =

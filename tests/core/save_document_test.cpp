@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/value_blob.h"
+#include "os/errors.h"
 #include "support/fixtures.h"
 
 namespace qm {
@@ -333,7 +333,7 @@ TEST(SaveDocument, ReportsAnUnreadableFileWithItsPathAndTheSystemReason) {
     const auto doc = load_save_document(missing);
     ASSERT_FALSE(doc.ok());
     // 2 is "no such file" on both POSIX and Windows.
-    EXPECT_EQ(doc.error(), "Cannot read " + path_text(missing) + ": " + platform::error_reason(2));
+    EXPECT_EQ(doc.error(), "Cannot read " + path_text(missing) + ": " + os::error_reason(2));
 
     const auto folder = load_save_document(dir.path());
     ASSERT_FALSE(folder.ok());

@@ -72,7 +72,7 @@ TEST(WindowsDisk, AWriterWaitsForTheHolderOfTheSameFileUnderAnyLetterCase) {
     TempDir folder;
     const fs::path target = folder / "Save3.ini";
     // The other writer spells the file in capitals; on Windows it is the same file.
-    Result<platform::FileLock> other = lock_for_writing(folder / "SAVE3.INI", folder / "SAVE3.INI");
+    Result<os::FileLock> other = lock_for_writing(folder / "SAVE3.INI", folder / "SAVE3.INI");
     ASSERT_TRUE(other.ok()) << other.error();
 
     const Status written = safe_write(edited(), target, false);
@@ -80,7 +80,7 @@ TEST(WindowsDisk, AWriterWaitsForTheHolderOfTheSameFileUnderAnyLetterCase) {
     EXPECT_EQ(written.error(), path_text(target) + " is being written by another Quillmere window");
     EXPECT_TRUE(fs::is_empty(folder.path())) << "a file was left in the save folder";
 
-    *other = platform::FileLock();  // the other writer is done
+    *other = os::FileLock();  // the other writer is done
     const Status after = safe_write(edited(), target, false);
     EXPECT_TRUE(after.ok()) << after.error();
 }

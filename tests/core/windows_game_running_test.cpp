@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/game_running.h"
-#include "core/platform.h"
+#include "os/processes.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {
@@ -78,7 +78,7 @@ bool within_10_seconds(Condition condition) {
 }
 
 bool process_listed(const std::string& name) {
-    const auto texts = platform::process_texts();
+    const auto texts = os::process_texts();
     return texts && std::find(texts->begin(), texts->end(), name) != texts->end();
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/locations.h"
-#include "core/platform.h"
+#include "os/environment.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {
@@ -79,7 +79,7 @@ TEST(WindowsSteamRegistry, GameFoundInAnyLibraryOfTheRegistrysSteamFolder) {
     const fs::path game = library / "steamapps" / "common" / "Dark Deity";
     {
         SteamPathValue none(std::nullopt);
-        EXPECT_EQ(platform::registry_steam_folder(), std::nullopt);
+        EXPECT_EQ(os::registry_steam_folder(), std::nullopt);
         write_bytes(game / "Items.csv", "Name,Description\n");
         EXPECT_EQ(find_game_folder(), std::nullopt);
     }
@@ -88,8 +88,8 @@ TEST(WindowsSteamRegistry, GameFoundInAnyLibraryOfTheRegistrysSteamFolder) {
     std::wstring steam_text = steam.path().wstring();
     for (wchar_t& c : steam_text) c = c == L'\\' ? L'/' : c;
     SteamPathValue path(steam_text);
-    ASSERT_TRUE(platform::registry_steam_folder());
-    EXPECT_TRUE(fs::equivalent(*platform::registry_steam_folder(), steam.path()));
+    ASSERT_TRUE(os::registry_steam_folder());
+    EXPECT_TRUE(fs::equivalent(*os::registry_steam_folder(), steam.path()));
     EXPECT_EQ(find_game_folder(), std::nullopt);  // no libraryfolders.vdf yet
 
     write_bytes(steam / "steamapps" / "libraryfolders.vdf",

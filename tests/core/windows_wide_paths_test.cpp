@@ -14,9 +14,9 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
-#include "core/platform.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "os/environment.h"
 #include "support/disk_fixtures.h"
 
 namespace qm {
@@ -98,7 +98,7 @@ TEST(WindowsWidePaths, EnvironmentFoldersKeepTheirLetters) {
     const std::wstring local = L"C:\\Users\\" + wide_name + L"\\AppData\\Local";
     WideEnvVar variable(L"LOCALAPPDATA", local);
     EXPECT_EQ(default_save_folder(), fs::path(local) / L"Dark_Deity");
-    EXPECT_EQ(platform::environment_path("LOCALAPPDATA"), fs::path(local));
+    EXPECT_EQ(os::environment_path("LOCALAPPDATA"), fs::path(local));
 }
 
 TEST(WindowsWidePaths, FailuresCarryTheSystemReasonAndCode) {

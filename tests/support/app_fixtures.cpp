@@ -37,8 +37,8 @@ std::shared_ptr<std::atomic<int>> work_on_threads(AppState& state) {
     return wakes;
 }
 
-WorkGate::WorkGate(AppState& state, platform::FileOp op) : state_(state), op_(op) {
-    platform::set_fault_hook([this](platform::FileOp op) {
+WorkGate::WorkGate(AppState& state, os::FileOp op) : state_(state), op_(op) {
+    os::set_fault_hook([this](os::FileOp op) {
         if (op != op_ || std::this_thread::get_id() == test_thread_) return 0;
         std::unique_lock lock(mutex_);
         if (!open_) {
@@ -53,7 +53,7 @@ WorkGate::WorkGate(AppState& state, platform::FileOp op) : state_(state), op_(op
 WorkGate::~WorkGate() {
     open();
     finish_work(state_);
-    platform::set_fault_hook({});  // no work runs that could be asking it
+    os::set_fault_hook({});  // no work runs that could be asking it
 }
 
 bool WorkGate::wait_until_held() {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/state.h"
-#include "core/platform.h"
+#include "os/fault_hook.h"
 #include "support/fixtures.h"
 
 namespace qm::test {
@@ -42,7 +42,7 @@ std::shared_ptr<std::atomic<int>> work_on_threads(AppState& state);
 // (and what its results start) to end, so declare it after the state it holds.
 class WorkGate {
   public:
-    WorkGate(AppState& state, platform::FileOp op);
+    WorkGate(AppState& state, os::FileOp op);
     ~WorkGate();
     WorkGate(const WorkGate&) = delete;
     WorkGate& operator=(const WorkGate&) = delete;
@@ -53,7 +53,7 @@ class WorkGate {
 
   private:
     AppState& state_;
-    platform::FileOp op_;
+    os::FileOp op_;
     std::thread::id test_thread_ = std::this_thread::get_id();
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -10,7 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "core/platform.h"
+#include "os/errors.h"
+#include "os/fault_hook.h"
 #include "support/temp_dir.h"
 
 namespace qm::test {
@@ -20,12 +21,12 @@ namespace fs = std::filesystem;
 // Installs a fault hook for the lifetime of the object.
 class FaultHook {
   public:
-    explicit FaultHook(std::function<int(platform::FileOp)> hook) {
-        platform::set_fault_hook(std::move(hook));
+    explicit FaultHook(std::function<int(os::FileOp)> hook) {
+        os::set_fault_hook(std::move(hook));
     }
     FaultHook(const FaultHook&) = delete;
     FaultHook& operator=(const FaultHook&) = delete;
-    ~FaultHook() { platform::set_fault_hook({}); }
+    ~FaultHook() { os::set_fault_hook({}); }
 };
 
 // Sets (or, with nothing, removes) an environment variable and puts the old value back.
@@ -62,7 +63,7 @@ inline void expect_os_message(const std::string& actual, const std::string& pref
 #ifdef _WIN32
     EXPECT_TRUE(actual.starts_with(prefix) && actual.ends_with(")")) << actual;
 #else
-    EXPECT_EQ(actual, prefix + platform::error_reason(posix_code));
+    EXPECT_EQ(actual, prefix + os::error_reason(posix_code));
 #endif
 }
 

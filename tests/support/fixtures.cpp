@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "core/platform.h"
+#include "os/identity.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -168,7 +168,7 @@ std::int64_t set_time_long_ago(const std::filesystem::path& path, int seconds) {
         std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     std::filesystem::last_write_time(path, an_hour_ago + std::chrono::seconds(seconds));
 #endif
-    const Result<platform::FileInfo> info = platform::metadata(path);
+    const Result<os::FileInfo> info = os::metadata(path);
     if (!info) {
         ADD_FAILURE() << info.error();
         return 0;

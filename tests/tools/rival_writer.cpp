@@ -33,7 +33,7 @@ void wait_for_input_end() {
 }
 
 int hold(const std::filesystem::path& target) {
-    qm::Result<qm::platform::FileLock> lock = qm::lock_for_writing(target, target);
+    qm::Result<qm::os::FileLock> lock = qm::lock_for_writing(target, target);
     if (!lock) return die(lock.error());
     std::fputs("L", stdout);
     std::fflush(stdout);

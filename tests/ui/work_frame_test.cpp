@@ -15,7 +15,7 @@
 namespace qm::test {
 namespace {
 
-using platform::FileOp;
+using os::FileOp;
 
 struct Widget {
     const char* label;

@@ -1,0 +1,13 @@
+#pragma once
+// The system's error codes as messages carry them: {reason}, as made by error_reason().
+#include <string>
+
+namespace qm::os {
+
+// "{system message, trailing white space removed} (os error {code})".
+std::string error_reason(int code);
+// True for the codes that say access was denied or another program holds the file (the
+// game, cloud sync, an antivirus scanner).
+bool is_access_or_sharing_error(int code);
+
+}  // namespace qm::os

@@ -1,0 +1,64 @@
+#pragma once
+// Reading, writing, copying, renaming and removing one file (files_posix.cpp,
+// files_windows.cpp). Everything returns a message on failure; messages carry {reason} as
+// made by error_reason() (os/errors.h).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace qm::os {
+
+// The reason given for anything that is not a regular file: a folder, a FIFO, a device.
+inline constexpr const char* not_regular_reason = "not a regular file";
+
+// Reads a whole regular file (links followed). Nothing waits: a FIFO or a device is refused
+// with not_regular_reason. Other failures give the bare {reason}.
+Result<std::string> read_file(const std::filesystem::path& path);
+
+// What a file that replaces another takes over from it.
+struct FileKeep {
+    bool present = false;     // false: a new file gets the system's defaults
+    std::uint32_t mode = 0;   // POSIX permission bits
+    std::int64_t owner = -1;  // POSIX owner and group
+    std::int64_t group = -1;
+    std::uint32_t attributes = 0;  // Windows attributes (hidden, system, archive, ...)
+};
+
+// Where a write to `path` lands: the path itself or, when it is a symbolic link, the file
+// the link points to, so that the link stays. Never fails: a path that cannot be inspected
+// counts as a new file.
+struct WriteTarget {
+    std::filesystem::path path;
+    bool exists = false;
+    bool read_only = false;  // it exists and this user may not write it
+    FileKeep keep;
+};
+WriteTarget write_target(const std::filesystem::path& path);
+
+// Puts a new file with exactly these bytes at the path, replacing a file that is there
+// (on POSIX a stale entry is unlinked first, so nothing is written through a link). The new
+// file takes what `keep` holds. With `flush_to_disk` the bytes reach stable storage before
+// the file is closed. Failure: the bare {reason}; what was written so far may remain.
+Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
+                  const FileKeep& keep = {});
+
+enum class CopyMode { new_file, replace };
+// Copies the bytes of the regular file `from` to `to`; the copy takes what `keep` holds, or
+// else the permission bits of `from`. new_file fails when something exists at `to`. False,
+// with nothing made, when `from` holds no data to copy: it is not a regular file (a folder,
+// a FIFO, a device) or a link that leads nowhere.
+Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                       CopyMode mode, bool flush_to_disk, const FileKeep& keep = {});
+
+// Renames `from` to `to` in one step, replacing a file at `to`.
+Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames `from` to `to` in one step unless something exists at `to`: false then, and
+// nothing changed.
+Result<bool> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+Status remove_file(const std::filesystem::path& path);
+
+}  // namespace qm::os

@@ -1,0 +1,234 @@
+// Windows: one file's bytes in and out, through handles.
+#include "os/common_windows.h"  // first: windows.h
+
+#include <algorithm>
+#include <cstdint>
+
+#include "os/files.h"
+
+namespace qm::os {
+namespace {
+
+// Writes every byte; a write that accepts nothing fails.
+int write_all(HANDLE file, const char* data, std::size_t size) {
+    while (size > 0) {
+        const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!::WriteFile(file, data, chunk, &written, nullptr)) return last_error();
+        if (written == 0) return ERROR_WRITE_FAULT;
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+Status finish_file(Handle& file, bool flush_to_disk) {
+    if (flush_to_disk) {
+        if (const int code = injected_fault(FileOp::flush)) return failure(code);
+        if (!::FlushFileBuffers(file.get())) return failure(last_error());
+    }
+    if (const int code = injected_fault(FileOp::close)) return failure(code);
+    if (const int code = file.close()) return failure(code);
+    return success();
+}
+
+// The attributes a replacement keeps: read-only is not among them, since a read-only save is
+// never replaced and a read-only copy or temporary file would block the next one.
+constexpr DWORD keepable_attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+DWORD creation_attributes(const FileKeep& keep) {
+    const DWORD kept = keep.present ? (keep.attributes & keepable_attributes) : 0;
+    return kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
+// A new file for writing, replacing what is there. A stale file whose attributes differ
+// (hidden, system) cannot be replaced as it is: its attributes are cleared first.
+HANDLE create_for_writing(const std::filesystem::path& path, DWORD disposition,
+                          const FileKeep& keep) {
+    const DWORD attributes = creation_attributes(keep);
+    HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, attributes, nullptr);
+    if (file == INVALID_HANDLE_VALUE && disposition == CREATE_ALWAYS &&
+        ::GetLastError() == ERROR_ACCESS_DENIED &&
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+        file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, attributes,
+                             nullptr);
+    }
+    return file;
+}
+
+// open_regular's answer for anything that is neither a regular file nor a folder.
+constexpr int not_regular = -1;
+
+// Opens a regular file for reading: 0, not_regular or a Windows error code. A folder gives
+// ERROR_ACCESS_DENIED, as opening it without backup semantics does; a device or a pipe
+// (GetFileType other than FILE_TYPE_DISK) is not read.
+int open_regular(const std::filesystem::path& path, HANDLE& out) {
+    Handle file(::CreateFileW(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return last_error();
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return not_regular;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.get(), &info)) return last_error();
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return ERROR_ACCESS_DENIED;
+    out = file.release();
+    return 0;
+}
+
+std::string open_reason(int code) {
+    return code == not_regular ? std::string(not_regular_reason) : error_reason(code);
+}
+}  // namespace
+
+Result<std::string> read_file(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    if (const int code = open_regular(path, opened)) return fail(open_reason(code));
+    Handle file(opened);
+    if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
+    // Straight into one allocation of the file's size: growing a string of tens of megabytes
+    // step by step copies it over and over, and a buffer in between copies every byte twice.
+    std::string bytes;
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    }
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const auto asked =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), bytes.data() + filled, asked, &got, nullptr)) {
+            return fail(error_reason(last_error()));
+        }
+        if (got == 0) break;
+        filled += got;
+    }
+    bytes.resize(filled);
+    // Whatever follows: a file that grew meanwhile.
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+            return fail(error_reason(last_error()));
+        }
+        if (got == 0) break;
+        bytes.append(buffer, got);
+    }
+    return bytes;
+}
+
+Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
+                  const FileKeep& keep) {
+    if (const int code = refused(FileOp::open, path)) return failure(code);
+    Handle file(create_for_writing(path, CREATE_ALWAYS, keep));
+    if (!file.valid()) return failure(last_error());
+    if (const int code = injected_fault(FileOp::write)) return failure(code);
+    if (const int code = write_all(file.get(), bytes.data(), bytes.size())) return failure(code);
+    return finish_file(file, flush_to_disk);
+}
+
+Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                       CopyMode mode, bool flush_to_disk, const FileKeep& keep) {
+    if (const int code = refused(FileOp::copy, from, to)) return fail(error_reason(code));
+    if (is_directory_at(from)) return false;
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    const int opened_source = open_regular(from, opened);
+    // A device, a pipe or a link that leads nowhere holds no save to copy.
+    if (opened_source == not_regular || opened_source == ERROR_FILE_NOT_FOUND ||
+        opened_source == ERROR_PATH_NOT_FOUND || opened_source == ERROR_CANT_RESOLVE_FILENAME) {
+        return false;
+    }
+    if (opened_source != 0) return fail(error_reason(opened_source));
+    Handle source(opened);
+    FileKeep own = keep;
+    if (!own.present) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (::GetFileInformationByHandle(source.get(), &info)) {
+            own = FileKeep{true, 0, -1, -1, info.dwFileAttributes};
+        }
+    }
+    Handle target(
+        create_for_writing(to, mode == CopyMode::new_file ? CREATE_NEW : CREATE_ALWAYS, own));
+    if (!target.valid()) return fail(error_reason(last_error()));
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(source.get(), buffer, sizeof buffer, &got, nullptr)) {
+            return fail(error_reason(last_error()));
+        }
+        if (got == 0) break;
+        if (const int code = write_all(target.get(), buffer, got)) return fail(error_reason(code));
+    }
+    if (Status finished = finish_file(target, flush_to_disk); !finished) {
+        return fail(finished.error());
+    }
+    return true;
+}
+
+WriteTarget write_target(const std::filesystem::path& path) {
+    WriteTarget target;
+    target.path = path;
+    if (bad_path(path)) return target;
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return target;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        // A link stays; the file it leads to gets the new bytes. A link that leads nowhere is
+        // replaced like any other entry.
+        Handle file(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!file.valid()) return target;
+        std::wstring final_path(MAX_PATH, L'\0');
+        for (;;) {
+            const DWORD length = ::GetFinalPathNameByHandleW(
+                file.get(), final_path.data(), static_cast<DWORD>(final_path.size()),
+                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+            if (length == 0) return target;
+            if (length < final_path.size()) {
+                final_path.resize(length);
+                break;
+            }
+            final_path.resize(length + 1);
+        }
+        // "\\?\C:\..." and "\\?\UNC\server\..." back to their usual spelling.
+        if (final_path.starts_with(L"\\\\?\\UNC\\")) {
+            final_path = L"\\\\" + final_path.substr(8);
+        } else if (final_path.starts_with(L"\\\\?\\")) {
+            final_path = final_path.substr(4);
+        }
+        target.path = final_path;
+        attributes = ::GetFileAttributesW(final_path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return target;
+    }
+    target.exists = true;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return target;
+    target.keep = FileKeep{true, 0, -1, -1, attributes};
+    target.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return target;
+}
+
+Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int code = refused(FileOp::rename, from, to)) return failure(code);
+    if (!::MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return failure(last_error());
+    }
+    return success();
+}
+
+Result<bool> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (const int code = refused(FileOp::rename, from, to)) return fail(error_reason(code));
+    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    const int code = last_error();
+    if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return false;
+    return fail(error_reason(code));
+}
+
+Status remove_file(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::remove, path)) return failure(code);
+    if (!::DeleteFileW(path.c_str())) return failure(last_error());
+    return success();
+}
+
+}  // namespace qm::os

@@ -1,0 +1,54 @@
+// POSIX: stat, lstat and realpath.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+#include "os/common_posix.h"
+#include "os/identity.h"
+
+namespace qm::os {
+namespace {
+
+std::int64_t to_nanoseconds(const struct timespec& t) {
+    constexpr std::int64_t per_second = 1'000'000'000;
+    if (t.tv_sec > INT64_MAX / per_second - 1) return INT64_MAX;
+    if (t.tv_sec < INT64_MIN / per_second + 1) return INT64_MIN;
+    return static_cast<std::int64_t>(t.tv_sec) * per_second + t.tv_nsec;
+}
+
+}  // namespace
+
+Result<FileInfo> metadata(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::metadata, path)) return fail(error_reason(code));
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail(error_reason(errno));
+    return FileInfo{S_ISDIR(st.st_mode), to_nanoseconds(st.st_mtim)};
+}
+
+bool entry_exists(const std::filesystem::path& path) {
+    if (refused(FileOp::metadata, path)) return false;
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+Result<std::filesystem::path> canonical(const std::filesystem::path& path) {
+    if (const int code = bad_path(path)) return fail(error_reason(code));
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return fail(error_reason(errno));
+    std::filesystem::path result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+Result<FileIdentity> file_identity(const std::filesystem::path& path) {
+    if (const int code = bad_path(path)) return fail(error_reason(code));
+    struct stat st {};
+    if (::stat(path.empty() ? "." : path.c_str(), &st) != 0) return fail(error_reason(errno));
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace qm::os
