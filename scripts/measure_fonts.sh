@@ -16,7 +16,8 @@ if [ "${1:-}" != inside ]; then
     ensure_packages build gui smoke measure
     cmake --build build --target quillmere >/dev/null
     export LIBGL_ALWAYS_SOFTWARE=1 REFERENCE=$(realpath "$1")
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" inside
+    # A display number of its own: measuring runs long, beside other X servers of the machine.
+    exec xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1280x1024x24" bash "$0" inside
 fi
 
 work=$(mktemp -d)
@@ -33,11 +34,15 @@ start_up() {  # program, folder
     local start pid window=""
     start=$(now)
     /usr/bin/time -f "%M" -o "$work/time.txt" "$1" --dir "$2" --backups "$work/backups" \
-        2>/dev/null &
+        2>"$work/stderr.txt" &
     pid=$!
     until window=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1) &&
         [ -n "$window" ]; do
-        kill -0 "$pid" 2>/dev/null || { echo "measure_fonts: $1 ended" >&2; exit 1; }
+        if ! kill -0 "$pid" 2>/dev/null; then
+            echo "measure_fonts: $1 on $2 ended before its window showed:" >&2
+            cat "$work/stderr.txt" "$work/time.txt" >&2
+            exit 1
+        fi
         sleep 0.005
     done
     local elapsed
