@@ -106,7 +106,7 @@ void panels(AppState& state, FrameAction& action) {
                    ImVec2(edit_width, middle_height)};
     fixed_panel("##edit_panel", edit, 0);
     show_change_form_panel(state);
-    show_presets_panel(action);
+    show_presets_panel(state, action);
     show_items_panel(state, action);
     ImGui::End();
 
@@ -143,8 +143,12 @@ void run_frame(AppState& state) {
     FrameAction action;
     panels(state, action);
     perform_frame_action(state, action);
-    show_confirm_window(state);
-    show_backups_window(state);
+    FrameAction answer;
+    show_confirm_window(state, answer);
+    perform_frame_action(state, answer);
+    FrameAction in_manager;
+    show_backups_window(state, in_manager);
+    perform_frame_action(state, in_manager);
     show_message_window(state);
     ui::draw_focus_frame();
     if (ui::take_keyboard_request() && state.env.show_keyboard) state.env.show_keyboard();
