@@ -3,8 +3,8 @@
 # installed. The Folder field of a folder named 存档 must look neither like that of a folder
 # named "??" nor like that of one named "��" (U+FFFD twice): the characters come from Noto CJK.
 # With fontconfig limited to DejaVu, where no font has them, the field must look exactly like
-# the "��" one: a character no font has shows as U+FFFD, never as "?". The fields' pictures
-# are kept in build/smoke/letters-*.png.
+# the "��" one: a character no font has shows as U+FFFD, never as "?". The pictures are kept
+# in build/letters/.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 title="Quillmere: safe, non-destructive"
@@ -13,10 +13,10 @@ if [ "${1:-}" != inside ]; then
     source scripts/deps.sh
     ensure_packages build gui smoke
     [ -x build/src/quillmere ] || { echo "letters: build/src/quillmere is not built" >&2; exit 1; }
-    mkdir -p build/smoke
+    rm -rf build/letters && mkdir -p build/letters
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    export LIBGL_ALWAYS_SOFTWARE=1 LETTERS_WORK="$work" LETTERS_OUT=build/smoke
+    export LIBGL_ALWAYS_SOFTWARE=1 LETTERS_WORK="$work" LETTERS_OUT=build/letters
     xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" inside
     exit
 fi
@@ -42,7 +42,8 @@ cat >"$work/dejavu-only.conf" <<CONF
 CONF
 
 # Starts the program on FOLDER (with the environment given after it), keeps a picture of the
-# Folder field as $out/letters-NAME.png and closes the window.
+# window as $out/window-NAME.png and of its Folder field as $out/letters-NAME.png, and closes
+# the window.
 field_picture() {  # name, folder, environment assignments...
     local name=$1 folder=$2 log=$work/$1.log window box x0 y0 x1 y1 pid
     shift 2
@@ -55,7 +56,9 @@ field_picture() {  # name, folder, environment assignments...
     wait_widget "$window" "$log" "##folder" "##top_panel" >/dev/null || fail "$name: no Folder field"
     sleep 1  # the frames after the atlas grew
     read -r x0 y0 x1 y1 <<<"$(widget_box "$log" "##folder" "##top_panel")"
-    import -window "$window" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$out/letters-$name.png"
+    import -window "$window" "$out/window-$name.png"
+    convert "$out/window-$name.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage \
+        "$out/letters-$name.png"
     python3 scripts/close_x11_window.py "$window"
     wait "$pid" || fail "$name: exit status $?"
 }
@@ -73,4 +76,4 @@ field_picture cjk-without-font "$work/存档" FONTCONFIG_FILE="$work/dejavu-only
 same=$(differing_pixels cjk-without-font replacement-marks)
 [ "$same" = 0 ] || fail "without a CJK font 存档 does not show as �� ($same pixels differ)"
 [ "$(differing_pixels cjk-without-font question-marks)" != 0 ] || fail "without a font 存档 shows as ??"
-echo "letters: 存档 drawn from Noto CJK, and as U+FFFD without it; pictures in $out/letters-*.png"
+echo "letters: 存档 drawn from Noto CJK, and as U+FFFD without it; pictures in $out/"
