@@ -145,8 +145,9 @@ void load_fonts_with(FontSystem system, float pixel_size) {
         return;
     }
     fonts.em_pixels = pixel_size * em_per_height(*face);
-    fonts.text = Source{*face, {}, ranges_of({}, ui_glyph_ranges), 0};
+    fonts.text = Source{*face, {}, ranges_of({}, ui_glyph_ranges), -1};
     ImFont* text = add_face(*face, pixel_size, fonts.text->ranges.data(), nullptr);
+    fonts.text->config = atlas->ConfigData.Size - 1;
     add_face(own, size_for_em(own, fonts.em_pixels), own_ranges.data(), text);
     const float heading_size = pixel_size * heading_font_factor;
     ImFont* heading = add_face(*face, heading_size, heading_glyph_ranges, nullptr);
@@ -158,31 +159,34 @@ void load_fonts(float pixel_size) {
     load_fonts_with(system_fonts(), pixel_size);
 }
 
-bool grow_fonts() {
-    std::vector<ImWchar> missing = ui::take_missing_glyphs();
-    if (missing.empty()) return false;
-    AtlasFonts& fonts = atlas_fonts();
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    bool added = false;
-    // The UI face first: it may have them beyond the ranges the atlas started with.
+namespace {
+
+// Gives the missing characters to the faces that have them: the UI face first (it may have
+// them beyond the ranges the atlas started with), then the system's other faces. False when
+// none has any of them.
+bool find_faces(AtlasFonts& fonts, std::vector<ImWchar> missing) {
+    bool found = false;
     if (fonts.text) {
         const std::vector<ImWchar> own = chars_in_face(fonts.text->face, missing);
         fonts.text->chars.insert(fonts.text->chars.end(), own.begin(), own.end());
         std::erase_if(missing, [&own](ImWchar c) {
             return std::find(own.begin(), own.end(), c) != own.end();
         });
-        added = !own.empty();
+        found = !own.empty();
     }
-    if (!missing.empty() && fonts.system.faces_for) {
-        for (FaceChars& found : fonts.system.faces_for(missing)) {
-            if (found.chars.empty() || !readable_face(found.face)) continue;
-            Source& source = merged_source(fonts, found.face);
-            source.chars.insert(source.chars.end(), found.chars.begin(), found.chars.end());
-            added = true;
-        }
+    if (missing.empty() || !fonts.system.faces_for) return found;
+    for (FaceChars& face : fonts.system.faces_for(missing)) {
+        if (face.chars.empty() || !readable_face(face.face)) continue;
+        Source& source = merged_source(fonts, face.face);
+        source.chars.insert(source.chars.end(), face.chars.begin(), face.chars.end());
+        found = true;
     }
-    if (!added) return false;  // nothing has them: they stay U+FFFD
+    return found;
+}
 
+// The atlas again, with every face's characters; a face new to it is merged into the text font.
+void build_again(AtlasFonts& fonts) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     if (fonts.text) {
         fonts.text->ranges = ranges_of(fonts.text->chars, ui_glyph_ranges);
         atlas->ConfigData[fonts.text->config].GlyphRanges = fonts.text->ranges.data();
@@ -197,6 +201,16 @@ bool grow_fonts() {
         atlas->ConfigData[source.config].GlyphRanges = source.ranges.data();
     }
     atlas->Build();
+}
+
+}  // namespace
+
+bool grow_fonts() {
+    std::vector<ImWchar> missing = ui::take_missing_glyphs();
+    if (missing.empty()) return false;
+    AtlasFonts& fonts = atlas_fonts();
+    if (!find_faces(fonts, std::move(missing))) return false;  // they stay U+FFFD
+    build_again(fonts);
     return true;
 }
 
