@@ -8,6 +8,8 @@
 #   widget_box LOG LABEL [WINDOW] [SINCE]          the latest rectangle "x0 y0 x1 y1", or nothing
 #   wait_widget XID LOG LABEL [WINDOW] [SINCE]     waits up to 10 s for it; prints its centre "x y"
 #   click_widget XID LOG LABEL [WINDOW]            waits for it to stand still, clicks its centre
+#   widget_picture XID LOG LABEL WINDOW WHOLE PART pictures (PNG) of the X window and of the
+#                                                  widget's latest rectangle in it
 # XID is the X window of the program (xdotool search).
 
 widget_box() {
@@ -52,4 +54,12 @@ click_widget() {
     sleep 0.2
     xdotool click 1
     sleep 0.3
+}
+
+widget_picture() {
+    local x0 y0 x1 y1
+    read -r x0 y0 x1 y1 <<<"$(widget_box "$2" "$3" "$4")"
+    [ -n "${y1:-}" ] || { echo "no widget '$3' in window '$4'" >&2; return 1; }
+    import -window "$1" "$5"
+    convert "$5" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$6"
 }

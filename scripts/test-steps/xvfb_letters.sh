@@ -45,7 +45,7 @@ CONF
 # window as $out/window-NAME.png and of its Folder field as $out/letters-NAME.png, and closes
 # the window.
 field_picture() {  # name, folder, environment assignments...
-    local name=$1 folder=$2 log=$work/$1.log window box x0 y0 x1 y1 pid
+    local name=$1 folder=$2 log=$work/$1.log window pid
     shift 2
     mkdir -p "$folder"
     env "$@" QUILLMERE_WIDGET_DUMP=1 build/src/quillmere --dir "$folder" \
@@ -55,10 +55,8 @@ field_picture() {  # name, folder, environment assignments...
         fail "$name: no window within 60 s"
     wait_widget "$window" "$log" "##folder" "##top_panel" >/dev/null || fail "$name: no Folder field"
     sleep 1  # the frames after the atlas grew
-    read -r x0 y0 x1 y1 <<<"$(widget_box "$log" "##folder" "##top_panel")"
-    import -window "$window" "$out/window-$name.png"
-    convert "$out/window-$name.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage \
-        "$out/letters-$name.png"
+    widget_picture "$window" "$log" "##folder" "##top_panel" "$out/window-$name.png" \
+        "$out/letters-$name.png" || fail "$name: no picture"
     python3 scripts/close_x11_window.py "$window"
     wait "$pid" || fail "$name: exit status $?"
 }

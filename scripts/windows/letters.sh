@@ -30,7 +30,7 @@ folders=$(mktemp -d)
 trap 'rm -f "$fonts/NotoSansCJK-Regular.ttc"; rm -rf "$folders"' EXIT
 
 field_picture() {  # name, folder
-    local name=$1 folder=$2 log=$letters/$1.log window pid x0 y0 x1 y1
+    local name=$1 folder=$2 log=$letters/$1.log window pid
     mkdir -p "$folder"
     (cd "$letters" && QUILLMERE_WIDGET_DUMP=1 wine "$out/quillmere.exe" \
         --dir "$(winepath -w "$folder")" --backups "$(winepath -w "$letters/backups")" \
@@ -40,10 +40,8 @@ field_picture() {  # name, folder
         fail "$name: no window within 120 s"
     wait_widget "$window" "$log" "##folder" "##top_panel" >/dev/null || fail "$name: no Folder field"
     sleep 2  # the frames after the atlas grew
-    read -r x0 y0 x1 y1 <<<"$(widget_box "$log" "##folder" "##top_panel")"
-    import -window "$window" "$letters/window-$name.png"
-    convert "$letters/window-$name.png" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage \
-        "$letters/field-$name.png"
+    widget_picture "$window" "$log" "##folder" "##top_panel" "$letters/window-$name.png" \
+        "$letters/field-$name.png" || fail "$name: no picture"
     xdotool windowfocus --sync "$window" key alt+F4 || true
     wait "$pid" || fail "$name: exit status $?"
 }
