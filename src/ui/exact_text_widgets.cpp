@@ -3,8 +3,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "diagnostics/item_probe.h"
 #include "ui/glyph_use.h"
-#include "ui/probe.h"
 
 namespace qm {
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "diagnostics/item_probe.h"
 #include "ui/controller.h"
 #include "ui/glyph_use.h"
-#include "ui/probe.h"
 
 namespace qm::ui {
 
