@@ -5,6 +5,7 @@
 
 #include "app/save_lists.h"
 #include "core/item_catalogue.h"
+#include "core/leftovers.h"
 #include "core/locations.h"
 #include "core/paths.h"
 
@@ -40,8 +41,14 @@ AppState make_initial_state(const std::filesystem::path& folder,
     if (state.game_dir) state.item_catalogue = load_item_catalogue(*state.game_dir);
     state.folder_text = path_text(folder);
     state.backup_dir = backup_dir;
+    // What a run cut off part-way (killed, or the machine lost power) left behind goes first;
+    // the status says so.
+    const std::string removed = leftovers_text(remove_leftovers(folder, backup_dir));
+    if (!removed.empty()) state.status = removed;
     refresh_save_lists(state);
-    if (state.save_files.empty()) state.status = no_saves_status(state);
+    if (state.save_files.empty()) {
+        state.status = (removed.empty() ? "" : removed + " ") + no_saves_status(state);
+    }
     return state;
 }
 
