@@ -51,8 +51,7 @@ field_picture() {  # name, folder, environment assignments...
     env "$@" QUILLMERE_WIDGET_DUMP=1 build/src/quillmere --dir "$folder" \
         --backups "$work/backups" 2>"$log" &
     pid=$!
-    window=$(timeout 60 xdotool search --sync --name "^$title\$" | head -1) ||
-        fail "$name: no window within 60 s"
+    window=$(wait_window "$title" "$pid" 60) || fail "$name: no window"
     wait_widget "$window" "$log" "##folder" "##top_panel" >/dev/null || fail "$name: no Folder field"
     sleep 1  # the frames after the atlas grew
     widget_picture "$window" "$log" "##folder" "##top_panel" "$out/window-$name.png" \

@@ -36,8 +36,7 @@ field_picture() {  # name, folder
         --dir "$(winepath -w "$folder")" --backups "$(winepath -w "$letters/backups")" \
         </dev/null >"$log" 2>&1) &
     pid=$!
-    window=$(timeout 120 xdotool search --sync --name "^$title\$" | head -n 1) ||
-        fail "$name: no window within 120 s"
+    window=$(wait_window "$title" "$pid" 120) || fail "$name: no window"
     wait_widget "$window" "$log" "##folder" "##top_panel" >/dev/null || fail "$name: no Folder field"
     sleep 2  # the frames after the atlas grew
     widget_picture "$window" "$log" "##folder" "##top_panel" "$letters/window-$name.png" \
