@@ -225,7 +225,7 @@ TEST(InitialState, NoSavesSaysWhereItLookedAndHowToChoose) {
 #ifndef _WIN32
     // The default without a Proton save folder is the current folder (the tests' build folder,
     // which holds no saves).
-    if (list_save_files(".").empty()) {
+    if (const auto here = list_save_files("."); here && here->empty()) {
         cases.push_back({".", ".",
                          "No Dark Deity save folder found: Quillmere looked for "
                          "steamapps/compatdata/\u2026/Dark_Deity inside the Steam libraries of "
