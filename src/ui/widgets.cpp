@@ -123,6 +123,7 @@ void heading(std::string_view text) {
 }
 
 void wrapped_line(const char* id, std::string_view text) {
+    note_text(text);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const char* begin = text.data();
     const char* end = begin + text.size();

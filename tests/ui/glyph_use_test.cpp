@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <variant>
 
 #include "headless_ui.h"
 #include "support/app_fixtures.h"
@@ -38,19 +39,23 @@ TEST(GlyphUse, TheFrameNotesThePlayersTextWhereverItIsShown) {
         const char* utf8;
     };
     state.popup = Popup{"", ""};
+    state.pending_confirm =
+        PendingRestore{dir.path() / "backups" / "b", dir.path(), RestoreComparison{}, {""}};
+    std::string& restore_line = std::get<PendingRestore>(*state.pending_confirm).change_lines[0];
     const Place places[] = {
-        {"Folder field", &state.folder_text, 0x7532, "\xE7\x94\xB2"},     // 甲
-        {"status line", &state.status, 0x4E59, "\xE4\xB9\x99"},           // 乙
-        {"message title", &state.popup->title, 0x4E19, "\xE4\xB8\x99"},   // 丙
-        {"message body", &state.popup->body, 0x4E01, "\xE4\xB8\x81"},     // 丁
-        {"change preview", &state.preview_text, 0x620A, "\xE6\x88\x8A"},  // 戊
-        {"new file name", &state.new_file_name, 0x5DF1, "\xE5\xB7\xB1"},  // 己
-        {"chosen save", &state.selected_save, 0x5E9A, "\xE5\xBA\x9A"},    // 庚
+        {"Folder field", &state.folder_text, 0x7532, "\xE7\x94\xB2"},        // 甲
+        {"status line", &state.status, 0x4E59, "\xE4\xB9\x99"},              // 乙
+        {"message title", &state.popup->title, 0x4E19, "\xE4\xB8\x99"},      // 丙
+        {"message body", &state.popup->body, 0x4E01, "\xE4\xB8\x81"},        // 丁
+        {"change preview", &state.preview_text, 0x620A, "\xE6\x88\x8A"},     // 戊
+        {"new file name", &state.new_file_name, 0x5DF1, "\xE5\xB7\xB1"},     // 己
+        {"chosen save", &state.selected_save, 0x5E9A, "\xE5\xBA\x9A"},       // 庚
+        {"restore question's line", &restore_line, 0x8F9B, "\xE8\xBE\x9B"},  // 辛
     };
     for (const Place& place : places) *place.text += place.utf8;
     HeadlessUi ui;
     ui::reset_glyph_use();
-    ui.frame(state);
+    ui.frames(state, 2);  // a new window lays its lines out from its second frame
     const std::vector<ImWchar> missing = ui::take_missing_glyphs();
     for (const Place& place : places) {
         EXPECT_NE(std::find(missing.begin(), missing.end(), place.c), missing.end()) << place.what;
