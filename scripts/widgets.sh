@@ -8,6 +8,10 @@
 #   widget_box LOG LABEL [WINDOW] [SINCE]          the latest rectangle "x0 y0 x1 y1", or nothing
 #   wait_widget XID LOG LABEL [WINDOW] [SINCE]     waits up to 10 s for it; prints its centre "x y"
 #   click_widget XID LOG LABEL [WINDOW]            waits for it to stand still, clicks its centre
+#   widget_picture XID LOG LABEL WINDOW WHOLE PART pictures (PNG) of the X window and of the
+#                                                  widget's latest rectangle in it
+#   wait_window TITLE PID SECONDS                  waits for the X window titled TITLE while
+#                                                  PID runs; prints its XID
 # XID is the X window of the program (xdotool search).
 
 widget_box() {
@@ -52,4 +56,26 @@ click_widget() {
     sleep 0.2
     xdotool click 1
     sleep 0.3
+}
+
+widget_picture() {
+    local x0 y0 x1 y1
+    read -r x0 y0 x1 y1 <<<"$(widget_box "$2" "$3" "$4")"
+    [ -n "${y1:-}" ] || { echo "no widget '$3' in window '$4'" >&2; return 1; }
+    import -window "$1" "$5"
+    convert "$5" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage "$6"
+}
+
+# Asked again and again rather than with "xdotool search --sync", which gives up on an X error
+# when a window it looks at goes away meanwhile (Wine makes and drops windows as it starts).
+wait_window() {
+    local window="" start=$SECONDS
+    while [ $((SECONDS - start)) -lt "$3" ]; do
+        window=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1) || true
+        [ -n "$window" ] && { echo "$window"; return 0; }
+        kill -0 "$2" 2>/dev/null || { echo "the program ended before its window showed" >&2; return 1; }
+        sleep 0.2
+    done
+    echo "no window titled '$1' within $3 s" >&2
+    return 1
 }

@@ -5,8 +5,9 @@
 #   - the portable Linux program: its dynamic libraries and glibc symbols, the command line,
 #     a write driven through the real window under Xvfb (also with OpenGL 2.1 only), a start
 #     without fontconfig and GTK with a save named on the command line, a clear message
-#     without GLX, and install.sh into an empty home;
+#     without GLX, and install.sh into an empty home and out of it again (--uninstall);
 #   - the Debian package: lintian, its fields, its program extracted with dpkg-deb and driven;
+#   - the players' READMEs of all three files and the manual page: items, --game, glibc;
 #   - quillmere.exe from the zip: its resources, and under Wine a load through the window
 #     (also with OpenGL 2.1 only) and a message box without GLX.
 set -euo pipefail
@@ -41,17 +42,21 @@ check "dist/ holds the three files and their checksums"
 build/tools/make_demo_saves "$work/fixtures" >/dev/null
 [ -f "$work/fixtures/Save1.ini" ] || fail "make_demo_saves wrote no Save1.ini"
 
-# Dynamic libraries: the C library's family, OpenGL, libX11 and what libX11 itself needs.
-# Symbols: nothing from a glibc newer than 2.36 (Debian 12).
+# Dynamic libraries: the C library's family, libgcc_s, OpenGL, libX11 and what libX11 itself
+# needs. Symbols: nothing from a glibc newer than 2.34 (Ubuntu 22.04 has 2.35), by the
+# versions the program's own symbol table asks for and those it records as needed.
+glibc_floor=2.34
 check_linux_program() {  # program
     local needed bad newest
     needed=$(readelf -d "$1" | sed -n -E 's/.*\(NEEDED\).*\[(.*)\]/\1/p')
-    bad=$(grep -v -x -E 'lib(c|m|dl|pthread|rt)\.so\.[0-9]+|ld-linux-x86-64\.so\.2|libGL\.so\.1|libOpenGL\.so\.0|libGLX\.so\.0|libX11\.so\.6|libxcb\.so\.1|libXau\.so\.6|libXdmcp\.so\.6' <<<"$needed" || true)
+    bad=$(grep -v -x -E 'lib(c|m|dl|pthread|rt)\.so\.[0-9]+|ld-linux-x86-64\.so\.2|libgcc_s\.so\.1|libGL\.so\.1|libOpenGL\.so\.0|libGLX\.so\.0|libX11\.so\.6|libxcb\.so\.1|libXau\.so\.6|libXdmcp\.so\.6' <<<"$needed" || true)
     [ -z "$bad" ] || fail "$(basename "$1") needs libraries outside the allowed list: $bad"
     readelf -d "$1" | grep -q -E '\((RPATH|RUNPATH)\)' && fail "$1 carries a library search path"
-    newest=$(objdump -T "$1" | grep -o 'GLIBC_[0-9][0-9.]*' | sed 's/GLIBC_//' | sort -V | tail -n1)
-    [ "$(printf '%s\n2.36\n' "$newest" | sort -V | tail -n1)" = 2.36 ] ||
-        fail "$(basename "$1") uses symbols of glibc $newest (newer than 2.36)"
+    newest=$({ objdump -T "$1"; readelf -V "$1"; } | grep -o 'GLIBC_[0-9][0-9.]*' |
+        sed 's/GLIBC_//' | sort -V | tail -n1)
+    [ -n "$newest" ] || fail "$(basename "$1"): no glibc symbol versions found"
+    [ "$(printf '%s\n%s\n' "$newest" "$glibc_floor" | sort -V | tail -n1)" = "$glibc_floor" ] ||
+        fail "$(basename "$1") uses symbols of glibc $newest (newer than $glibc_floor): $(objdump -T "$1" | grep -F "GLIBC_$newest" | awk '{ print $NF }' | tr '\n' ' ')"
     echo "   libraries: $(tr '\n' ' ' <<<"$needed"); newest glibc symbol version $newest"
 }
 
@@ -118,6 +123,20 @@ HOME=$home XDG_DATA_HOME="" sh "$linux/install.sh" >/dev/null
 entry=$home/.local/share/applications/quillmere.desktop
 grep -q -x -F "Exec=\"$home/.local/bin/quillmere\" %f" "$entry" || fail "Exec line: $(grep Exec "$entry")"
 [ -f "$home/.local/share/icons/hicolor/256x256/apps/quillmere.png" ] || fail "no icon installed"
+[ -f "$home/.local/share/applications/mimeinfo.cache" ] || fail "no menu cache made"
+check "install.sh --uninstall leaves no file behind, and another program's menu entry as it was"
+HOME=$home XDG_DATA_HOME="" sh "$linux/install.sh" --uninstall >/dev/null
+left=$(find "$home" -type f)
+[ -z "$left" ] || fail "after --uninstall these are left: $left"
+HOME=$home XDG_DATA_HOME="" sh "$linux/install.sh" >/dev/null
+printf '[Desktop Entry]\nType=Application\nName=Other\nExec=other %%f\nMimeType=text/plain;\n' \
+    >"$home/.local/share/applications/other.desktop"
+HOME=$home XDG_DATA_HOME="" sh "$linux/install.sh" --uninstall >/dev/null
+[ "$(cd "$home" && find . -type f | sort | tr '\n' ' ')" = \
+    "./.local/share/applications/mimeinfo.cache ./.local/share/applications/other.desktop " ] ||
+    fail "with another entry, --uninstall left: $(cd "$home" && find . -type f | tr '\n' ' ')"
+grep -q 'text/plain=other.desktop' "$home/.local/share/applications/mimeinfo.cache" ||
+    fail "the other program's menu cache entry is gone"
 
 check "the Debian package"
 lintian --fail-on error --tag-display-limit 0 "dist/$deb" >"$work/lintian.txt" 2>&1 ||
@@ -133,12 +152,28 @@ mkdir -p "$work/deb"
 dpkg-deb -x "dist/$deb" "$work/deb"
 for file in usr/bin/quillmere usr/share/applications/quillmere.desktop \
     usr/share/icons/hicolor/{48x48,128x128,256x256}/apps/quillmere.png \
-    usr/share/doc/quillmere/copyright; do
+    usr/share/doc/quillmere/{copyright,README.txt} usr/share/man/man1/quillmere.1.gz; do
     [ -f "$work/deb/$file" ] || fail "the package lacks /$file"
 done
 check_linux_program "$work/deb/usr/bin/quillmere"
 check_command_line "$work/deb/usr/bin/quillmere"
 drive "$work/deb/usr/bin/quillmere" "$work/deb.log"
+
+check "the players' documents explain items and the glibc floor"
+zcat "$work/deb/usr/share/man/man1/quillmere.1.gz" | sed 's/\\-/-/g' >"$work/manual.txt"
+mkdir -p "$work/zip-readme"
+(cd "$work/zip-readme" && cmake -E tar xf "$repo/dist/$zip" README.txt)
+for doc in "$linux/README.txt" "$work/deb/usr/share/doc/quillmere/README.txt" \
+    "$work/zip-readme/README.txt" "$work/manual.txt"; do
+    for text in Items.csv "Game folder" --game; do
+        grep -q -F -e "$text" "$doc" || fail "$doc does not mention $text"
+    done
+done
+for text in --print-save-folder --dir --backups --ui-scale "glibc $glibc_floor"; do
+    grep -q -F -e "$text" "$work/manual.txt" || fail "the manual page does not mention $text"
+done
+grep -q -F "glibc $glibc_floor or newer" "$linux/README.txt" ||
+    fail "the archive's README.txt does not name glibc $glibc_floor"
 
 check "quillmere.exe from the zip: icon, version and manifest"
 mkdir -p "$work/windows"

@@ -8,7 +8,8 @@ namespace qm {
 
 // Asks the environment for the game folder, reads its item catalogue, sets folder_text,
 // removes what an interrupted run left in the save and backup folders (core/leftovers.h; the
-// status says so) and fills the save lists.
+// status says so) and fills the save lists; when they list no saves, the status line says
+// where the save folder was looked for and how to choose one.
 AppState make_initial_state(const std::filesystem::path& folder,
                             const std::filesystem::path& backup_dir, Environment env);
 

@@ -20,41 +20,45 @@ namespace qm {
 namespace {
 
 constexpr const char* picker_title = "File picker";
+constexpr const char* type_the_folder = "Type the folder into the Folder field instead.";
 constexpr const char* not_opened_title = "Not opened";
-constexpr const char* picker_missing =
-    "No file picker is available here. Type the folder into the Folder field instead.";
 
-// "#{index}: {message}"
+// "#{index}: {message}", appended piece by piece: GCC 12 at -O3 warns falsely of overlapping
+// copies in "#" + std::to_string(…).
 std::string failure_text(const RosterFailure& failure) {
-    return "#" + std::to_string(failure.index) + ": " + failure.message;
+    std::string text = "#";
+    text += std::to_string(failure.index);
+    text += ": ";
+    text += failure.message;
+    return text;
 }
 
 }  // namespace
 
 std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
-                                               const std::filesystem::path& start) {
+                                               const std::filesystem::path& start,
+                                               std::string_view instead) {
     PickerAnswer answer;
-    if (state.env.pick) {
-        answer = state.env.pick(kind, start);
-    } else {
-        answer.unavailable = picker_missing;
-    }
-    if (answer.unavailable) {
-        show_message(state, picker_title, picker_missing);
+    if (state.env.pick) answer = state.env.pick(kind, start);
+    if (!state.env.pick || answer.unavailable) {
+        show_message(state, picker_title,
+                     "No file picker is available here. " + std::string(instead));
         return std::nullopt;
     }
     return answer.path;
 }
 
 void browse_folder(AppState& state) {
-    const auto folder = pick_path(state, PickerKind::folder, save_folder(state.folder_text));
+    const auto folder =
+        pick_path(state, PickerKind::folder, save_folder(state.folder_text), type_the_folder);
     if (!folder) return;
     state.folder_text = path_text(absolute_path(*folder));
     refresh_save_lists(state);
 }
 
 void open_other_file(AppState& state) {
-    const auto file = pick_path(state, PickerKind::save_file, save_folder(state.folder_text));
+    const auto file =
+        pick_path(state, PickerKind::save_file, save_folder(state.folder_text), type_the_folder);
     if (file) open_save_path(state, *file);
 }
 

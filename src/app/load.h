@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/loaded_file_watch.h"
@@ -14,9 +15,10 @@
 namespace qm {
 
 // Asks the environment's picker, starting in `start`; nothing when cancelled or when no
-// picker could be shown (then the message window says so).
+// picker could be shown (then the message window says so and what to do `instead`).
 std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
-                                               const std::filesystem::path& start);
+                                               const std::filesystem::path& start,
+                                               std::string_view instead);
 
 // The source named by the Folder field and the save list, and the loaded document: what a
 // job needs to read the source afresh without the state.

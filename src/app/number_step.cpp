@@ -29,7 +29,10 @@ std::string stepped_amount(std::string_view text, std::int64_t delta) {
     const std::int64_t start = parsed.kind == ParsedAmount::Kind::edit ? parsed.edit.amount : 0;
     const std::int64_t sum = saturating_add(start, delta);
     if (sum == 0) return "";
-    return sum > 0 ? "+" + std::to_string(sum) : std::to_string(sum);
+    // Appended rather than "+" + …: GCC 12 at -O3 warns falsely of overlapping copies there.
+    std::string stepped = sum > 0 ? "+" : "";
+    stepped += std::to_string(sum);
+    return stepped;
 }
 
 std::string stepped_quantity(std::string_view text, std::int64_t delta) {

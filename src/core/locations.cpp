@@ -187,6 +187,15 @@ std::filesystem::path default_save_folder() {
     return ".";
 }
 
+std::string save_folder_search_places() {
+#ifdef _WIN32
+    return {};
+#else
+    return "steamapps/compatdata/\u2026/Dark_Deity inside the Steam libraries of ~/.steam/steam, "
+           "~/.local/share/Steam and ~/.var/app/com.valvesoftware.Steam (Flatpak)";
+#endif
+}
+
 std::optional<std::filesystem::path> find_game_folder() {
 #ifdef _WIN32
     static const wchar_t* const candidates[] = {

@@ -15,6 +15,10 @@ namespace qm {
 // LOCALAPPDATA/Dark_Deity; on Linux without LOCALAPPDATA the Proton prefix's save folder
 // when one exists; otherwise ".".
 std::filesystem::path default_save_folder();
+// Where default_save_folder looks when LOCALAPPDATA is not set, in the player's words, for the
+// message when it finds nothing: the Proton prefixes of the usual Steam libraries. Nothing on
+// Windows, whose save folder is always LOCALAPPDATA's.
+std::string save_folder_search_places();
 // The first game folder (Steam install) that holds Items.csv. Windows: the three fixed
 // candidates, then the libraries of the Steam folder that the registry names.
 std::optional<std::filesystem::path> find_game_folder();

@@ -1,19 +1,22 @@
-// fontconfig is loaded at run time: a system without it (a bare container, a minimal
-// install) still starts, with ImGui's built-in font.
+// The system's fonts through fontconfig, which is loaded at run time: a system without it (a
+// bare container, a minimal install) still starts, with ImGui's built-in font and the
+// program's own symbols. Font files are mapped, not read: only the pages of the glyphs drawn
+// are ever loaded, also from a CJK collection of 20 MB.
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <imgui.h>
-#include <stb_truetype.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <optional>
+#include <map>
+#include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "desktop/dynamic_library.h"
-#include "desktop/fonts.h"
+#include "desktop/font_system.h"
 
 namespace qm {
 namespace {
@@ -67,120 +70,148 @@ const Fontconfig* loaded_fontconfig() {
     return fc;
 }
 
-// Characters the program's own texts use beyond ASCII: → × … – −.
-const FcChar32 needed_chars[] = {0x2192, 0x00D7, 0x2026, 0x2013, 0x2212};
-
-struct FontFace {
-    std::string file;
-    int index = 0;
+// A font file mapped for the rest of the run; each file once.
+struct Mapping {
+    void* data = MAP_FAILED;
+    std::size_t size = 0;
+    ~Mapping() {
+        if (data != MAP_FAILED) munmap(data, size);
+    }
 };
 
-bool has_needed_chars(const Fontconfig& fc, FcPattern* font) {
-    FcCharSet* chars = nullptr;
-    if (fc.pattern_get_char_set(font, FC_CHARSET, 0, &chars) != FcResultMatch) return false;
-    for (const FcChar32 c : needed_chars) {
-        if (!fc.char_set_has_char(chars, c)) return false;
+const Mapping* mapped_file(const std::string& file) {
+    static std::map<std::string, std::unique_ptr<Mapping>> mappings;
+    if (const auto found = mappings.find(file); found != mappings.end()) return found->second.get();
+    auto mapping = std::make_unique<Mapping>();
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        mapping->size = static_cast<std::size_t>(info.st_size);
+        mapping->data = mmap(nullptr, mapping->size, PROT_READ, MAP_PRIVATE, fd, 0);
     }
-    return true;
+    if (fd >= 0) close(fd);
+    if (mapping->data == MAP_FAILED) return nullptr;  // and asked again next time
+    return mappings.emplace(file, std::move(mapping)).first->second.get();
 }
 
-// ImGui's rasteriser reads TrueType outlines; bitmap and Type 1 faces are passed over.
-bool is_truetype(const Fontconfig& fc, FcPattern* font) {
-    FcChar8* format = nullptr;
-    return fc.pattern_get_string(font, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
-           std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0;
-}
-
+// ImGui's rasteriser reads TrueType and OpenType (CFF) outlines; bitmap and Type 1 faces are
+// passed over.
 std::optional<FontFace> usable_face(const Fontconfig& fc, FcPattern* font) {
+    FcChar8* format = nullptr;
     FcChar8* file = nullptr;
     int index = 0;
-    if (!has_needed_chars(fc, font) || !is_truetype(fc, font) ||
+    if (fc.pattern_get_string(font, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
         fc.pattern_get_string(font, FC_FILE, 0, &file) != FcResultMatch) {
         return std::nullopt;
     }
+    const std::string kind = reinterpret_cast<const char*>(format);
+    if (kind != "TrueType" && kind != "CFF") return std::nullopt;
     fc.pattern_get_integer(font, FC_INDEX, 0, &index);
-    return FontFace{reinterpret_cast<const char*>(file), index};
-}
-
-// The system's sans-serif face that has the arrow and the other characters above.
-std::optional<FontFace> find_sans_face() {
-    const Fontconfig* loaded = loaded_fontconfig();
-    if (!loaded) return std::nullopt;
-    const Fontconfig& fc = *loaded;
-    // A private configuration: the global one stays unloaded.
-    FcConfig* config = fc.init_load_config_and_fonts();
-    if (!config) return std::nullopt;
-    FcPattern* pattern = fc.name_parse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcCharSet* chars = fc.char_set_create();
-    for (const FcChar32 c : needed_chars) fc.char_set_add_char(chars, c);
-    fc.pattern_add_char_set(pattern, FC_CHARSET, chars);
-    fc.config_substitute(config, pattern, FcMatchPattern);
-    fc.default_substitute(pattern);
-
-    // The best match usually serves; the sorted list is the slower fallback.
-    std::optional<FontFace> face;
-    FcResult result = FcResultNoMatch;
-    if (FcPattern* best = fc.font_match(config, pattern, &result)) {
-        face = usable_face(fc, best);
-        fc.pattern_destroy(best);
-    }
-    if (!face) {
-        if (FcFontSet* fonts = fc.font_sort(config, pattern, FcFalse, nullptr, &result)) {
-            for (int i = 0; i < fonts->nfont && !face; ++i) {
-                face = usable_face(fc, fonts->fonts[i]);
-            }
-            fc.font_set_destroy(fonts);
-        }
-    }
-    fc.char_set_destroy(chars);
-    fc.pattern_destroy(pattern);
-    fc.config_destroy(config);
+    const std::string path = reinterpret_cast<const char*>(file);
+    const Mapping* mapping = mapped_file(path);
+    if (!mapping) return std::nullopt;
+    FontFace face{static_cast<const unsigned char*>(mapping->data), mapping->size, index,
+                  std::filesystem::path(path).filename().string()};
+    if (!readable_face(face)) return std::nullopt;
     return face;
 }
 
-// The file's bytes in ImGui's allocator (the atlas frees them), checked to hold the face:
-// ImGui asserts instead of failing on a file it cannot read.
-void* read_face(const FontFace& face, int& size) {
-    std::ifstream in(face.file, std::ios::binary | std::ios::ate);
-    std::vector<char> bytes(in ? static_cast<std::size_t>(in.tellg()) : 0);
-    in.seekg(0);
-    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) bytes.clear();
-    if (bytes.empty() ||
-        stbtt_GetFontOffsetForIndex(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                    face.index) < 0) {
-        return nullptr;
+// A private configuration for one search: the global one stays unloaded, and its font list
+// is not kept in memory between searches.
+struct Search {
+    const Fontconfig& fc;
+    FcConfig* config;
+    FcPattern* pattern;
+    FcCharSet* chars;
+
+    Search(const Fontconfig& f, const std::vector<ImWchar>& wanted)
+        : fc(f),
+          config(f.init_load_config_and_fonts()),
+          pattern(f.name_parse(reinterpret_cast<const FcChar8*>("sans-serif"))),
+          chars(f.char_set_create()) {
+        for (const ImWchar c : wanted) fc.char_set_add_char(chars, c);
+        fc.pattern_add_char_set(pattern, FC_CHARSET, chars);
+        if (config) fc.config_substitute(config, pattern, FcMatchPattern);
+        fc.default_substitute(pattern);
     }
-    size = static_cast<int>(bytes.size());
-    void* data = IM_ALLOC(bytes.size());
-    std::memcpy(data, bytes.data(), bytes.size());
-    return data;
+    ~Search() {
+        fc.char_set_destroy(chars);
+        fc.pattern_destroy(pattern);
+        if (config) fc.config_destroy(config);
+    }
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+};
+
+// The characters the program's own texts use beyond ASCII: a sans-serif face that has them
+// draws them in the same style as the rest (the program's own symbols stand in otherwise).
+const ImWchar preferred_chars[] = {0x2192, 0x00D7, 0x2026, 0x2013, 0x2212};
+
+// The system's sans-serif face: the best match usually serves; the sorted list is the slower
+// fallback.
+std::optional<FontFace> sans_face() {
+    const Fontconfig* fc = loaded_fontconfig();
+    if (!fc) return std::nullopt;
+    Search search(*fc, {std::begin(preferred_chars), std::end(preferred_chars)});
+    if (!search.config) return std::nullopt;
+    std::optional<FontFace> face;
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* best = fc->font_match(search.config, search.pattern, &result)) {
+        face = usable_face(*fc, best);
+        fc->pattern_destroy(best);
+    }
+    if (!face) {
+        if (FcFontSet* fonts =
+                fc->font_sort(search.config, search.pattern, FcFalse, nullptr, &result)) {
+            for (int i = 0; i < fonts->nfont && !face; ++i)
+                face = usable_face(*fc, fonts->fonts[i]);
+            fc->font_set_destroy(fonts);
+        }
+    }
+    return face;
+}
+
+// Fontconfig's fonts in the order it ranks them for the characters (the locale's language
+// first: Han characters come from the Chinese or the Japanese face accordingly), each taking
+// those of the characters still without a face.
+std::vector<FaceChars> faces_for(const std::vector<ImWchar>& wanted) {
+    std::vector<FaceChars> found;
+    const Fontconfig* fc = loaded_fontconfig();
+    if (!fc || wanted.empty()) return found;
+    Search search(*fc, wanted);
+    if (!search.config) return found;
+    FcResult result = FcResultNoMatch;
+    FcFontSet* fonts = fc->font_sort(search.config, search.pattern, FcTrue, nullptr, &result);
+    if (!fonts) return found;
+    std::vector<ImWchar> left = wanted;
+    for (int i = 0; i < fonts->nfont && !left.empty(); ++i) {
+        FcCharSet* has = nullptr;
+        if (fc->pattern_get_char_set(fonts->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch) {
+            continue;
+        }
+        std::vector<ImWchar> taken;
+        for (const ImWchar c : left) {
+            if (fc->char_set_has_char(has, c)) taken.push_back(c);
+        }
+        if (taken.empty()) continue;
+        std::optional<FontFace> face = usable_face(*fc, fonts->fonts[i]);
+        if (!face) continue;
+        // The face's own table decides: fontconfig's may list what the outlines lack.
+        taken = chars_in_face(*face, taken);
+        if (taken.empty()) continue;
+        std::erase_if(left, [&taken](ImWchar c) {
+            return std::find(taken.begin(), taken.end(), c) != taken.end();
+        });
+        found.push_back(FaceChars{std::move(*face), std::move(taken)});
+    }
+    fc->font_set_destroy(fonts);
+    return found;
 }
 
 }  // namespace
 
-void load_fonts(float pixel_size) {
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    if (const auto face = find_sans_face()) {
-        int size = 0;
-        if (void* data = read_face(*face, size)) {
-            ImFontConfig config;
-            config.FontNo = face->index;
-            // Named after its file, as ImGui names the fonts it reads itself.
-            std::snprintf(config.Name, sizeof config.Name, "%s",
-                          std::filesystem::path(face->file).filename().c_str());
-            // Glyphs on whole pixels: a third of the rasterising at start-up, and crisp text.
-            config.OversampleH = 1;
-            config.PixelSnapH = true;
-            atlas->AddFontFromMemoryTTF(data, size, pixel_size, &config, ui_glyph_ranges);
-            config.FontDataOwnedByAtlas = false;  // the heading shares the body's bytes
-            atlas->AddFontFromMemoryTTF(data, size, pixel_size * heading_font_factor, &config,
-                                        heading_glyph_ranges);
-            return;
-        }
-    }
-    ImFontConfig config;
-    config.SizePixels = pixel_size;
-    atlas->AddFontDefault(&config);
+FontSystem system_fonts() {
+    return FontSystem{sans_face, faces_for};
 }
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 
 #include "diagnostics/item_probe.h"
+#include "ui/glyph_use.h"
 
 namespace qm {
 
@@ -17,12 +18,14 @@ void combo_exact(const char* id, const std::string& value, std::string_view plac
     // The face goes after the list: drawn inside it, it would land in the list's own window.
     if (ImGui::BeginComboPreview()) {
         const std::string_view face = value.empty() ? placeholder : std::string_view(value);
+        ui::note_text(face);
         ImGui::TextUnformatted(face.data(), face.data() + face.size());
         ImGui::EndComboPreview();
     }
 }
 
 bool selectable_exact(std::string_view text, bool selected) {
+    ui::note_text(text);
     const ImVec2 text_size = ImGui::CalcTextSize(text.data(), text.data() + text.size());
     // Where Selectable would put its label; its highlight reaches further out on both sides.
     const ImVec2 text_pos = ImGui::GetCursorScreenPos();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "diagnostics/item_probe.h"
+#include "ui/glyph_use.h"
 
 namespace qm::ui {
 namespace {
@@ -23,6 +24,7 @@ void line(const std::string& text, int index) {
     const ImRect box(at, ImVec2(at.x + size.x, at.y + size.y));
     ImGui::ItemSize(size);
     if (!ImGui::ItemAdd(box, window->GetID(index))) return;
+    note_text(text);  // lines scrolled out of view need no glyphs yet
     ImGui::RenderText(at, begin, end, false);
     probe_item(text);
 }

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "ui/glyph_use.h"
 #include "ui/keys.h"
 #include "ui/widgets.h"
 
@@ -17,6 +18,7 @@ void show_message_window(AppState& state) {
         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
     // The title changes with the message; the ID after "###" keeps it one window.
     const std::string title = state.popup->title + "###message_window";
+    ui::note_text(state.popup->title);
     ImGui::Begin(title.c_str(), nullptr, flags);
     // ImGui keeps the first title as the window's name; the name is made to follow the title
     // shown, as ImGui does itself where it lists windows (the widget dump reports it).

@@ -8,28 +8,33 @@
 
 #include "diagnostics/item_probe.h"
 #include "ui/controller.h"
+#include "ui/glyph_use.h"
 
 namespace qm::ui {
 
 bool button(const char* label) {
+    note_text(label);
     const bool clicked = ImGui::Button(label);
     probe_item(label);
     return clicked;
 }
 
 bool small_button(const char* label) {
+    note_text(label);
     const bool clicked = ImGui::SmallButton(label);
     probe_item(label);
     return clicked;
 }
 
 bool radio(const char* label, bool active) {
+    note_text(label);
     const bool clicked = ImGui::RadioButton(label, active);
     probe_item(label);
     return clicked;
 }
 
 bool selectable(const char* label, bool selected, int flags) {
+    note_text(label);
     const bool clicked = ImGui::Selectable(label, selected, flags);
     probe_item(label);
     return clicked;
@@ -38,6 +43,7 @@ bool selectable(const char* label, bool selected, int flags) {
 bool text_field(const char* id, std::string& text, float width) {
     if (width > 0.0f) ImGui::SetNextItemWidth(width);
     const bool edited = ImGui::InputText(id, &text);
+    note_text(text);  // what was typed or pasted is drawn from the next frame on
     probe_item(id);
     note_text_field();
     return edited;
@@ -78,8 +84,10 @@ bool text_combo(const char* id, std::string& value, const std::vector<std::strin
                 float width) {
     if (width > 0.0f) ImGui::SetNextItemWidth(width);
     bool chosen = false;
+    note_text(value);
     if (ImGui::BeginCombo(id, value.c_str())) {
         for (std::size_t i = 0; i < items.size(); ++i) {
+            note_text(items[i]);
             ImGui::PushID(static_cast<int>(i));
             if (ImGui::Selectable(items[i].c_str(), items[i] == value)) {
                 value = items[i];
@@ -95,6 +103,7 @@ bool text_combo(const char* id, std::string& value, const std::vector<std::strin
 }
 
 void text(std::string_view text) {
+    note_text(text);
     ImGui::TextUnformatted(text.data(), text.data() + text.size());
 }
 
@@ -114,6 +123,7 @@ void heading(std::string_view text) {
 }
 
 void wrapped_line(const char* id, std::string_view text) {
+    note_text(text);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
     const char* begin = text.data();
     const char* end = begin + text.size();
@@ -133,6 +143,7 @@ void wrapped_line(const char* id, std::string_view text) {
 void bounded_text(const char* id, std::string_view text, const BoxLimits& limits, bool wrap) {
     const char* begin = text.data();
     const char* end = text.data() + text.size();
+    note_text(text);
     const float scrollbar = ImGui::GetStyle().ScrollbarSize;
     const ImVec2 size =
         ImGui::CalcTextSize(begin, end, false, wrap ? limits.max_width - scrollbar : -1.0f);

@@ -10,6 +10,7 @@
 #include "ui/controller.h"
 #include "ui/exact_text_widgets.h"
 #include "ui/flow_row.h"
+#include "ui/glyph_use.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -60,6 +61,7 @@ void show_write_panel(AppState& state, FrameAction& action) {
     const float box_height = ImGui::GetTextLineHeight() * 5.0f + style.FramePadding.y * 2.0f;
     // Read only, so the controller's focus passes it by on its way to the write controls.
     ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
+    ui::note_text(state.preview_text);
     ImGui::InputTextMultiline("##preview", &state.preview_text, ImVec2(-FLT_MIN, box_height),
                               ImGuiInputTextFlags_ReadOnly);
     ImGui::PopItemFlag();

@@ -10,6 +10,7 @@
 
 #include "app/load.h"
 #include "core/paths.h"
+#include "desktop/fonts.h"
 #include "os/stop.h"
 #include "ui/controller.h"
 #include "ui/frame.h"
@@ -126,11 +127,21 @@ void poll_gamepads(WindowLoop& loop) {
     }
 }
 
-// The atlas is on the GPU once the first frame is drawn; its CPU copies are no longer needed.
+// The atlas is on the GPU once the first frame is drawn; its pixels are no longer needed
+// here. What it is built from stays, for when it grows.
 void show_window(WindowLoop& loop) {
     glfwShowWindow(loop.window);
     ImGui::GetIO().Fonts->ClearTexData();
-    ImGui::GetIO().Fonts->ClearInputData();
+}
+
+// Text the fonts had no glyphs for: the atlas grows (desktop/fonts.h) and goes to the GPU
+// again; the frame built with the old one is not drawn, but built again.
+bool fonts_grew(WindowLoop& loop) {
+    if (!grow_fonts()) return false;
+    loop.renderer.reload_fonts();
+    ImGui::GetIO().Fonts->ClearTexData();
+    screen_lost(loop.pacer);
+    return true;
 }
 
 }  // namespace
@@ -207,6 +218,7 @@ void run_event_loop(WindowLoop& loop, AppState& state) {
         }
         build_frame(loop, state);
         loop.last_built = glfwGetTime();
+        if (fonts_grew(loop)) continue;
         if (frame_built(loop.pacer, picture_hash(*ImGui::GetDrawData()), ImGui::GetMouseCursor())) {
             draw_frame(loop);
         }

@@ -164,5 +164,21 @@ TEST(GameFolder, ComesFromTheEnvironmentOrThePicker) {
     EXPECT_EQ(bare.item_catalogue.size(), 1u);
 }
 
+// Without a picker (no GTK) the advice is --game: the Folder field names the save folder, not
+// the game's; the catalogue stays as it was.
+TEST(GameFolder, WithoutAPickerTheAdviceIsTheGameOption) {
+    test::TempDir dir;
+    auto picker = std::make_shared<test::FakePicker>();
+    picker->answer.unavailable = "no GTK";
+    AppState state = test::started_state(dir.path(), picker);
+    choose_game_folder(state);
+    EXPECT_FALSE(state.game_dir);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "File picker");
+    EXPECT_EQ(state.popup->body,
+              "No file picker is available here. Start Quillmere with --game FOLDER instead, "
+              "FOLDER being the game's install folder, the one that holds Items.csv.");
+}
+
 }  // namespace
 }  // namespace qm

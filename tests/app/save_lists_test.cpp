@@ -10,6 +10,7 @@
 #include "app/advice.h"
 #include "app/initial_state.h"
 #include "app/save_lists.h"
+#include "core/locations.h"
 #include "core/paths.h"
 #include "os/errors.h"
 #include "support/app_fixtures.h"
@@ -201,6 +202,45 @@ TEST(InitialState, LeftoversOfAnInterruptedRunAreRemovedAndTold) {
     EXPECT_EQ(state.save_files, std::vector<std::string>{"Save1.ini"});
     EXPECT_EQ(make_initial_state(dir.path(), dir.path() / "backups", env).status,
               "Pick a save file, then press Load.");
+}
+
+// An empty list at start says where the save folder was looked for, or which folder is
+// empty, and how to choose one, instead of a bare "." and an empty list.
+TEST(InitialState, NoSavesSaysWhereItLookedAndHowToChoose) {
+    TempDir dir;
+    const std::string empty = path_text(dir.path() / "empty");
+    std::filesystem::create_directories(dir.path() / "empty");
+    const std::string choose =
+        " Choose the save folder with \"Browse folder\u2026\", type it into the Folder field or "
+        "drop a save onto the window.";
+    struct Case {
+        std::filesystem::path folder;
+        std::filesystem::path game_default;
+        std::string status;
+    };
+    std::vector<Case> cases{
+        {empty, empty, "No saves in " + empty + ", the game's save folder." + choose},
+        {empty, dir.path() / "elsewhere", "No saves in " + empty + "." + choose},
+    };
+#ifndef _WIN32
+    // The default without a Proton save folder is the current folder (the tests' build folder,
+    // which holds no saves).
+    if (const auto here = list_save_files("."); here && here->empty()) {
+        cases.push_back({".", ".",
+                         "No Dark Deity save folder found: Quillmere looked for "
+                         "steamapps/compatdata/\u2026/Dark_Deity inside the Steam libraries of "
+                         "~/.steam/steam, ~/.local/share/Steam and ~/.var/app/"
+                         "com.valvesoftware.Steam (Flatpak)." +
+                             choose});
+    }
+#endif
+    for (const Case& c : cases) {
+        Environment env = fake_environment(std::make_shared<FakePicker>());
+        env.default_save_folder = [&c] { return c.game_default; };
+        const AppState state = make_initial_state(c.folder, dir.path() / "backups", env);
+        EXPECT_TRUE(state.save_files.empty());
+        EXPECT_EQ(state.status, c.status) << path_text(c.folder);
+    }
 }
 
 }  // namespace
