@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "app/backups.h"
+#include "app/chooser.h"
 #include "app/items.h"
 #include "app/load.h"
 #include "app/presets.h"
@@ -19,7 +20,9 @@ bool waits_for_work(const FrameAction& action) {
            std::holds_alternative<action::BackUpNow>(action) ||
            std::holds_alternative<action::ChooseGameFolder>(action) ||
            std::holds_alternative<action::PreviewChanges>(action) ||
-           std::holds_alternative<action::Write>(action);
+           std::holds_alternative<action::Write>(action) ||
+           std::holds_alternative<action::ChooserGo>(action) ||
+           std::holds_alternative<action::ChooserChoose>(action);
 }
 
 void perform_frame_action(AppState& state, const FrameAction& action) {
@@ -53,6 +56,12 @@ void perform_frame_action(AppState& state, const FrameAction& action) {
                 preview_changes(state);
             } else if constexpr (std::is_same_v<A, action::Write>) {
                 write_action(state);
+            } else if constexpr (std::is_same_v<A, action::ChooserGo>) {
+                chooser_go(state, chosen.folder);
+            } else if constexpr (std::is_same_v<A, action::ChooserChoose>) {
+                chooser_choose(state, chosen.chosen);
+            } else if constexpr (std::is_same_v<A, action::ChooserClose>) {
+                close_chooser(state);
             } else {
                 static_assert(std::is_same_v<A, std::monostate>, "every action is handled");
             }

@@ -2,6 +2,7 @@
 // The frame action: what a panel's button records while the frame draws, carried out once
 // the panels are drawn. Everything that reads or writes files goes through one of these.
 #include <cstddef>
+#include <filesystem>
 #include <variant>
 
 #include "app/state.h"
@@ -24,13 +25,22 @@ struct RemoveItem {
 };
 struct PreviewChanges {};
 struct Write {};
+// The in-window chooser (app/chooser.h): show another folder, take the choice, close it.
+struct ChooserGo {
+    std::filesystem::path folder;
+};
+struct ChooserChoose {
+    std::filesystem::path chosen;
+};
+struct ChooserClose {};
 }  // namespace action
 
 using FrameAction =
     std::variant<std::monostate, action::BrowseFolder, action::OpenOtherFile, action::Load,
                  action::BackUpNow, action::ManageBackups, action::LessGrindPreset,
                  action::TankPreset, action::ClearForm, action::ChooseGameFolder, action::AddItem,
-                 action::RemoveItem, action::PreviewChanges, action::Write>;
+                 action::RemoveItem, action::PreviewChanges, action::Write, action::ChooserGo,
+                 action::ChooserChoose, action::ChooserClose>;
 
 // True for the actions that wait while work runs (app/work.h): those that read or write
 // files, or change the folder, the save or the write mode the work relies on.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/advice.h"
+#include "app/chooser.h"
 #include "app/save_lists.h"
 #include "app/work.h"
 #include "core/change_set.h"
@@ -16,10 +17,6 @@
 namespace qm {
 namespace {
 
-constexpr const char* picker_title = "File picker";
-constexpr const char* picker_missing =
-    "No file picker is available here. Type the folder into the Folder field instead.";
-
 // "#{index}: {message}"
 std::string failure_text(const RosterFailure& failure) {
     return "#" + std::to_string(failure.index) + ": " + failure.message;
@@ -28,29 +25,27 @@ std::string failure_text(const RosterFailure& failure) {
 }  // namespace
 
 std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
+                                               ChooserPurpose purpose,
                                                const std::filesystem::path& start) {
-    PickerAnswer answer;
-    if (state.env.pick) {
-        answer = state.env.pick(kind, start);
-    } else {
-        answer.unavailable = picker_missing;
+    if (!pickers_in_window(state)) {
+        PickerAnswer answer = state.env.pick(kind, start);
+        if (!answer.unavailable) return answer.path;
     }
-    if (answer.unavailable) {
-        show_message(state, picker_title, picker_missing);
-        return std::nullopt;
-    }
-    return answer.path;
+    open_chooser(state, purpose, start);
+    return std::nullopt;
 }
 
 void browse_folder(AppState& state) {
-    const auto folder = pick_path(state, PickerKind::folder, save_folder(state.folder_text));
+    const auto folder = pick_path(state, PickerKind::folder, ChooserPurpose::save_folder,
+                                  save_folder(state.folder_text));
     if (!folder) return;
     state.folder_text = path_text(*folder);
     refresh_save_lists(state);
 }
 
 void open_other_file(AppState& state) {
-    const auto file = pick_path(state, PickerKind::save_file, save_folder(state.folder_text));
+    const auto file = pick_path(state, PickerKind::save_file, ChooserPurpose::save_file,
+                                save_folder(state.folder_text));
     if (file) open_save_path(state, *file);
 }
 

@@ -12,9 +12,11 @@
 
 namespace qm {
 
-// Asks the environment's picker, starting in `start`; nothing when cancelled or when no
-// picker could be shown (then the message window says so).
+// Asks the environment's native picker, starting in `start`; nothing when cancelled. When the
+// pickers open inside the window (app/chooser.h), or no native picker can be shown, opens the
+// chooser for `purpose` instead and returns nothing: its choice comes later.
 std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
+                                               ChooserPurpose purpose,
                                                const std::filesystem::path& start);
 
 // The source named by the Folder field and the save list, and the loaded document: what a

@@ -3,6 +3,7 @@
 set(core_sources
     backups.cpp
     change_set.cpp
+    folder_entries.cpp
     game_running.cpp
     item_catalogue.cpp
     locations.cpp

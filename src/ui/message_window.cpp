@@ -18,14 +18,8 @@ void show_message_window(AppState& state) {
     // The title changes with the message; the ID after "###" keeps it one window.
     const std::string title = state.popup->title + "###message_window";
     ImGui::Begin(title.c_str(), nullptr, flags);
-    // ImGui keeps the first title as the window's name; the name is made to follow the title
-    // shown, as ImGui does itself where it lists windows (the widget dump reports it).
+    ui::name_after_title(title);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    if (title != window->Name) {
-        std::size_t size = static_cast<std::size_t>(window->NameBufLen);
-        window->Name = ImStrdupcpy(window->Name, &size, title.c_str());
-        window->NameBufLen = static_cast<int>(size);
-    }
     // Shown last, so it stays above the other windows even after one of them was clicked.
     ImGui::BringWindowToDisplayFront(window);
     // A long message scrolls inside the window; the window and its "OK" stay in view.

@@ -13,16 +13,24 @@ void show_top_bar(AppState& state, FrameAction& action);  // folder, saves, Load
 // The change panel above the status line: the preview box, the write-mode row, then
 // "Preview changes" and "WRITE".
 void show_write_panel(AppState& state, FrameAction& action);
+// The least width that shows every control of the write panel whole.
+float write_panel_least_width();
 void show_change_form_panel(AppState& state);  // "Edit", Gold, Apply to, the stat grid
 void show_presets_panel(FrameAction& action);  // "Less grind preset", "Tank preset", "Clear form"
 void show_items_panel(AppState& state, FrameAction& action);  // "Add items:"
 void show_roster_panel(AppState& state);  // selection buttons and the 14-column grid
+// The height the roster panel needs to show this many rows.
+float roster_panel_height(std::size_t rows);
 
 // The floating windows, drawn after the frame action in this order (the last on top).
 // The pending confirmation ("Confirm" or "Restore backup"): taken out of the state, shown,
 // and put back until the user answers.
 void show_confirm_window(AppState& state);
 void show_backups_window(AppState& state);  // "Manage backups", while show_backups is true
+// The in-window chooser (app/chooser.h), while it is open; its buttons record `action`.
+void show_chooser_window(const AppState& state, FrameAction& action);
 void show_message_window(AppState& state);  // popup's title, its body and "OK"
+// The controller's menu and its table of buttons (ui/menu.h), on top of everything.
+void show_menu_windows();
 
 }  // namespace qm

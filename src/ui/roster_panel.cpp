@@ -10,6 +10,8 @@
 #include "app/roster.h"
 #include "core/change_set.h"
 #include "ui/controller.h"
+#include "ui/drag_scroll.h"
+#include "ui/flow_row.h"
 #include "ui/keys.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -20,6 +22,28 @@ namespace {
 constexpr std::array<const char*, 14> column_titles = {"#",   "Name", "Class", "Lv",  "EXP",
                                                        "HP",  "STR",  "MAG",   "DEF", "FOR",
                                                        "DEX", "MAS",  "SPD",   "LCK"};
+
+struct RowColours {
+    ImVec4 selected;
+    ImVec4 hovered;
+};
+
+// A selected row keeps its colour under the pointer and under the controller's focus (which
+// ImGui draws as hovered), so the amber focus frame and the selection show at once; an
+// unselected row under either is only faintly lit. Stronger than ImGui's own highlight,
+// which the row striping nearly hides.
+RowColours row_colours(bool selected) {
+    ImVec4 highlight = ImGui::GetStyleColorVec4(ImGuiCol_Header);
+    highlight.w = std::max(highlight.w, 0.55f);
+    ImVec4 hovered = ImGui::GetStyleColorVec4(ImGuiCol_HeaderHovered);
+    if (selected) {
+        hovered = highlight;
+        hovered.w = std::min(1.0f, highlight.w + 0.15f);
+    } else {
+        hovered.w = 0.2f;
+    }
+    return {highlight, hovered};
+}
 
 void number_cell(std::int64_t value) {
     ImGui::TableNextColumn();
@@ -34,16 +58,15 @@ void roster_row(AppState& state, std::size_t index) {
     const std::string number = std::to_string(index);
     // The "#" cell's selectable reaches across the row: a click anywhere on it toggles the
     // row, and a selected row is highlighted from end to end.
-    // Stronger than ImGui's own highlight, which the row striping nearly hides.
-    ImVec4 highlight = ImGui::GetStyleColorVec4(ImGuiCol_Header);
-    highlight.w = std::max(highlight.w, 0.55f);
-    ImGui::PushStyleColor(ImGuiCol_Header, highlight);
-    if (ui::selectable(number.c_str(), state.selected_indices.count(index) > 0,
-                       ImGuiSelectableFlags_SpanAllColumns) ||
-        ui::pad_toggle_pressed()) {
-        toggle_row(state, index);
-    }
-    ImGui::PopStyleColor();
+    const bool selected = state.selected_indices.count(index) > 0;
+    const RowColours colours = row_colours(selected);
+    ImGui::PushStyleColor(ImGuiCol_Header, colours.selected);
+    ImGui::PushStyleColor(ImGuiCol_HeaderHovered, colours.hovered);
+    const bool clicked =
+        ui::selectable(number.c_str(), selected, ImGuiSelectableFlags_SpanAllColumns);
+    ui::note_focus_kind(ui::FocusKind::roster_row);
+    if (clicked || ui::pad_toggle_pressed()) toggle_row(state, index);
+    ImGui::PopStyleColor(2);
     ImGui::PopID();
     ImGui::TableNextColumn();
     ui::text(row.name);
@@ -56,15 +79,32 @@ void roster_row(AppState& state, std::size_t index) {
 
 }  // namespace
 
+float roster_panel_height(std::size_t rows) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float row = ImGui::GetTextLineHeight() + style.CellPadding.y * 2.0f;
+    // The control row, the header, the rows and room for the sideways scrollbar.
+    return style.WindowPadding.y * 2.0f + ImGui::GetFrameHeightWithSpacing() +
+           row * static_cast<float>(rows + 1) + style.ScrollbarSize;
+}
+
 void show_roster_panel(AppState& state) {
+    // One row that wraps, so that nothing is cut at a large text size.
+    ui::FlowRow row;
+    row.next(ui::button_width("Select all"));
     if (ui::button("Select all") || ui::select_all_pressed()) select_all_rows(state);
-    ImGui::SameLine();
+    row.next(ui::button_width("Clear selection"));
     if (ui::button("Clear selection")) clear_selection(state);
-    ImGui::SameLine();
-    ui::text("Selected: " + std::to_string(state.selected_indices.size()));
+    const std::string count = "Selected: " + std::to_string(state.selected_indices.size());
+    row.next(ImGui::CalcTextSize(count.c_str()).x);
+    ImGui::AlignTextToFramePadding();
+    ui::text(count);
     if (state.loaded) {
-        ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x * 4.0f);
-        ui::text("Gold: " + format_whole(state.loaded_gold));
+        const std::string gold = "Gold: " + format_whole(state.loaded_gold);
+        row.next(ImGui::CalcTextSize(gold.c_str()).x + ImGui::GetStyle().ItemSpacing.x * 3.0f);
+        ImGui::Dummy(ImVec2(ImGui::GetStyle().ItemSpacing.x * 2.0f, 0.0f));
+        ImGui::SameLine();
+        ImGui::AlignTextToFramePadding();
+        ui::text(gold);
     }
     if (!state.roster_current) {
         ImGui::PushTextWrapPos(0.0f);
@@ -92,10 +132,11 @@ void show_roster_panel(AppState& state) {
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(state.roster_rows.size()));
     while (clipper.Step()) {
-        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
-            roster_row(state, static_cast<std::size_t>(row));
+        for (int line = clipper.DisplayStart; line < clipper.DisplayEnd; ++line) {
+            roster_row(state, static_cast<std::size_t>(line));
         }
     }
+    ui::drag_to_scroll();
     ImGui::EndTable();
 }
 

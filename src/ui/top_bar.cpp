@@ -5,6 +5,7 @@
 
 #include "app/save_lists.h"
 #include "app/work.h"
+#include "ui/controller.h"
 #include "ui/flow_row.h"
 #include "ui/keys.h"
 #include "ui/metrics.h"
@@ -39,12 +40,16 @@ void show_top_bar(AppState& state, FrameAction& action) {
     }
 
     flow_button(row, "Browse folder…", action, action::BrowseFolder{});
+    // With nothing loaded the controller's focus starts on "Load", or here when there is no
+    // save to load.
+    if (!state.loaded && state.selected_save.empty()) ui::offer_start_focus();
 
     row.next(pt(130));
     ui::text_combo("##save", state.selected_save, state.save_files, pt(130));
 
     flow_button(row, "Open other file…", action, action::OpenOtherFile{});
     flow_button(row, "Load", action, action::Load{});
+    if (!state.loaded && !state.selected_save.empty()) ui::offer_start_focus();
 
     row.next(ImGui::GetStyle().ItemSpacing.x + 1.0f);
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);

@@ -4,10 +4,11 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <cfloat>
 
-#include "ui/controller.h"
 #include "app/work.h"
+#include "ui/controller.h"
 #include "ui/exact_text_widgets.h"
 #include "ui/flow_row.h"
 #include "ui/metrics.h"
@@ -53,6 +54,16 @@ void write_mode_row(AppState& state) {
 }
 
 }  // namespace
+
+float write_panel_least_width() {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float buttons =
+        ui::button_width("Preview changes") + style.ItemSpacing.x + ui::button_width("WRITE");
+    const float widest =
+        std::max({radio_width(new_file_label), radio_width(overwrite_label),
+                  pt(name_combo_width) + style.ItemSpacing.x + pt(name_field_width), buttons});
+    return widest + style.WindowPadding.x * 2.0f + style.ScrollbarSize;
+}
 
 void show_write_panel(AppState& state, FrameAction& action) {
     ui::text("Change preview:");

@@ -46,33 +46,106 @@ TEST_F(Controller, WithoutAGamepadItsControlsDoNothing) {
     EXPECT_FALSE(ui::gamepad_connected());
 }
 
-TEST_F(Controller, NumberFieldsStepByOneAndTenAndRepeatWhileHeld) {
-    ui.connect_gamepad();
+TEST_F(Controller, TheDPadOnlyMovesAndTheTriggersStepNumbers) {
+    ui.connect_gamepad(state);
     ui.shoulder_to(state, "##edit_panel");
     ASSERT_EQ(focused_label(), "##gold");
-    press(ImGuiNavInput_DpadRight);
-    EXPECT_EQ(state.gold_input, "+1");
-    press(ImGuiNavInput_TweakSlow);
-    EXPECT_EQ(state.gold_input, "-9");
-    EXPECT_EQ(focused_label(), "##gold");  // D-pad left and right stepped, the focus stayed
+    // Across the form and the stat grid, left and right included: nothing changes on the way.
+    const struct {
+        ImGuiNavInput press;
+        const char* lands_on;
+    } road[] = {{ImGuiNavInput_DpadRight, "##gold"},     {ImGuiNavInput_DpadDown, "selected"},
+                {ImGuiNavInput_DpadRight, "whole team"}, {ImGuiNavInput_DpadDown, "##STR"},
+                {ImGuiNavInput_DpadLeft, "##HP"},        {ImGuiNavInput_DpadDown, "##MAG"},
+                {ImGuiNavInput_DpadRight, "##DEF"},      {ImGuiNavInput_LStickLeft, "##MAG"}};
+    for (const auto& step : road) {
+        press(step.press);
+        EXPECT_EQ(focused_label(), step.lands_on);
+    }
+    EXPECT_EQ(state.gold_input, "");
+    for (const std::string& stat : state.stat_inputs) EXPECT_EQ(stat, "");
+    EXPECT_FALSE(state.whole_team);
 
-    // Held, the step repeats at the keyboard's rate after its delay (1/60 s a frame here).
-    state.gold_input.clear();
-    ui.hold(ImGuiNavInput_DpadRight, true);
-    ui.frames(state, 60);
-    ui.hold(ImGuiNavInput_DpadRight, false);
-    ui.frame(state);
+    // LT and RT step the focused number by 1 and leave the focus where it is.
+    press(ImGuiNavInput_TweakFast);
+    EXPECT_EQ(state.stat_inputs[2], "+1");
+    press(ImGuiNavInput_TweakSlow, 2);
+    EXPECT_EQ(state.stat_inputs[2], "-1");
+    EXPECT_EQ(focused_label(), "##MAG");
+
+    // Held, a trigger repeats at the keyboard's rate after its delay (1/60 s a frame here),
+    // by 1 for a second, then by 10.
+    state.stat_inputs[2].clear();
+    ui.hold(ImGuiNavInput_TweakFast, true);
+    ui.frames(state, 30);
     const ImGuiIO& io = ImGui::GetIO();
-    const int expected = 1 + static_cast<int>((1.0f - io.KeyRepeatDelay) / io.KeyRepeatRate);
-    EXPECT_NEAR(parse_amount(state.gold_input).edit.amount, expected, 1) << state.gold_input;
+    const int by_one = 1 + static_cast<int>((0.5f - io.KeyRepeatDelay) / io.KeyRepeatRate);
+    EXPECT_NEAR(parse_amount(state.stat_inputs[2]).edit.amount, by_one, 1);
+    ui.frames(state, 90);
+    ui.hold(ImGuiNavInput_TweakFast, false);
+    ui.frame(state);
+    const double held_two_seconds = parse_amount(state.stat_inputs[2]).edit.amount;
+    EXPECT_GT(held_two_seconds, 150) << state.stat_inputs[2];
+    EXPECT_LT(held_two_seconds, 260) << state.stat_inputs[2];
 
-    // The stick moves on; D-pad left and right move the focus where there is nothing to step.
-    press(ImGuiNavInput_LStickDown);
-    EXPECT_EQ(focused_label(), "selected");
-    press(ImGuiNavInput_DpadRight);
-    EXPECT_EQ(focused_label(), "whole team");
+    // A enters the field for typing; B leaves it as it was.
     press(ImGuiNavInput_Activate);
-    EXPECT_TRUE(state.whole_team);
+    EXPECT_TRUE(ImGui::IsAnyItemActive());
+    press(ImGuiNavInput_Cancel);
+    EXPECT_FALSE(ImGui::IsAnyItemActive());
+    EXPECT_EQ(parse_amount(state.stat_inputs[2]).edit.amount, held_two_seconds);
+}
+
+// Where a list or a panel ends, the D-pad goes on into the window around it or the panel
+// beyond, and into a list from its window; never onto a list's frame.
+TEST_F(Controller, TheDPadGoesOnPastTheEdgesOfListsAndPanels) {
+    ui.connect_gamepad(state);
+    ui.shoulder_to(state, "##central_panel");
+    ASSERT_EQ(focused_label(), "0");
+    const struct {
+        ImGuiNavInput press;
+        const char* window;
+        const char* lands_on;  // empty: any control of that window
+    } road[] = {
+        {ImGuiNavInput_DpadUp, "##central_panel", "Select all"},
+        {ImGuiNavInput_DpadDown, "##central_panel", "0"},
+        {ImGuiNavInput_DpadDown, "##central_panel", "1"},
+        {ImGuiNavInput_DpadRight, "##edit_panel", ""},
+        {ImGuiNavInput_DpadLeft, "##central_panel", "1"},  // back where it left the rows
+        {ImGuiNavInput_DpadUp, "##central_panel", "0"},
+        {ImGuiNavInput_DpadUp, "##central_panel", "Select all"},
+        {ImGuiNavInput_DpadUp, "##top_panel", ""},
+        {ImGuiNavInput_DpadDown, "##central_panel", ""},
+    };
+    for (const auto& step : road) {
+        press(step.press);
+        const ProbedItem* at = ui.focused();
+        ASSERT_TRUE(at) << "no focus after a move towards " << step.window;
+        EXPECT_EQ(at->window.substr(0, std::string(step.window).size()), step.window) << at->label;
+        if (*step.lands_on) {
+            EXPECT_EQ(at->label, step.lands_on);
+        }
+    }
+    // Down the rows and out of the roster at its bottom: the write panel below.
+    ui.steer_to(state, "2", "##central_panel");
+    press(ImGuiNavInput_DpadDown);
+    ASSERT_TRUE(ui.focused());
+    EXPECT_EQ(ui.focused()->window, "##change_panel");
+    // Up again: the roster's last row, not its frame.
+    press(ImGuiNavInput_DpadUp);
+    ASSERT_TRUE(ui.focused());
+    EXPECT_EQ(ui.focused()->window.rfind("##central_panel", 0), 0u) << ui.focused()->window;
+}
+
+TEST_F(Controller, AnEmptyRosterIsPassedBy) {
+    state.loaded.reset();
+    state.roster_rows.clear();
+    ui.connect_gamepad(state);
+    ui.shoulder_to(state, "##central_panel");
+    ui.steer_to(state, "Select all", "##central_panel");
+    press(ImGuiNavInput_DpadDown);
+    ASSERT_TRUE(ui.focused()) << "the focus is on something unnamed: the empty list's frame";
+    EXPECT_EQ(ui.focused()->window, "##change_panel");
 }
 
 TEST_F(Controller, TheTouchButtonsStepTheirField) {
@@ -91,7 +164,7 @@ TEST_F(Controller, ATextFieldActivatedFromTheControllerAsksForTheKeyboard) {
     ui.key(state, ImGuiKey_Escape);
     EXPECT_EQ(keyboards_asked, 0);
 
-    ui.connect_gamepad();
+    ui.connect_gamepad(state);
     ui.shoulder_to(state, "##top_panel");
     ASSERT_EQ(focused_label(), "##folder");
     press(ImGuiNavInput_Activate);
@@ -111,7 +184,7 @@ TEST_F(Controller, ATextFieldActivatedFromTheControllerAsksForTheKeyboard) {
 }
 
 TEST_F(Controller, BAnswersTheFrontWindowAndYPreviewsOnlyFromThePanels) {
-    ui.connect_gamepad();
+    ui.connect_gamepad(state);
     state.gold_input = "+5";
     state.save_as_new = false;
     ui.click(state, "WRITE", "##change_panel");  // the mouse asks; the controller answers
@@ -148,7 +221,7 @@ TEST_F(Controller, BAnswersTheFrontWindowAndYPreviewsOnlyFromThePanels) {
 }
 
 TEST_F(Controller, TheShouldersGoRoundThePanelsAndTheWindowsAbove) {
-    ui.connect_gamepad();
+    ui.connect_gamepad(state);
     open_backup_manager(state);
     ui.frames(state, 2);
     const char* order[] = {"##top_panel",    "##central_panel", "##edit_panel",

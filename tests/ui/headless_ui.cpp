@@ -31,6 +31,7 @@ HeadlessUi::HeadlessUi(ImVec2 display) : context_(ImGui::CreateContext()) {
 }
 
 HeadlessUi::~HeadlessUi() {
+    ui::set_gamepad_connected(false);  // the controller's record outlives the context
     set_item_probe({});
     ImGui::DestroyContext(context_);
 }
@@ -113,8 +114,9 @@ void HeadlessUi::key(AppState& state, ImGuiKey key, bool ctrl) {
     return ImGui::FindWindowByName(name);
 }
 
-void HeadlessUi::connect_gamepad() {
+void HeadlessUi::connect_gamepad(AppState& state) {
     ui::set_gamepad_connected(true);
+    frames(state, 2);
 }
 
 void HeadlessUi::hold(ImGuiNavInput control, bool down) {
@@ -123,10 +125,14 @@ void HeadlessUi::hold(ImGuiNavInput control, bool down) {
 
 void HeadlessUi::press(AppState& state, ImGuiNavInput control, int times) {
     for (int i = 0; i < times; ++i) {
+        ++pad_presses_;
         hold(control, true);
         frame(state);
         hold(control, false);
         frame(state);
+        // As the window's loop does until the picture settles: a move carried on past the
+        // edge of a list or a panel takes a frame for each step.
+        frames(state, 2);
     }
 }
 

@@ -37,6 +37,8 @@ class HeadlessUi {
     // The item with this label in the last frame, drawn in a window whose name starts with
     // `window` (any window when empty); records a test failure and returns null when absent.
     const ProbedItem* find(std::string_view label, std::string_view window = "") const;
+    // Every item of the last frame, in the order drawn.
+    const std::vector<ProbedItem>& items() const { return items_; }
     // Moves the mouse onto the item, presses and releases it, one frame each.
     void click(AppState& state, std::string_view label, std::string_view window = "");
     // The same at a point of the display.
@@ -49,12 +51,31 @@ class HeadlessUi {
 
     // The gamepad, as the window's event loop gives it to the frame: ImGui's navigation
     // inputs (io.NavInputs, ImGuiNavInput_Activate for A and so on), set before every frame.
-    // Connects a gamepad; ImGui navigates by it from then on.
-    void connect_gamepad();
+    // Connects a gamepad; ImGui navigates by it from then on. Two frames follow, in which the
+    // legend of the buttons appears.
+    void connect_gamepad(AppState& state);
     // Holds a control down, or lets go of it, from the next frame on.
     void hold(ImGuiNavInput control, bool down);
-    // Presses the control in the next frame and lets go of it in the one after, `times` times.
+    // Presses the control in the next frame and lets go of it in the one after, then draws two
+    // frames more; `times` times.
     void press(AppState& state, ImGuiNavInput control, int times = 1);
+    // Holds the control down until `done()` is true (for at most `most_frames` frames), then
+    // lets go: one press of the player's, however long. False when it never came true.
+    template <class Done>
+    bool hold_until(AppState& state, ImGuiNavInput control, Done done, int most_frames = 600) {
+        ++pad_presses_;
+        hold(control, true);
+        bool reached = false;
+        for (int i = 0; i < most_frames && !reached; ++i) {
+            frame(state);
+            reached = done();
+        }
+        hold(control, false);
+        frames(state, 3);
+        return reached;
+    }
+    // The controller's presses so far (a press held for several frames counts once).
+    int pad_presses() const { return pad_presses_; }
     // The widget that has the controller's focus in the last frame; null when none has.
     const ProbedItem* focused() const;
     // Moves the focus with the left stick, as a player steers towards what they see, until
@@ -70,6 +91,7 @@ class HeadlessUi {
     ImGuiContext* context_;
     std::vector<ProbedItem> items_;
     std::array<float, ImGuiNavInput_COUNT> pad_{};
+    int pad_presses_ = 0;
 };
 
 // ImGui's log ends lines with "\r\n" on Windows; the expectations use "\n".

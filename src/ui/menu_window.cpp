@@ -1,0 +1,114 @@
+// The menu the controller's Menu (Start) button opens: the text size, the table of the
+// controller's buttons, and quitting the program. B or Menu again closes it.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+#include <string>
+
+#include "ui/controller.h"
+#include "ui/keys.h"
+#include "ui/menu.h"
+#include "ui/panels.h"
+#include "ui/text_size.h"
+#include "ui/widgets.h"
+
+namespace qm {
+namespace {
+
+struct MenuState {
+    bool menu = false;
+    bool help = false;
+    bool quit = false;
+};
+
+MenuState& menu_state() {
+    static MenuState state;
+    return state;
+}
+
+constexpr ImGuiWindowFlags fixed_window =
+    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+    ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
+
+void centre_next_window() {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+}
+
+// The controller's buttons, as the README's table gives them.
+constexpr const char* button_table[][2] = {
+    {"D-pad, left stick", "Move the focus, also from panel to panel"},
+    {"A", "Press the focused button, tick a row or radio button, open a list; in a field, type"},
+    {"B", "Cancel a question, close a message or a window; leave a list; up one folder"},
+    {"X", "Select or unselect the focused roster row"},
+    {"Y", "Preview changes"},
+    {"LB / RB", "The previous / next part: top bar, roster, edit panel, write panel"},
+    {"LT / RT", "On a number field: 1 less / 1 more (held: 10 at a time)"},
+    {"Menu", "This menu: text size, these buttons, quit"},
+};
+
+void show_help() {
+    MenuState& m = menu_state();
+    centre_next_window();
+    ImGui::Begin("Controller buttons###help", nullptr, fixed_window);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    if (ImGui::BeginTable("##buttons", 2,
+                          ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg |
+                              ImGuiTableFlags_BordersInnerV)) {
+        for (const auto& row : button_table) {
+            ImGui::TableNextColumn();
+            ui::text(row[0]);
+            ImGui::TableNextColumn();
+            ui::text(row[1]);
+        }
+        ImGui::EndTable();
+    }
+    if (ui::default_button("Close") || ui::window_key_answer() != Answer::none) m.help = false;
+    ImGui::End();
+}
+
+void show_menu() {
+    MenuState& m = menu_state();
+    centre_next_window();
+    ImGui::Begin("Menu###menu", nullptr, fixed_window);
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    ImGui::AlignTextToFramePadding();
+    ui::text("Text size:");
+    ImGui::SameLine();
+    if (ui::button("Smaller")) ui::step_text_size(-1);
+    ImGui::SameLine();
+    const std::string percent =
+        std::to_string(static_cast<int>(std::lround(ui::text_size() * 100.0f))) + " %";
+    ui::text(percent);
+    ImGui::SameLine();
+    if (ui::button("Larger")) ui::step_text_size(1);
+    if (ui::button("Controller buttons\u2026")) {
+        m.help = true;
+        m.menu = false;
+    }
+    if (ui::button("Quit Quillmere")) m.quit = true;
+    if (ui::button("Close") || ui::window_key_answer() == Answer::no) m.menu = false;
+    ImGui::End();
+}
+
+}  // namespace
+
+void show_menu_windows() {
+    MenuState& m = menu_state();
+    if (ui::pad_menu_pressed()) {
+        m.menu = !m.menu && !m.help;
+        m.help = false;
+    }
+    if (m.menu) show_menu();
+    if (m.help) show_help();
+}
+
+namespace ui {
+
+bool quit_requested() {
+    return menu_state().quit;
+}
+
+}  // namespace ui
+}  // namespace qm
