@@ -100,7 +100,8 @@ void start_listing(AppState& state, const std::filesystem::path& folder, bool ne
                 shown.problem = listing.problem;
                 if (found) shown.places = *found;
                 shown.listed = true;
-                ++shown.shown;
+                static std::size_t listings = 0;  // across choosers: no two listings alike
+                shown.shown = ++listings;
             };
         });
 }

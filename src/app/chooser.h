@@ -35,10 +35,11 @@ struct Chooser {
     // aside; names starting with "." after the others.
     std::vector<ChooserEntry> entries;
     std::vector<Place> places;
-    std::string problem;    // why the folder could not be listed; empty when it was
-    bool listed = false;    // false while its listing runs
-    std::string focus;      // the entry the focus starts on once listed (empty: the first)
-    std::size_t shown = 0;  // counts the listings shown, so the window knows a new one
+    std::string problem;  // why the folder could not be listed; empty when it was
+    bool listed = false;  // false while its listing runs
+    std::string focus;    // the entry the focus starts on once listed (empty: the first)
+    std::size_t shown =
+        0;  // a number of the listing shown, new for each: the window sees a new one
 };
 
 // True when the pickers open inside the window: under Steam, while a controller is in use,

@@ -15,6 +15,7 @@
 #include "app/work.h"
 #include "core/paths.h"
 #include "ui/controller.h"
+#include "ui/drag_scroll.h"
 #include "ui/exact_text_widgets.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"
@@ -82,6 +83,7 @@ void backup_list(AppState& state, const std::vector<std::filesystem::path>& back
                 ImGui::PopID();
             }
         }
+        ui::drag_to_scroll();
     }
     ImGui::EndChild();
 }

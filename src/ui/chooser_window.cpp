@@ -38,7 +38,7 @@ bool entry_row(const ChooserEntry& entry, ChooserPurpose purpose, bool focus_her
     ImGui::BeginDisabled(!choosable);  // a save folder's saves: shown, not chosen
     const bool chosen = selectable_exact(entry.folder ? entry.name + "/" : entry.name, false);
     ui::note_focus_kind(entry.folder ? ui::FocusKind::folder_row : ui::FocusKind::file_row);
-    if (focus_here) ImGui::SetItemDefaultFocus();
+    if (focus_here && choosable) ui::focus_here();
     ImGui::EndDisabled();
     ImGui::PopID();
     return chosen;
@@ -54,17 +54,23 @@ void entry_list(const AppState& state, FrameAction& action) {
         ImGui::EndChild();
         return;
     }
-    ImGuiWindow* list = ImGui::GetCurrentWindow();
     const bool up = has_parent(chooser.folder);
     if (chooser.listed && (up || !chooser.entries.empty())) ui::offer_focus_entry();
-    if (chooser.listed && chooser.shown != shown) {
-        shown = chooser.shown;
-        if (ui::gamepad_connected() && GImGui->NavWindow &&
-            GImGui->NavWindow->RootWindow == list->RootWindow) {
-            ImGui::FocusWindow(list);
-            ImGui::NavInitWindow(list, true);
-        }
-    }
+    // A new listing: the focus goes to the entry named, else the first one that can be chosen,
+    // else "Up".
+    const bool anew = chooser.listed && chooser.shown != shown;
+    if (anew) shown = chooser.shown;
+    const auto choosable = [&chooser](const ChooserEntry& e) {
+        return e.folder || chooser.purpose == ChooserPurpose::save_file;
+    };
+    const auto named = std::find_if(
+        chooser.entries.begin(), chooser.entries.end(),
+        [&](const ChooserEntry& e) { return choosable(e) && e.name == chooser.focus; });
+    const auto first =
+        named != chooser.entries.end()
+            ? named
+            : std::find_if(chooser.entries.begin(), chooser.entries.end(), choosable);
+    const std::ptrdiff_t focus_at = anew ? first - chooser.entries.begin() : -1;
     if (ui::pad_list_back_pressed()) {
         action = up ? FrameAction(action::ChooserGo{chooser.folder.parent_path()})
                     : FrameAction(action::ChooserClose{});
@@ -73,6 +79,7 @@ void entry_list(const AppState& state, FrameAction& action) {
     if (up) {
         const bool clicked = ui::selectable(up_label, false);
         ui::note_focus_kind(ui::FocusKind::folder_row);
+        if (anew && first == chooser.entries.end()) ui::focus_here();
         if (clicked) action = action::ChooserGo{chooser.folder.parent_path()};
     }
     if (!chooser.listed) {
@@ -85,12 +92,9 @@ void entry_list(const AppState& state, FrameAction& action) {
         ui::text(chooser.purpose == ChooserPurpose::save_file ? "(No folders or saves here)"
                                                               : "(No folders here)");
     }
-    const bool focus_first =
-        std::none_of(chooser.entries.begin(), chooser.entries.end(),
-                     [&chooser](const ChooserEntry& e) { return e.name == chooser.focus; });
     for (std::size_t i = 0; i < chooser.entries.size(); ++i) {
         const ChooserEntry& entry = chooser.entries[i];
-        const bool focus_here = focus_first ? i == 0 : entry.name == chooser.focus;
+        const bool focus_here = static_cast<std::ptrdiff_t>(i) == focus_at;
         if (!entry_row(entry, chooser.purpose, focus_here, static_cast<int>(i))) continue;
         if (entry.folder) {
             action = action::ChooserGo{entry.path};

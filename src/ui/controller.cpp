@@ -25,7 +25,8 @@ struct Pad {
     bool menu_down = false;
     float menu_seconds = -1.0f;
     bool connected = false;
-    bool in_use = false;  // the last press came from the controller
+    bool plugged = false;  // connected since the last frame
+    bool in_use = false;   // the last press came from the controller
     bool cancel_window = false;
     bool list_back = false;
     bool preview = false;
@@ -43,7 +44,8 @@ struct Pad {
     std::vector<ImGuiWindow*> last_back_lists;  // and the last
     FocusKind kind = FocusKind::none;           // of the focused control, this frame
     FocusKind last_kind = FocusKind::none;
-    bool holding = false;  // a window that keeps the focus is open
+    bool holding = false;    // a window that keeps the focus is open
+    ImGuiID last_front = 0;  // the last window of the ring with the focus
 };
 
 Pad& pad() {
@@ -216,7 +218,7 @@ void draw_focus_frame() {
 void set_gamepad_connected(bool connected) {
     ImGuiIO& io = ImGui::GetIO();
     Pad& p = pad();
-    if (connected != p.connected) p.in_use = connected;  // plugged in, or pulled out
+    if (connected != p.connected) p.in_use = p.plugged = connected;  // plugged in, or pulled out
     p.connected = connected;
     if (connected) {
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
@@ -274,14 +276,20 @@ void begin_controller_frame(const FocusRing& ring) {
         p.number_step =
             trigger_steps(ImGuiNavInput_TweakFast) - trigger_steps(ImGuiNavInput_TweakSlow);
     }
-    // Nothing has the focus, and no move on its way gives it any (ImGui's own first control of
-    // a window that has just appeared does not count).
+    // Nothing has the focus, or the gamepad was just plugged in, and no move on its way gives
+    // it any (ImGui's own first control of a window that has just appeared does not count).
     const bool moving = g.NavMoveForwardToNextFrame || g.NavMoveSubmitted ||
                         (g.NavInitRequestFromMove && (g.NavInitRequest || g.NavInitResultId != 0));
-    p.start_focus = !p.holding && (g.NavWindow == nullptr || g.NavId == 0) && g.ActiveId == 0 &&
-                    g.OpenPopupStack.Size == 0 && !moving;
+    const bool unfocused =
+        g.NavWindow == nullptr || g.NavId == 0 || std::exchange(p.plugged, false);
+    p.start_focus =
+        !p.holding && unfocused && g.ActiveId == 0 && g.OpenPopupStack.Size == 0 && !moving;
     rewrite_nav_inputs(io);
-    if (g.NavId != 0 && any_pressed()) show_focus();
+    if (any_pressed()) show_focus();
+    const int front = front_stop(ring);
+    if (front >= 0 && static_cast<std::size_t>(front) < ring.windows.size()) {
+        p.last_front = g.NavWindow->RootWindow->ID;
+    }
 }
 
 void controller_frame_started(const FocusRing& ring) {
@@ -295,6 +303,13 @@ void controller_frame_started(const FocusRing& ring) {
             focus_window(entry_of(holder, p.last_entries));
         }
         return;
+    }
+    const ImGuiContext& g = *GImGui;
+    // The focus fell outside the ring (a window closed and ImGui gave it to none of ours): the
+    // controller's next press finds it where it was last.
+    if (front_stop(ring) < 0 && g.OpenPopupStack.Size == 0 && any_pressed()) {
+        ImGuiWindow* back = ImGui::FindWindowByID(p.last_front);
+        if (back && back->WasActive) focus_window(entry_of(back, p.last_entries));
     }
     if (p.panel_step != 0) move_between_windows(ring, p.panel_step, p.last_entries);
 }
@@ -358,6 +373,21 @@ bool pad_cancel_pressed() {
 
 bool pad_menu_pressed() {
     return navigating_by_gamepad() && pad().menu;
+}
+
+void focus_here() {
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (!navigating_by_gamepad() || !g.NavWindow || g.NavWindow->RootWindow != window->RootWindow) {
+        return;
+    }
+    ImGui::FocusWindow(window);
+    ImGui::SetFocusID(g.LastItemData.ID, window);
+    g.NavInitRequest = false;
+    g.NavInitResultId = 0;
+    g.NavIdIsAlive = true;
+    show_focus();
+    if (!ImGui::IsItemVisible()) ImGui::ScrollToRectEx(window, g.LastItemData.Rect);
 }
 
 void offer_start_focus() {

@@ -94,6 +94,9 @@ bool pad_menu_pressed();
 // on-screen keyboard (take_keyboard_request) once the frame is drawn.
 void note_text_field();
 bool take_keyboard_request();
+// Moves the controller's focus to the widget just drawn and into view, when the focus is in
+// its window (a list shown anew puts it on the entry it names).
+void focus_here();
 // Called right after the control where the focus starts while nothing has it (nothing is
 // loaded: "Load", or "Browse folder…" when there is no save to load).
 void offer_start_focus();

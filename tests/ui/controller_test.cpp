@@ -4,13 +4,20 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "app/backups.h"
 #include "app/change_form.h"
 #include "headless_ui.h"
 #include "support/save_folder_fixture.h"
 #include "ui/controller.h"
+#include "ui/menu.h"
+#include "ui/text_size.h"
 
 namespace qm::test {
 namespace {
@@ -242,6 +249,155 @@ TEST_F(Controller, TheShouldersGoRoundThePanelsAndTheWindowsAbove) {
     ui.steer_to(state, "Select all", "##central_panel");
     press(ImGuiNavInput_Activate);
     EXPECT_EQ(state.selected_indices.size(), 3u);
+}
+
+bool inside_triangle(ImVec2 p, ImVec2 a, ImVec2 b, ImVec2 c) {
+    const auto side = [](ImVec2 p1, ImVec2 p2, ImVec2 p3) {
+        return (p1.x - p3.x) * (p2.y - p3.y) - (p2.x - p3.x) * (p1.y - p3.y);
+    };
+    const float d1 = side(p, a, b);
+    const float d2 = side(p, b, c);
+    const float d3 = side(p, c, a);
+    return !((d1 < 0 || d2 < 0 || d3 < 0) && (d1 > 0 || d2 > 0 || d3 > 0));
+}
+
+// How the last frame drew a row: the strongest alpha of the selection's colour painted over
+// a point in it (0: none), and whether the focus frame has a corner near its top edge.
+struct RowLook {
+    int highlight = 0;
+    bool framed = false;
+};
+RowLook row_look(const ImRect& rect) {
+    const ImU32 blue = ImGui::GetColorU32(ImGuiCol_Header) & ~IM_COL32_A_MASK;
+    const ImU32 frame = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+    const ImVec2 point(rect.Min.x + 3.0f, rect.GetCenter().y);  // left of the row's number
+    const ImRect top_edge(rect.Min.x - 12.0f, rect.Min.y - 12.0f, rect.Max.x + 12.0f,
+                          rect.Min.y + 1.0f);
+    RowLook look;
+    const ImDrawData* drawn = ImGui::GetDrawData();
+    for (int n = 0; n < drawn->CmdListsCount; ++n) {
+        const ImDrawList& list = *drawn->CmdLists[n];
+        for (const ImDrawVert& vertex : list.VtxBuffer) {
+            if (top_edge.Contains(vertex.pos) && vertex.col == frame) look.framed = true;
+        }
+        for (int i = 0; i + 2 < list.IdxBuffer.Size; i += 3) {
+            const ImDrawVert& a = list.VtxBuffer[list.IdxBuffer[i]];
+            const ImDrawVert& b = list.VtxBuffer[list.IdxBuffer[i + 1]];
+            const ImDrawVert& c = list.VtxBuffer[list.IdxBuffer[i + 2]];
+            if (a.col == frame || (a.col & ~IM_COL32_A_MASK) != blue) continue;
+            if (inside_triangle(point, a.pos, b.pos, c.pos)) {
+                look.highlight =
+                    std::max(look.highlight, static_cast<int>(a.col >> IM_COL32_A_SHIFT));
+            }
+        }
+    }
+    return look;
+}
+
+// A focused row shows the amber frame and, when it is selected, the selection's colour too;
+// the focus alone lights a row only faintly.
+TEST_F(Controller, AFocusedRowShowsWhetherItIsSelected) {
+    ui.connect_gamepad(state);
+    ui.shoulder_to(state, "##central_panel");
+    press(ImGuiNavInput_DpadDown);
+    press(ImGuiNavInput_Menu);  // X: row 1 selected, and focused
+    ASSERT_EQ(state.selected_indices, std::set<std::size_t>{1});
+    constexpr int selected = static_cast<int>(0.55f * 255.0f);
+    const auto look = [this](const char* label) {
+        const ProbedItem* row = ui.find(label, "##central_panel");
+        return row_look(ImRect(row->min, row->max));
+    };
+    EXPECT_GE(look("1").highlight, selected) << "a focused, selected row shows no selection";
+    EXPECT_TRUE(look("1").framed) << "no focus frame";
+
+    press(ImGuiNavInput_DpadDown);
+    EXPECT_LT(look("2").highlight, selected) << "a focused row that is not selected looks so";
+    EXPECT_TRUE(look("2").framed);
+    EXPECT_GE(look("1").highlight, selected);
+    EXPECT_FALSE(look("1").framed);
+}
+
+TEST_F(Controller, AMessageOrAQuestionKeepsTheFocusUntilAnswered) {
+    ui.connect_gamepad(state);
+    show_message(state, "Done", "Written.");
+    ui.frames(state, 2);
+    const auto front = [] { return std::string(GImGui->NavWindow->RootWindow->Name); };
+    for (const ImGuiNavInput leave :
+         {ImGuiNavInput_FocusNext, ImGuiNavInput_FocusPrev, ImGuiNavInput_DpadUp,
+          ImGuiNavInput_DpadDown, ImGuiNavInput_DpadLeft, ImGuiNavInput_DpadRight}) {
+        press(leave);
+        EXPECT_EQ(front(), "Done###message_window");
+        EXPECT_EQ(focused_label(), "OK");
+    }
+    // The mouse may still use the panels; the controller's next press is the message's again.
+    ui.click(state, "Select all", "##central_panel");
+    EXPECT_EQ(state.selected_indices.size(), 3u);
+    press(ImGuiNavInput_DpadDown);
+    EXPECT_EQ(front(), "Done###message_window");
+    press(ImGuiNavInput_Activate);
+    EXPECT_FALSE(state.popup);
+
+    state.gold_input = "+5";
+    state.save_as_new = false;
+    ui.shoulder_to(state, "##change_panel");
+    ui.steer_to(state, "WRITE", "##change_panel");
+    press(ImGuiNavInput_Activate);
+    ASSERT_TRUE(state.pending_confirm);
+    press(ImGuiNavInput_FocusNext);
+    press(ImGuiNavInput_DpadUp);
+    EXPECT_EQ(front(), "Confirm");
+    EXPECT_TRUE(state.pending_confirm);
+    press(ImGuiNavInput_Cancel);
+    EXPECT_FALSE(state.pending_confirm);
+}
+
+TEST_F(Controller, TheFocusStartsOnLoadWhileNothingIsLoaded) {
+    state.loaded.reset();
+    state.roster_rows.clear();
+    ui.connect_gamepad(state);
+    ASSERT_TRUE(ui.focused());
+    EXPECT_EQ(focused_label(), "Load");
+    press(ImGuiNavInput_Activate);
+    EXPECT_TRUE(state.loaded);
+}
+
+TEST_F(Controller, TheMenuButtonOpensTheTextSizeTheButtonsAndQuit) {
+    ui::set_text_size(1.0f);
+    ui.connect_gamepad(state);
+    ui.press_menu(state);
+    const auto front = [] { return std::string(GImGui->NavWindow->RootWindow->Name); };
+    ASSERT_EQ(front(), "Menu###menu");
+    press(ImGuiNavInput_FocusNext);
+    EXPECT_EQ(front(), "Menu###menu");  // it keeps the focus
+
+    ui.steer_to(state, "Larger", "Menu");
+    press(ImGuiNavInput_Activate);
+    EXPECT_EQ(ui::take_text_size_change(), std::optional<float>(1.25f));
+    EXPECT_EQ(ui::take_text_size_change(), std::nullopt);  // once per change
+    press(ImGuiNavInput_Activate, 8);                      // no further than the largest
+    EXPECT_EQ(ui::text_size(), 3.0f);
+    ui.steer_to(state, "Smaller", "Menu");
+    press(ImGuiNavInput_Activate);
+    EXPECT_EQ(ui::text_size(), 2.5f);
+
+    ui.steer_to(state, "Controller buttons…", "Menu");
+    press(ImGuiNavInput_Activate);
+    EXPECT_EQ(front(), "Controller buttons###help");
+    press(ImGuiNavInput_Cancel);
+    EXPECT_FALSE(HeadlessUi::window("###help")->Active);
+
+    ui.press_menu(state);
+    ui.press_menu(state);  // Menu again closes it
+    EXPECT_FALSE(HeadlessUi::window("###menu")->Active);
+    ui.press_menu(state);
+    EXPECT_FALSE(ui::quit_requested());
+    ui.steer_to(state, "Quit Quillmere", "Menu");
+    press(ImGuiNavInput_Activate);
+    EXPECT_TRUE(ui::quit_requested());
+    press(ImGuiNavInput_Cancel);
+    EXPECT_FALSE(HeadlessUi::window("###menu")->Active);
+    ui::set_text_size(1.0f);
+    ui::take_text_size_change();
 }
 
 }  // namespace

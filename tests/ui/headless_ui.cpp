@@ -100,6 +100,21 @@ void HeadlessUi::click_at(AppState& state, ImVec2 point) {
     frame(state);
 }
 
+void HeadlessUi::drag(AppState& state, ImVec2 from, ImVec2 to, int steps) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = from;
+    frame(state);
+    io.MouseDown[0] = true;
+    frame(state);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        io.MousePos = ImVec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        frame(state);
+    }
+    io.MouseDown[0] = false;
+    frames(state, 2);
+}
+
 void HeadlessUi::key(AppState& state, ImGuiKey key, bool ctrl) {
     ImGuiIO& io = ImGui::GetIO();
     io.KeyCtrl = ctrl;
@@ -134,6 +149,14 @@ void HeadlessUi::press(AppState& state, ImGuiNavInput control, int times) {
         // edge of a list or a panel takes a frame for each step.
         frames(state, 2);
     }
+}
+
+void HeadlessUi::press_menu(AppState& state) {
+    ++pad_presses_;
+    ui::set_menu_button(true);
+    frame(state);
+    ui::set_menu_button(false);
+    frames(state, 3);
 }
 
 const ProbedItem* HeadlessUi::focused() const {

@@ -43,6 +43,8 @@ class HeadlessUi {
     void click(AppState& state, std::string_view label, std::string_view window = "");
     // The same at a point of the display.
     void click_at(AppState& state, ImVec2 point);
+    // Presses at `from`, moves to `to` in `steps` frames, lets go there: a finger's drag.
+    void drag(AppState& state, ImVec2 from, ImVec2 to, int steps = 10);
     // Presses the key (a KeyMap index) in the next frame, releases it in the one after;
     // with `ctrl` the Ctrl key is held meanwhile.
     void key(AppState& state, ImGuiKey key, bool ctrl = false);
@@ -59,6 +61,8 @@ class HeadlessUi {
     // Presses the control in the next frame and lets go of it in the one after, then draws two
     // frames more; `times` times.
     void press(AppState& state, ImGuiNavInput control, int times = 1);
+    // The Menu (Start) button, which ImGui has no name for: pressed and let go as press() does.
+    void press_menu(AppState& state);
     // Holds the control down until `done()` is true (for at most `most_frames` frames), then
     // lets go: one press of the player's, however long. False when it never came true.
     template <class Done>

@@ -10,6 +10,7 @@
 #include "app/backups.h"
 #include "app/load.h"
 #include "headless_ui.h"
+#include "support/app_fixtures.h"
 #include "support/save_folder_fixture.h"
 #include "ui/style.h"
 #include "ui/window_fit.h"
