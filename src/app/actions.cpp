@@ -4,29 +4,44 @@
 
 #include "app/backups.h"
 #include "app/chooser.h"
+#include "app/confirmations.h"
 #include "app/items.h"
 #include "app/load.h"
 #include "app/presets.h"
 #include "app/preview.h"
+#include "app/save_lists.h"
 #include "app/work.h"
 #include "app/write.h"
 
 namespace qm {
+namespace {
 
-bool waits_for_work(const FrameAction& action) {
-    return std::holds_alternative<action::BrowseFolder>(action) ||
-           std::holds_alternative<action::OpenOtherFile>(action) ||
-           std::holds_alternative<action::Load>(action) ||
-           std::holds_alternative<action::BackUpNow>(action) ||
-           std::holds_alternative<action::ChooseGameFolder>(action) ||
-           std::holds_alternative<action::PreviewChanges>(action) ||
-           std::holds_alternative<action::Write>(action) ||
-           std::holds_alternative<action::ChooserGo>(action) ||
-           std::holds_alternative<action::ChooserChoose>(action);
+template <class... Kinds>
+bool is_one_of(const FrameAction& action) {
+    return (std::holds_alternative<Kinds>(action) || ...);
+}
+
+// The actions that touch no file and nothing a running job relies on: the form, the item
+// queue, the presets, looking at the backups, and declining a question. Every other action,
+// a new one too, waits while work runs.
+bool acts_beside_work(const FrameAction& action) {
+    return is_one_of<std::monostate, action::ManageBackups, action::LessGrindPreset,
+                     action::TankPreset, action::ClearForm, action::AddItem, action::RemoveItem,
+                     action::AnswerNo, action::ChooserClose>(action);
+}
+
+}  // namespace
+
+bool may_act(const AppState& state, const FrameAction& action) {
+    return !work_running(state) || acts_beside_work(action);
+}
+
+bool may_act(const AppState& state, JobField) {
+    return !work_running(state);
 }
 
 void perform_frame_action(AppState& state, const FrameAction& action) {
-    if (work_running(state) && waits_for_work(action)) return;
+    if (!may_act(state, action)) return;
     std::visit(
         [&state](const auto& chosen) {
             using A = std::decay_t<decltype(chosen)>;
@@ -56,6 +71,18 @@ void perform_frame_action(AppState& state, const FrameAction& action) {
                 preview_changes(state);
             } else if constexpr (std::is_same_v<A, action::Write>) {
                 write_action(state);
+            } else if constexpr (std::is_same_v<A, action::FolderEntered>) {
+                refresh_save_lists(state);
+            } else if constexpr (std::is_same_v<A, action::AnswerYes>) {
+                confirm_pending(state);
+            } else if constexpr (std::is_same_v<A, action::AnswerNo>) {
+                cancel_pending(state);
+            } else if constexpr (std::is_same_v<A, action::RestoreSelected>) {
+                request_restore(state, state.backup_rows.backups);
+            } else if constexpr (std::is_same_v<A, action::OpenBackupFolder>) {
+                open_backup_folder(state);
+            } else if constexpr (std::is_same_v<A, action::OpenDroppedFiles>) {
+                open_first_save(state, chosen.paths);
             } else if constexpr (std::is_same_v<A, action::ChooserGo>) {
                 chooser_go(state, chosen.folder);
             } else if constexpr (std::is_same_v<A, action::ChooserChoose>) {

@@ -14,7 +14,7 @@
 namespace qm {
 
 void back_up_now(AppState& state) {
-    start_work(state, "Backing up\u2026",
+    start_work(state, "Backing up\u2026", JobKind::write,
                [folder = save_folder(state.folder_text),
                 backup_dir = state.backup_dir](WorkProgress& progress) -> WorkResult {
                    Result<std::filesystem::path> backup = create_backup(
@@ -118,7 +118,7 @@ void restore_confirmed(AppState& state, const PendingRestore& restore) {
     RestoreOrder order{restore, save_folder(state.folder_text), state.backup_dir, state.env,
                        std::nullopt};
     if (state.loaded) order.loaded = state.loaded->source_path;
-    start_work(state, "Backing up\u2026",
+    start_work(state, "Backing up\u2026", JobKind::write,
                [order = std::move(order)](WorkProgress& progress) -> WorkResult {
                    return restore_job(order, progress);
                });

@@ -19,11 +19,12 @@ PendingRestore restore_request(const AppState& state, const std::filesystem::pat
 // restore, status, refresh; the roster is read again when it shows a save of that folder).
 void restore_confirmed(AppState& state, const PendingRestore& restore);
 
-// "Restore selected": a restore request for the selected row when it exists in `rows`
-// rows (replacing any pending confirmation); nothing otherwise.
+// "Restore selected" (action::RestoreSelected, over the rows the manager shows): a restore
+// request for the selected row when it exists in `rows` (replacing any pending
+// confirmation); nothing otherwise.
 void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows);
-// "Open folder": creates the backup folder (a failure is ignored), then shows it; the
-// message window says so when no file manager could be started.
+// "Open folder" (action::OpenBackupFolder): creates the backup folder (a failure is ignored), then
+// shows it; the message window says so when no file manager could be started.
 void open_backup_folder(AppState& state);
 // "{name}   ({count} files)"
 std::string backup_row_text(const std::filesystem::path& backup, std::size_t count);

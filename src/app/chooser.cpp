@@ -81,6 +81,7 @@ void start_listing(AppState& state, const std::filesystem::path& folder, bool ne
     start_work(
         state,
         "Reading the folder " + (folder.empty() ? std::string() : folder_name(folder)) + "\u2026",
+        JobKind::read,  // only reads: a listing that hangs is left behind when the window closes
         [list = state.env.list_folder, find_places = places ? state.env.places : nullptr,
          start = folder, nearest, purpose = chooser.purpose](WorkProgress&) -> WorkResult {
             std::optional<std::vector<Place>> found;

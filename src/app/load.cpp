@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "app/actions.h"
 #include "app/advice.h"
 #include "app/chooser.h"
 #include "app/save_lists.h"
@@ -104,7 +105,7 @@ WorkResult loaded(SaveDocument document, Roster roster, std::string save) {
 void start_on_source(AppState& state, SourceJob job) {
     SourceCopy source = copy_source(state);
     std::string first_step = reading_step(source.path);
-    start_work(state, std::move(first_step),
+    start_work(state, std::move(first_step), JobKind::read,
                [source = std::move(source), job = std::move(job)](WorkProgress& progress) {
                    return job(source, progress);
                });
@@ -164,7 +165,10 @@ bool is_ini_path(const std::filesystem::path& path) {
 }
 
 void open_dropped_files(AppState& state, const std::vector<std::filesystem::path>& paths) {
-    if (work_running(state)) return;  // like "Open other file…", it waits for the work
+    perform_frame_action(state, action::OpenDroppedFiles{paths});
+}
+
+void open_first_save(AppState& state, const std::vector<std::filesystem::path>& paths) {
     for (const std::filesystem::path& path : paths) {
         if (is_ini_path(path)) {
             open_save_path(state, path);

@@ -30,6 +30,7 @@ SourceCopy copy_source(const AppState& state);
 // same bytes, the new document shares them with the loaded one instead of a second copy.
 Result<SaveDocument> read_source(const SourceCopy& source);
 // Starts a job on a copy of the source (app/work.h) whose progress begins "Reading {save}…".
+// It only reads: closing the window may leave it behind (JobKind::read).
 using SourceJob = std::function<WorkResult(const SourceCopy& source, WorkProgress& progress)>;
 void start_on_source(AppState& state, SourceJob job);
 
@@ -57,8 +58,11 @@ struct LoadedAgain {
 LoadedAgain read_loaded_again(const std::filesystem::path& source);
 void put_loaded_again(AppState& state, LoadedAgain again);
 
-// Files dropped onto the window: the first .ini among them is opened like "Open other file…".
+// Files dropped onto the window: the window loop hands them in here, and they go through
+// the frame action's door (action::OpenDroppedFiles), which opens the first .ini among them
+// like "Open other file…" (open_first_save) unless work runs.
 bool is_ini_path(const std::filesystem::path& path);  // extension .ini in any letter case
 void open_dropped_files(AppState& state, const std::vector<std::filesystem::path>& paths);
+void open_first_save(AppState& state, const std::vector<std::filesystem::path>& paths);
 
 }  // namespace qm

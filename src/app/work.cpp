@@ -24,7 +24,7 @@ void WorkProgress::report(std::string text, float fraction) {
         const std::lock_guard lock(mutex_);
         view_ = ProgressView{std::move(text), fraction};
     }
-    if (wake_) wake_();
+    wake();
 }
 
 ProgressView WorkProgress::view() const {
@@ -32,7 +32,18 @@ ProgressView WorkProgress::view() const {
     return view_;
 }
 
-void start_work(AppState& state, std::string first_step, Job job) {
+void WorkProgress::wake() {
+    // Held while waking, so window_gone() returns only once no wake is under way.
+    const std::lock_guard lock(wake_mutex_);
+    if (wake_) wake_();
+}
+
+void WorkProgress::window_gone() {
+    const std::lock_guard lock(wake_mutex_);
+    wake_ = nullptr;
+}
+
+void start_work(AppState& state, std::string first_step, JobKind kind, Job job) {
     // The actions that start work wait while a job runs; should one slip through, the earlier
     // job ends first, so two never run at once.
     finish_work(state);
@@ -45,11 +56,18 @@ void start_work(AppState& state, std::string first_step, Job job) {
     }
     std::packaged_task<WorkResult()> task(
         [job = std::move(job), progress] { return job(*progress); });
-    RunningWork work{progress, task.get_future(), {}};
-    work.thread = std::jthread([task = std::move(task), wake]() mutable {
-        task();
-        wake();  // the result is ready: the frame puts it in place
-    });
+    std::promise<void> ended;
+    RunningWork work{kind, progress, task.get_future(), ended.get_future().share(), {}};
+    work.thread =
+        std::jthread([task = std::move(task), progress, ended = std::move(ended)]() mutable {
+            task();
+            progress->wake();  // the result is ready: the frame puts it in place
+            // Everything the job held goes before it says it has ended, so whoever waits for a
+            // job left behind may then drop what the job came from.
+            task = {};
+            progress.reset();
+            ended.set_value();
+        });
     state.work = std::move(work);
     if (has_ended(*state.work, quick_work)) settle_work(state);
 }
@@ -79,8 +97,16 @@ void finish_work(AppState& state) {
     }
 }
 
-void end_work(AppState& state) {
+std::optional<JobEnded> end_work(AppState& state) {
+    if (!state.work) return std::nullopt;
+    RunningWork work = std::move(*state.work);
     state.work.reset();
+    work.progress->window_gone();
+    if (work.kind == JobKind::write) return std::nullopt;  // dropping `work` waits for it
+    // A read works on copies of what it needs and shares only its progress: it may go on
+    // alone, and whatever it finds is dropped with its thread.
+    work.thread.detach();
+    return work.ended;
 }
 
 WorkResult message_when_done(std::string title, std::string body) {

@@ -6,7 +6,11 @@
 //  - its result: a step that puts what the job found into the state, on the window's
 //    thread, with the same changes and messages, in the same order, as doing it all at once.
 // While a job runs the frame keeps drawing and shows the job's progress, and every action
-// that could interfere with it waits (app/actions.cpp, the panels draw them disabled).
+// that could interfere with it waits (may_act in app/actions.h; the panels draw them
+// disabled).
+// A job that only reads may be left behind when the window closes (a read of a hung network
+// share must not keep a hidden process alive); one that writes is waited for, so it ends
+// whole.
 #include <functional>
 #include <future>
 #include <memory>
@@ -27,7 +31,7 @@ struct ProgressView {
     float fraction = 0.0f;
 };
 
-// Written by the job, read by the frame.
+// Written by the job, read by the frame. Shared by both, so a job left behind keeps it.
 class WorkProgress {
   public:
     WorkProgress(std::function<void()> wake, std::string first_step)
@@ -35,11 +39,23 @@ class WorkProgress {
     // Replaces what the progress bar shows and wakes the event loop to draw it.
     void report(std::string text, float fraction);
     ProgressView view() const;
+    // Wakes the event loop, unless the window has gone.
+    void wake();
+    // The window is going: once this returns, no wake runs or will run, so a job left behind
+    // never calls into a window system that has shut down.
+    void window_gone();
 
   private:
     mutable std::mutex mutex_;
     ProgressView view_;
+    std::mutex wake_mutex_;
     std::function<void()> wake_;
+};
+
+// What a job does to files, which decides what closing the window does with it.
+enum class JobKind {
+    read,   // reads only (Load, Preview, WRITE's first reading): may be left behind
+    write,  // writes a save, a backup or a restore: the window waits until it has ended
 };
 
 // Puts a job's outcome into the state; runs on the window's thread.
@@ -47,9 +63,14 @@ using WorkResult = std::function<void(AppState&)>;
 // The job itself. It must not touch the application state.
 using Job = std::function<WorkResult(WorkProgress&)>;
 
+// Ready once the thread of a job has ended and let go of everything the job held.
+using JobEnded = std::shared_future<void>;
+
 struct RunningWork {
+    JobKind kind = JobKind::write;
     std::shared_ptr<WorkProgress> progress;
     std::future<WorkResult> result;
+    JobEnded ended;
     std::jthread thread;  // dropping the record waits for the job to end
 };
 
@@ -57,7 +78,7 @@ struct RunningWork {
 // runs on a thread of its own; a job that ends within a moment (a small save) has its result
 // put in place at once, so quick actions show no flash of progress. Without it, the job and
 // its result run here and now, before this returns (tests, tools without a window).
-void start_work(AppState& state, std::string first_step, Job job);
+void start_work(AppState& state, std::string first_step, JobKind kind, Job job);
 bool work_running(const AppState& state);
 // What the running job is doing; nothing when no job runs.
 std::optional<ProgressView> work_progress(const AppState& state);
@@ -67,9 +88,11 @@ void settle_work(AppState& state);
 // Waits for the running job and for every job its result starts, putting each result in
 // place.
 void finish_work(AppState& state);
-// Waits for the running job to end and drops its result: the window is closing. Whatever
-// the job writes is complete on disk when this returns; nothing new is started.
-void end_work(AppState& state);
+// The window is closing: drops the running job's result and starts nothing new. A write is
+// waited for, so whatever it writes is complete on disk when this returns. A read is left
+// behind on its thread, which works on copies and wakes nothing from now on; what it returns
+// then is the read's end, for a caller that wants to wait for it after all (tests).
+std::optional<JobEnded> end_work(AppState& state);
 
 // A result that only shows a message.
 WorkResult message_when_done(std::string title, std::string body);

@@ -138,7 +138,7 @@ void guarded_write(AppState& state, ChangeSet changes, std::optional<SaveDocumen
                      allow_overwrite,
                      state.env};
     std::string first_step = prepared ? "Backing up\u2026" : reading_step(order.source.path);
-    start_work(state, std::move(first_step),
+    start_work(state, std::move(first_step), JobKind::write,
                [order = std::move(order),
                 prepared = std::move(prepared)](WorkProgress& progress) mutable -> WorkResult {
                    return write_job(order, std::move(prepared), progress);

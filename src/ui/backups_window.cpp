@@ -12,8 +12,8 @@
 
 #include "app/backup_rows.h"
 #include "app/backups.h"
-#include "app/work.h"
 #include "core/paths.h"
+#include "ui/action_controls.h"
 #include "ui/controller.h"
 #include "ui/drag_scroll.h"
 #include "ui/exact_text_widgets.h"
@@ -90,10 +90,9 @@ void backup_list(AppState& state, const std::vector<std::filesystem::path>& back
 
 }  // namespace
 
-void show_backups_window(AppState& state) {
+void show_backups_window(AppState& state, FrameAction& action) {
     if (!state.show_backups) return;
     bool open = true;
-    bool restore = false;
     const std::int64_t now = wall_clock_ns();
     const std::vector<std::filesystem::path>& backups =
         current_backups(state.backup_rows, state.backup_dir, now);
@@ -105,17 +104,15 @@ void show_backups_window(AppState& state) {
         ImGui::PopTextWrapPos();
         if (backups.empty()) ui::text("(No backups yet)");
         backup_list(state, backups, now);
-        // Restoring, and creating the backup folder, wait for running work.
-        ImGui::BeginDisabled(work_running(state));
-        restore = ui::button("Restore selected");
+        // Restoring (its question reads the backup's record), and creating the backup folder,
+        // wait for running work.
+        ui::action_button(state, "Restore selected", action, action::RestoreSelected{});
         ImGui::SameLine();
-        if (ui::button("Open folder")) open_backup_folder(state);
-        ImGui::EndDisabled();
+        ui::action_button(state, "Open folder", action, action::OpenBackupFolder{});
     }
     const bool cancel = ui::pad_cancel_pressed();  // the controller's B closes it
     ImGui::End();
     if (!open || cancel) state.show_backups = false;
-    if (restore) request_restore(state, backups);
 }
 
 }  // namespace qm

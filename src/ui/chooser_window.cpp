@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/work.h"
 #include "core/paths.h"
+#include "ui/action_controls.h"
 #include "ui/controller.h"
 #include "ui/drag_scroll.h"
 #include "ui/exact_text_widgets.h"
@@ -75,7 +75,8 @@ void entry_list(const AppState& state, FrameAction& action) {
         action = up ? FrameAction(action::ChooserGo{chooser.folder.parent_path()})
                     : FrameAction(action::ChooserClose{});
     }
-    ImGui::BeginDisabled(work_running(state));
+    // Going elsewhere waits while a listing (or other work) runs (app/actions.h).
+    ImGui::BeginDisabled(!may_act(state, action::ChooserGo{}));
     if (up) {
         const bool clicked = ui::selectable(up_label, false);
         ui::note_focus_kind(ui::FocusKind::folder_row);
@@ -114,15 +115,13 @@ void places_row(const AppState& state, FrameAction& action) {
     row.next(ImGui::CalcTextSize("Go to:").x);
     ImGui::AlignTextToFramePadding();
     ui::text("Go to:");
-    ImGui::BeginDisabled(work_running(state));
     for (std::size_t i = 0; i < chooser.places.size(); ++i) {
         const Place& place = chooser.places[i];
         const std::string label = place.label + "##place" + std::to_string(i);
         row.next(ui::button_width(label.c_str()));
-        if (ui::button(label.c_str())) action = action::ChooserGo{place.path};
+        ui::action_button(state, label.c_str(), action, action::ChooserGo{place.path});
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", path_text(place.path).c_str());
     }
-    ImGui::EndDisabled();
 }
 
 }  // namespace
@@ -151,14 +150,16 @@ void show_chooser_window(const AppState& state, FrameAction& action) {
     const bool folder_wanted = chooser.purpose != ChooserPurpose::save_file;
     const Answer keys = ui::window_key_answer();
     if (folder_wanted) {
-        ImGui::BeginDisabled(work_running(state) || !chooser.listed || !chooser.problem.empty());
-        if (ui::default_button(use_label) || (keys == Answer::yes && chooser.listed)) {
-            action = action::ChooserChoose{chooser.folder};
-        }
+        const action::ChooserChoose use{chooser.folder};
+        // A folder that could not be listed is no choice.
+        ImGui::BeginDisabled(!chooser.listed || !chooser.problem.empty());
+        ui::action_button(state, use_label, action, use, ui::ButtonLook::default_answer);
         ImGui::EndDisabled();
+        if (keys == Answer::yes && chooser.listed && may_act(state, use)) action = use;
         ImGui::SameLine();
     }
-    if (ui::button("Cancel") || keys == Answer::no) action = action::ChooserClose{};
+    ui::action_button(state, "Cancel", action, action::ChooserClose{});
+    if (keys == Answer::no) action = action::ChooserClose{};
     ImGui::End();
 }
 

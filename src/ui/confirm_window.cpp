@@ -1,5 +1,5 @@
-// The "Confirm" and "Restore backup" windows: centred, fixed, answered only by their buttons.
-// What an answer does is app/confirmations.cpp.
+// The "Confirm" and "Restore backup" windows: centred, fixed, answered only by their buttons
+// (or Enter and Escape). An answer is a frame action; what it does is app/confirmations.cpp.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -9,7 +9,7 @@
 #include "app/backups.h"
 #include "app/confirmations.h"
 #include "app/preview.h"
-#include "app/work.h"
+#include "ui/action_controls.h"
 #include "ui/keys.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -22,21 +22,32 @@ constexpr ImGuiWindowFlags fixed_window =
     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
 
 // Enter answers yes, Escape no, unless the message window above has the keys. Yes waits
-// while work runs (app/confirmations.cpp ignores it then, Enter included).
-Answer answer_buttons(const AppState& state, const char* yes, const char* no) {
-    Answer answer = state.popup ? Answer::none : ui::window_key_answer();
-    ImGui::BeginDisabled(work_running(state));
-    if (ui::default_button(yes)) answer = Answer::yes;
-    ImGui::EndDisabled();
+// while work runs: its button is drawn disabled, and the door refuses it, Enter included.
+void answer_buttons(const AppState& state, const char* yes, const char* no, FrameAction& action) {
+    switch (state.popup ? Answer::none : ui::window_key_answer()) {
+        case Answer::yes:
+            action = action::AnswerYes{};
+            break;
+        case Answer::no:
+            action = action::AnswerNo{};
+            break;
+        case Answer::none:
+            break;
+    }
+    ui::action_button(state, yes, action, action::AnswerYes{}, ui::ButtonLook::default_answer);
     ImGui::SameLine();
-    if (ui::button(no)) answer = Answer::no;
-    return answer;
+    ui::action_button(state, no, action, action::AnswerNo{});
 }
 
-Answer ask(const AppState& state, const char* title, const PendingConfirm& pending) {
+}  // namespace
+
+void show_confirm_window(const AppState& state, FrameAction& action) {
+    if (!state.pending_confirm) return;
+    const PendingConfirm& pending = *state.pending_confirm;
+    const char* title =
+        std::holds_alternative<PendingWrite>(pending) ? "Confirm" : "Restore backup";
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    Answer answer = Answer::none;
     if (ImGui::Begin(title, nullptr, fixed_window)) {
         // A question comes before the backup manager it may have come from.
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
@@ -50,27 +61,14 @@ Answer ask(const AppState& state, const char* title, const PendingConfirm& pendi
             const float question = ImGui::GetItemRectSize().x;
             ui::bounded_text("##change_lines", join_lines(write->change_lines),
                              {question, max_width, viewport->WorkSize.y * 0.55f}, false);
-            answer = answer_buttons(state, "Continue", "Cancel");
+            answer_buttons(state, "Continue", "Cancel", action);
         } else {
             ui::text(restore_question(std::get<PendingRestore>(pending)));
             ImGui::PopTextWrapPos();
-            answer = answer_buttons(state, "Restore", "Cancel");
+            answer_buttons(state, "Restore", "Cancel", action);
         }
     }
     ImGui::End();
-    return answer;
-}
-
-}  // namespace
-
-void show_confirm_window(AppState& state) {
-    if (!state.pending_confirm) return;
-    PendingConfirm pending = std::move(*state.pending_confirm);
-    state.pending_confirm.reset();
-    const char* title =
-        std::holds_alternative<PendingWrite>(pending) ? "Confirm" : "Restore backup";
-    const Answer answer = ask(state, title, pending);
-    settle_confirmation(state, std::move(pending), answer);
 }
 
 }  // namespace qm

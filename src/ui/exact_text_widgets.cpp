@@ -3,9 +3,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include "diagnostics/item_probe.h"
 #include "ui/controller.h"
 #include "ui/drag_scroll.h"
-#include "ui/probe.h"
 
 namespace qm {
 

@@ -124,7 +124,7 @@ void status_line(const AppState& state) {
 void edit_panel(AppState& state, FrameAction& action, const Box& box) {
     fixed_panel("##edit_panel", box, 0);
     show_change_form_panel(state);
-    show_presets_panel(action);
+    show_presets_panel(state, action);
     show_items_panel(state, action);
     ImGui::End();
 }
@@ -218,8 +218,12 @@ void run_frame(AppState& state) {
     FrameAction action;
     panels(state, action);
     perform_frame_action(state, action);
-    show_confirm_window(state);
-    show_backups_window(state);
+    FrameAction answer;
+    show_confirm_window(state, answer);
+    perform_frame_action(state, answer);
+    FrameAction in_manager;
+    show_backups_window(state, in_manager);
+    perform_frame_action(state, in_manager);
     FrameAction in_chooser;
     show_chooser_window(state, in_chooser);
     perform_frame_action(state, in_chooser);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/work.h"
+#include "ui/action_controls.h"
 #include "ui/exact_text_widgets.h"
 #include "ui/flow_row.h"
 #include "ui/metrics.h"
@@ -39,9 +39,8 @@ void show_items_panel(AppState& state, FrameAction& action) {
         ImGui::AlignTextToFramePadding();
         ui::colored_text(notice, 1.0f, 128.0f / 255.0f, 128.0f / 255.0f);
         row.next(ui::button_width(game_folder_label));
-        ImGui::BeginDisabled(work_running(state));  // it reads the game's item table
-        if (ui::button(game_folder_label)) action = action::ChooseGameFolder{};
-        ImGui::EndDisabled();
+        // It reads the game's item table.
+        ui::action_button(state, game_folder_label, action, action::ChooseGameFolder{});
         return;
     }
     item_combo(state);
@@ -54,7 +53,7 @@ void show_items_panel(AppState& state, FrameAction& action) {
     ui::number_field("##quantity", state.quantity_input, quantity_characters,
                      NumberField::quantity);
     row.next(ui::button_width("Add"));
-    if (ui::button("Add")) action = action::AddItem{};
+    ui::action_button(state, "Add", action, action::AddItem{});
 
     for (std::size_t p = 0; p < state.pending_items.size(); ++p) {
         const ItemAddition& row = state.pending_items[p];
@@ -62,7 +61,7 @@ void show_items_panel(AppState& state, FrameAction& action) {
         ImGui::PushID(static_cast<int>(p));
         ui::text(text);
         ImGui::SameLine();
-        if (ui::small_button("remove")) action = action::RemoveItem{p};
+        ui::action_button(state, "remove", action, action::RemoveItem{p}, ui::ButtonLook::small);
         ImGui::PopID();
     }
 }

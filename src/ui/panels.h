@@ -1,8 +1,9 @@
 #pragma once
 // The panels and floating windows of the frame, one source file each, named for it. A panel
 // draws the state and changes plain fields (texts, choices, selection) at once; for anything
-// that reads or writes files it records one frame action, which app/actions.cpp carries out
-// after all panels are drawn.
+// that reads or writes files or starts work it records one frame action, which
+// app/actions.cpp carries out after all panels are drawn (and a floating window's after that
+// window). Controls draw themselves disabled from may_act (ui/action_controls.h).
 #include "app/actions.h"
 #include "app/state.h"
 
@@ -16,17 +17,19 @@ void show_write_panel(AppState& state, FrameAction& action);
 // The least width that shows every control of the write panel whole.
 float write_panel_least_width();
 void show_change_form_panel(AppState& state);  // "Edit", Gold, Apply to, the stat grid
-void show_presets_panel(FrameAction& action);  // "Less grind preset", "Tank preset", "Clear form"
+void show_presets_panel(const AppState& state,
+                        FrameAction& action);  // "Less grind preset", "Tank preset", "Clear form"
 void show_items_panel(AppState& state, FrameAction& action);  // "Add items:"
 void show_roster_panel(AppState& state);  // selection buttons and the 14-column grid
 // The height the roster panel needs to show this many rows.
 float roster_panel_height(std::size_t rows);
 
-// The floating windows, drawn after the frame action in this order (the last on top).
-// The pending confirmation ("Confirm" or "Restore backup"): taken out of the state, shown,
-// and put back until the user answers.
-void show_confirm_window(AppState& state);
-void show_backups_window(AppState& state);  // "Manage backups", while show_backups is true
+// The floating windows, drawn after the panels' action in this order (the last on top); the
+// action each records is carried out before the next is drawn.
+// The pending confirmation ("Confirm" or "Restore backup"), shown until the user answers.
+void show_confirm_window(const AppState& state, FrameAction& action);
+// "Manage backups", while show_backups is true.
+void show_backups_window(AppState& state, FrameAction& action);
 // The in-window chooser (app/chooser.h), while it is open; its buttons record `action`.
 void show_chooser_window(const AppState& state, FrameAction& action);
 void show_message_window(AppState& state);  // popup's title, its body and "OK"

@@ -3,8 +3,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/save_lists.h"
-#include "app/work.h"
+#include <utility>
+
+#include "ui/action_controls.h"
 #include "ui/controller.h"
 #include "ui/flow_row.h"
 #include "ui/keys.h"
@@ -14,49 +15,52 @@
 namespace qm {
 namespace {
 
-void flow_button(ui::FlowRow& row, const char* label, FrameAction& action, FrameAction chosen) {
+void flow_button(const AppState& state, ui::FlowRow& row, const char* label, FrameAction& action,
+                 FrameAction chosen) {
     row.next(ui::button_width(label));
-    if (ui::button(label)) action = chosen;
+    ui::action_button(state, label, action, std::move(chosen));
 }
 
 }  // namespace
 
 void show_top_bar(AppState& state, FrameAction& action) {
-    // The folder, the save and the buttons that read or write files wait for running work;
-    // "Manage backups…" only shows the backups.
-    ImGui::BeginDisabled(work_running(state));
+    // The folder, the save and the buttons that read or write files wait for running work
+    // (app/actions.h); "Manage backups…" only shows the backups.
     ui::FlowRow row;
-    row.next(ImGui::CalcTextSize("Folder:").x);
-    ImGui::AlignTextToFramePadding();
-    ui::text("Folder:");
+    {
+        const ui::JobFieldScope folder(state, JobField::folder);
+        row.next(ImGui::CalcTextSize("Folder:").x);
+        ImGui::AlignTextToFramePadding();
+        ui::text("Folder:");
 
-    row.next(pt(380));
-    ui::text_field("##folder", state.folder_text, pt(380));
-    // The list follows a typed folder once the typing ends: Return, or leaving the field
-    // after editing it, in whatever frame that happens.
-    if (ImGui::IsItemDeactivatedAfterEdit() ||
-        (ImGui::IsItemDeactivated() && ui::enter_pressed())) {
-        refresh_save_lists(state);
+        row.next(pt(380));
+        ui::text_field("##folder", state.folder_text, pt(380));
+        // The list follows a typed folder once the typing ends: Return, or leaving the field
+        // after editing it, in whatever frame that happens.
+        if (ImGui::IsItemDeactivatedAfterEdit() ||
+            (ImGui::IsItemDeactivated() && ui::enter_pressed())) {
+            action = action::FolderEntered{};
+        }
     }
-
-    flow_button(row, "Browse folder…", action, action::BrowseFolder{});
+    flow_button(state, row, "Browse folder…", action, action::BrowseFolder{});
     // With nothing loaded the controller's focus starts on "Load", or here when there is no
     // save to load.
     if (!state.loaded && state.selected_save.empty()) ui::offer_start_focus();
 
     row.next(pt(130));
-    ui::text_combo("##save", state.selected_save, state.save_files, pt(130));
-
-    flow_button(row, "Open other file…", action, action::OpenOtherFile{});
-    flow_button(row, "Load", action, action::Load{});
+    {
+        const ui::JobFieldScope save(state, JobField::save_choice);
+        ui::text_combo("##save", state.selected_save, state.save_files, pt(130));
+    }
+    flow_button(state, row, "Open other file…", action, action::OpenOtherFile{});
+    flow_button(state, row, "Load", action, action::Load{});
     if (!state.loaded && !state.selected_save.empty()) ui::offer_start_focus();
 
     row.next(ImGui::GetStyle().ItemSpacing.x + 1.0f);
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);
 
-    flow_button(row, "Back up now", action, action::BackUpNow{});
-    ImGui::EndDisabled();
-    flow_button(row, "Manage backups…", action, action::ManageBackups{});
+    flow_button(state, row, "Back up now", action, action::BackUpNow{});
+    flow_button(state, row, "Manage backups…", action, action::ManageBackups{});
 }
 
 }  // namespace qm

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
+#include "diagnostics/item_probe.h"
 #include "ui/controller.h"
 #include "ui/drag_scroll.h"
 #include "ui/metrics.h"
-#include "ui/probe.h"
 
 namespace qm::ui {
 

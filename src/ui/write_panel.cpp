@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cfloat>
 
-#include "app/work.h"
+#include "ui/action_controls.h"
 #include "ui/controller.h"
 #include "ui/exact_text_widgets.h"
 #include "ui/flow_row.h"
@@ -75,14 +75,17 @@ void show_write_panel(AppState& state, FrameAction& action) {
                               ImGuiInputTextFlags_ReadOnly);
     ImGui::PopItemFlag();
     // The write mode and the name are read when WRITE's reading ends: they wait for the work.
-    ImGui::BeginDisabled(work_running(state));
-    write_mode_row(state);
-    if (ui::button("Preview changes") || ui::pad_preview_pressed()) {
+    {
+        const ui::JobFieldScope write_mode(state, JobField::write_mode);
+        write_mode_row(state);
+    }
+    // The controller's Y is "Preview changes" too; the door refuses it as it does the button.
+    if (ui::action_button(state, "Preview changes", action, action::PreviewChanges{}) ||
+        ui::pad_preview_pressed()) {
         action = action::PreviewChanges{};
     }
     ImGui::SameLine();
-    if (ui::button("WRITE")) action = action::Write{};
-    ImGui::EndDisabled();
+    ui::action_button(state, "WRITE", action, action::Write{});
 }
 
 }  // namespace qm

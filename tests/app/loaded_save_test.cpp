@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/backups.h"
-#include "app/confirmations.h"
 #include "app/items.h"
 #include "app/load.h"
 #include "app/preview.h"
@@ -24,11 +24,9 @@ class LoadedSave : public SaveFolderTest {
     const PendingWrite* pending_write() const {
         return state.pending_confirm ? std::get_if<PendingWrite>(&*state.pending_confirm) : nullptr;
     }
-    void answer(Answer given) {
+    void answer_yes() {
         ASSERT_TRUE(state.pending_confirm);
-        PendingConfirm pending = std::move(*state.pending_confirm);
-        state.pending_confirm.reset();
-        settle_confirmation(state, std::move(pending), given);
+        perform_frame_action(state, action::AnswerYes{});
     }
     void expect_refused(const char* title) {
         ASSERT_TRUE(state.popup) << title;
@@ -80,7 +78,7 @@ TEST_F(LoadedSave, PreviewWriteAndContinueRefuseASaveThatIsNotLoaded) {
     write_action(state);
     ASSERT_TRUE(pending_write());
     state.folder_text = path_text(dir.path() / "other");
-    answer(Answer::yes);
+    answer_yes();
     ASSERT_TRUE(state.popup);
     EXPECT_NE(state.popup->title, "Done");
     EXPECT_TRUE(same_files(snapshot(dir.path()), before));
@@ -111,7 +109,7 @@ TEST_F(LoadedSave, OverwriteReadsTheSaveAgainAndKeepsWhatTheWriteLeft) {
     state.stat_inputs[1] = "+10";  // STR of character 1: 10 -> 20
     state.save_as_new = false;
     write_action(state);
-    answer(Answer::yes);
+    answer_yes();
     ASSERT_EQ(state.popup->title, "Done");
     const Popup done = *state.popup;
     const std::string status = state.status;
@@ -193,7 +191,7 @@ TEST_F(LoadedSave, ItemsQueuedWhileTheQuestionWaitsStayQueued) {
     perform_add_item(state);
     ASSERT_EQ(state.pending_items.size(), 3u);
 
-    answer(Answer::yes);
+    answer_yes();
     ASSERT_EQ(state.popup->title, "Done");
     // Written: 2 Potions and 1 Sword. The rows added after WRITE stay.
     EXPECT_EQ(state.pending_items,

@@ -2,14 +2,20 @@
 // would interfere wait while it runs, and closing the window lets a write end whole.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "app/actions.h"
 #include "app/backups.h"
-#include "app/confirmations.h"
 #include "app/load.h"
 #include "app/preview.h"
 #include "app/work.h"
@@ -70,13 +76,11 @@ std::string run(const Steps& steps, bool threaded) {
     return outcome(f);
 }
 
-// Answers the pending question, once the work that asked it has ended.
-void answer(SaveFolder& f, Answer answer) {
+// Answers the pending question yes, once the work that asked it has ended.
+void answer_yes(SaveFolder& f) {
     finish_work(f.state);
     ASSERT_TRUE(f.state.pending_confirm);
-    PendingConfirm pending = std::move(*f.state.pending_confirm);
-    f.state.pending_confirm.reset();
-    settle_confirmation(f.state, std::move(pending), answer);
+    perform_frame_action(f.state, action::AnswerYes{});
 }
 
 TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
@@ -124,7 +128,7 @@ TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
              f.state.save_as_new = false;
              f.state.selected_indices = {0, 2};
              write_action(f.state);
-             answer(f, Answer::yes);
+             answer_yes(f);
          }},
         {"WRITE refused while the game runs",
          [](SaveFolder& f) {
@@ -174,26 +178,50 @@ TEST_F(WorkOnThreadsFlow, WhileAJobRunsTheActionsThatWouldInterfereWait) {
     settle_work(state);  // a frame while the job runs: nothing to put in place
     EXPECT_TRUE(work_running(state));
 
+    // Each of these would change something below if it were carried out now: a save to list,
+    // a question to answer yes or to replace by a restore's, a backup to restore.
+    write_bytes(saves / "Save3.ini", save_with(2));
     const auto files = snapshot(dir.path());
     const std::string status = state.status;
     state.gold_input = "+1";
-    const FrameAction waiting[] = {
-        action::BrowseFolder{},     action::OpenOtherFile{},  action::Load{}, action::BackUpNow{},
-        action::ChooseGameFolder{}, action::PreviewChanges{}, action::Write{}};
+    const fs::path source = saves / "Save1.ini";
+    state.pending_confirm = PendingWrite{{}, source, {"a line"}, "Overwrite?", true, source};
+    state.backup_rows.backups = {backups / "20240101_000000_manual"};
+    state.selected_backup = 0;
+    const FrameAction waiting[] = {action::BrowseFolder{},
+                                   action::OpenOtherFile{},
+                                   action::Load{},
+                                   action::BackUpNow{},
+                                   action::ChooseGameFolder{},
+                                   action::PreviewChanges{},
+                                   action::Write{},
+                                   action::FolderEntered{},
+                                   action::AnswerYes{},
+                                   action::RestoreSelected{},
+                                   action::OpenBackupFolder{},
+                                   action::OpenDroppedFiles{{saves / "Save3.ini"}}};
     for (const FrameAction& waits : waiting) {
-        EXPECT_TRUE(waits_for_work(waits));
+        EXPECT_FALSE(may_act(state, waits)) << waits.index();
         perform_frame_action(state, waits);
     }
-    open_dropped_files(state, {saves / "Save1.ini"});
-    // A question answered yes stays until the work has ended.
-    const fs::path source = saves / "Save1.ini";
-    settle_confirmation(state, PendingWrite{{}, source, {"a line"}, "Overwrite?", true, source},
-                        Answer::yes);
-    EXPECT_TRUE(state.pending_confirm);
-    // Editing the form and the items does not wait.
-    EXPECT_FALSE(waits_for_work(action::ClearForm{}));
+    open_dropped_files(state, {saves / "Save3.ini"});  // the window loop's way in
+    for (const JobField field : {JobField::folder, JobField::save_choice, JobField::write_mode}) {
+        EXPECT_FALSE(may_act(state, field));
+    }
+    // The question stays, unanswered and not replaced.
+    ASSERT_TRUE(state.pending_confirm);
+    EXPECT_TRUE(std::holds_alternative<PendingWrite>(*state.pending_confirm));
+    EXPECT_EQ(state.save_files, (std::vector<std::string>{"Save1.ini", "Save2.ini"}));
+    EXPECT_TRUE(opened.empty());
+    // Editing the form, the items and declining the question do not wait.
+    const FrameAction beside[] = {
+        std::monostate{},  action::ManageBackups{}, action::LessGrindPreset{}, action::TankPreset{},
+        action::AddItem{}, action::RemoveItem{0},   action::ClearForm{},       action::AnswerNo{}};
+    for (const FrameAction& free : beside) EXPECT_TRUE(may_act(state, free)) << free.index();
     perform_frame_action(state, action::ClearForm{});
     EXPECT_EQ(state.gold_input, "");
+    perform_frame_action(state, action::AnswerNo{});
+    EXPECT_FALSE(state.pending_confirm);
 
     EXPECT_FALSE(state.popup) << state.popup->title;  // no picker, no write, no preview
     EXPECT_EQ(state.status, status);
@@ -206,6 +234,8 @@ TEST_F(WorkOnThreadsFlow, WhileAJobRunsTheActionsThatWouldInterfereWait) {
     EXPECT_EQ(path_text(state.loaded->source_path), path_text(saves / "Save2.ini"));
     EXPECT_TRUE(same_files(snapshot(dir.path()), files));
     EXPECT_GE(*wakes, 2);  // the progress and the end
+    for (const FrameAction& waits : waiting) EXPECT_TRUE(may_act(state, waits)) << waits.index();
+    EXPECT_TRUE(may_act(state, JobField::folder));
 }
 
 TEST_F(WorkOnThreadsFlow, ClosingLetsAWriteEndWholeAndStartsNothingNew) {
@@ -217,7 +247,10 @@ TEST_F(WorkOnThreadsFlow, ClosingLetsAWriteEndWholeAndStartsNothingNew) {
         write_action(state);
         ASSERT_TRUE(gate.wait_until_held());
         gate.open();
-        end_work(state);
+        // It only reads: left behind, and waited for here before the gate it passes goes.
+        const std::optional<JobEnded> left = end_work(state);
+        ASSERT_TRUE(left);
+        ASSERT_EQ(left->wait_for(std::chrono::minutes(1)), std::future_status::ready);
         EXPECT_FALSE(work_running(state));
         EXPECT_FALSE(state.pending_confirm);
         EXPECT_EQ(state.preview_text, "");
@@ -226,8 +259,6 @@ TEST_F(WorkOnThreadsFlow, ClosingLetsAWriteEndWholeAndStartsNothingNew) {
     write_action(state);
     finish_work(state);
     ASSERT_TRUE(state.pending_confirm);
-    PendingConfirm pending = std::move(*state.pending_confirm);
-    state.pending_confirm.reset();
     Result<SaveDocument> expected = load_save_document(saves / "Save1.ini");
     ASSERT_TRUE(expected.ok());
     ChangeSet gold;
@@ -237,10 +268,10 @@ TEST_F(WorkOnThreadsFlow, ClosingLetsAWriteEndWholeAndStartsNothingNew) {
 
     // "Continue": the window closes while the write reads its source.
     WorkGate gate(state, FileOp::read);
-    settle_confirmation(state, std::move(pending), Answer::yes);
+    perform_frame_action(state, action::AnswerYes{});
     ASSERT_TRUE(gate.wait_until_held());
     gate.open();
-    end_work(state);
+    EXPECT_FALSE(end_work(state));  // a write is never left behind
     // Written whole, nothing left beside it, and its outcome not shown.
     EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), render(*expected)));
     EXPECT_FALSE(fs::exists(temp_path_for(saves / "Save1.ini")));
@@ -249,6 +280,135 @@ TEST_F(WorkOnThreadsFlow, ClosingLetsAWriteEndWholeAndStartsNothingNew) {
     EXPECT_FALSE(state.popup);
     EXPECT_FALSE(work_running(state));
 }
+
+TEST_F(WorkOnThreadsFlow, ReadsMayBeLeftBehindWritesMayNot) {
+    // Where each job is held: its first reading, or a backup's first copy.
+    struct Case {
+        const char* name;
+        FileOp held_at;
+        std::function<void()> start;
+        JobKind kind;
+    };
+    const Result<fs::path> backup = create_backup(saves, backups, "manual");
+    ASSERT_TRUE(backup.ok()) << backup.error();
+    state.gold_input = "+1";
+    const Case cases[] = {
+        {"Load", FileOp::read, [this] { perform_frame_action(state, action::Load{}); },
+         JobKind::read},
+        {"Preview", FileOp::read, [this] { perform_frame_action(state, action::PreviewChanges{}); },
+         JobKind::read},
+        {"WRITE's reading", FileOp::read,
+         [this] {
+             state.save_as_new = false;
+             perform_frame_action(state, action::Write{});
+         },
+         JobKind::read},
+        {"Continue", FileOp::read, [this] { perform_frame_action(state, action::AnswerYes{}); },
+         JobKind::write},
+        {"WRITE to a new file", FileOp::copy,
+         [this] {
+             state.save_as_new = true;
+             state.new_file_name = "Save7.ini";
+             perform_frame_action(state, action::Write{});
+         },
+         JobKind::write},
+        {"Back up now", FileOp::copy, [this] { perform_frame_action(state, action::BackUpNow{}); },
+         JobKind::write},
+        {"Restore", FileOp::copy,
+         [this, &backup] {
+             state.pending_confirm = restore_request(state, *backup);
+             perform_frame_action(state, action::AnswerYes{});
+         },
+         JobKind::write},
+    };
+    for (const Case& c : cases) {
+        WorkGate gate(state, c.held_at);
+        c.start();
+        ASSERT_TRUE(gate.wait_until_held()) << c.name;
+        ASSERT_TRUE(state.work) << c.name;
+        EXPECT_EQ(state.work->kind, c.kind) << c.name;
+    }
+}
+
+#ifndef _WIN32
+// A FIFO nobody writes to yet: a job that opens it for reading blocks in open(), as a read of
+// a hung network share does, until feed() opens it for writing.
+class StalledFifo {
+  public:
+    explicit StalledFifo(fs::path path) : path_(std::move(path)) {
+        EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0) << path_;
+    }
+    const fs::path& path() const { return path_; }
+    // Writes a line and closes: the reader gets the line, then the end of the file.
+    void feed() const { std::ofstream(path_) << "a line\n"; }
+
+  private:
+    fs::path path_;
+};
+
+// A job that reads the FIFO's line, reports it and notes that it has read it; its result
+// would change the status.
+Job fifo_reading_job(const fs::path& fifo, std::shared_ptr<std::atomic<bool>> done) {
+    return [fifo, done](WorkProgress& progress) -> WorkResult {
+        std::ifstream in(fifo);
+        std::string line;
+        std::getline(in, line);
+        progress.report("Read " + line, 1.0f);
+        *done = true;
+        return [](AppState& state) { state.status = "read the FIFO"; };
+    };
+}
+
+TEST(ClosingTheWindow, LeavesAReadBlockedOnAFifoBehind) {
+    const TempDir dir;
+    const StalledFifo fifo(dir / "share");
+    auto window = std::make_unique<AppState>();
+    const std::shared_ptr<std::atomic<int>> wakes = work_on_threads(*window);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    start_work(*window, "Reading the share\u2026", JobKind::read,
+               fifo_reading_job(fifo.path(), done));
+    ASSERT_TRUE(work_running(*window));
+
+    // Were the read waited for, closing would hang until the FIFO is fed: caught here.
+    auto closing = std::async(std::launch::async, [&window] { return end_work(*window); });
+    const bool closed = closing.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+    if (!closed) fifo.feed();
+    ASSERT_TRUE(closed) << "closing waited for a read";
+    const std::optional<JobEnded> left = closing.get();
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(*done);  // still blocked: nobody has written
+    EXPECT_FALSE(work_running(*window));
+    const int wakes_at_close = *wakes;
+    window.reset();  // the window and its state are gone; the job has its own copies
+
+    fifo.feed();
+    ASSERT_EQ(left->wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    EXPECT_TRUE(*done);                 // it went on alone to its end
+    EXPECT_EQ(*wakes, wakes_at_close);  // and its progress and end woke no window
+}
+
+TEST(ClosingTheWindow, WaitsForAWriteBlockedOnAFifo) {
+    const TempDir dir;
+    const StalledFifo fifo(dir / "share");
+    AppState window;
+    (void)work_on_threads(window);
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    start_work(window, "Writing\u2026", JobKind::write, fifo_reading_job(fifo.path(), done));
+    ASSERT_TRUE(work_running(window));
+
+    // The FIFO is fed only once closing has begun: closing must wait for the job until then.
+    std::promise<void> closing;
+    std::jthread feeder([&fifo, begun = closing.get_future()] {
+        begun.wait();
+        fifo.feed();
+    });
+    closing.set_value();
+    EXPECT_FALSE(end_work(window));
+    EXPECT_TRUE(*done);
+    EXPECT_FALSE(work_running(window));
+    EXPECT_EQ(window.status, AppState{}.status);  // its result is not put in place
+}
+#endif
 
 }  // namespace
 }  // namespace qm::test

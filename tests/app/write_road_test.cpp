@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/backups.h"
 #include "app/change_form.h"
-#include "app/confirmations.h"
 #include "app/items.h"
 #include "app/load.h"
 #include "app/preview.h"
@@ -127,9 +127,7 @@ TEST(WriteRoad, DemoSaveEditedWrittenReloadedAndRestored) {
     write_action(state);
     ASSERT_TRUE(state.pending_confirm);
     const auto before_overwrite = SaveFolder::snapshot(saves);
-    PendingConfirm pending = std::move(*state.pending_confirm);
-    state.pending_confirm.reset();
-    settle_confirmation(state, std::move(pending), Answer::yes);
+    perform_frame_action(state, action::AnswerYes{});
     EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), written));  // same edits, same bytes
     made = list_backups(state.backup_dir);
     ASSERT_EQ(made.size(), 2u);
@@ -146,9 +144,7 @@ TEST(WriteRoad, DemoSaveEditedWrittenReloadedAndRestored) {
         std::find(made.begin(), made.end(), before_second_write) - made.begin());
     request_restore(state, made);
     ASSERT_TRUE(state.pending_confirm);
-    pending = std::move(*state.pending_confirm);
-    state.pending_confirm.reset();
-    settle_confirmation(state, std::move(pending), Answer::yes);
+    perform_frame_action(state, action::AnswerYes{});
     ASSERT_FALSE(state.popup && state.popup->title == "Restore failed") << state.popup->body;
     EXPECT_TRUE(SaveFolder::same_files(SaveFolder::snapshot(saves), before_overwrite));
     EXPECT_FALSE(state.show_backups);

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/actions.h"
 #include "app/backups.h"
 #include "app/change_form.h"
-#include "app/confirmations.h"
 #include "app/write.h"
 #include "core/backups.h"
 #include "core/change_set.h"
@@ -127,9 +127,7 @@ TEST_F(WriteFlow, ExistingNameAsksAndContinueWritesIt) {
     EXPECT_TRUE(
         SaveFolder::same_files(snapshot(dir.path()), before));  // nothing written, no backup yet
 
-    PendingConfirm pending = std::move(*state.pending_confirm);
-    state.pending_confirm.reset();
-    settle_confirmation(state, std::move(pending), Answer::yes);
+    perform_frame_action(state, action::AnswerYes{});
     EXPECT_FALSE(state.pending_confirm);
     EXPECT_TRUE(same_bytes(read_bytes(saves / "Save2.ini"), save1_with_gold_edit()));
     EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), before.at("saves/Save1.ini")));
@@ -150,23 +148,14 @@ TEST_F(WriteFlow, OverwriteAlwaysAsksThenContinueWritesAndCancelDoesNot) {
     EXPECT_EQ(pending_write()->target, saves / "Save1.ini");
     EXPECT_EQ(pending_write()->change_lines, std::vector<std::string>{gold_line});
 
-    // Unanswered: put back as it was.
-    PendingConfirm pending = std::move(*state.pending_confirm);
-    state.pending_confirm.reset();
-    settle_confirmation(state, std::move(pending), Answer::none);
-    ASSERT_TRUE(pending_write());
     // Cancel: dropped, nothing written.
-    pending = std::move(*state.pending_confirm);
-    state.pending_confirm.reset();
-    settle_confirmation(state, std::move(pending), Answer::no);
+    perform_frame_action(state, action::AnswerNo{});
     EXPECT_FALSE(state.pending_confirm);
     EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
 
     write_action(state);
     ASSERT_TRUE(pending_write());
-    pending = std::move(*state.pending_confirm);
-    state.pending_confirm.reset();
-    settle_confirmation(state, std::move(pending), Answer::yes);
+    perform_frame_action(state, action::AnswerYes{});
     EXPECT_TRUE(
         same_bytes(read_bytes(saves / "Save1.ini"), with_gold_edit(before.at("saves/Save1.ini"))));
     const std::vector<fs::path> made = list_backups(backups);
@@ -425,12 +414,6 @@ TEST_F(WriteFlow, LaterConfirmationReplacesThePendingOne) {
     ASSERT_TRUE(pending_write());
     EXPECT_EQ(pending_write()->target, saves / "Save2.ini");
 
-    // An answer-less frame does not put back an older question over a newer one.
-    PendingConfirm older = PendingWrite{};
-    settle_confirmation(state, std::move(older), Answer::none);
-    ASSERT_TRUE(pending_write());
-    EXPECT_EQ(pending_write()->target, saves / "Save2.ini");
-
     back_up_now(state);
     const std::vector<fs::path> rows = list_backups(backups);
     state.selected_backup = 0;
@@ -446,10 +429,8 @@ TEST_F(WriteFlow, ContinueIsRefusedWhenTheSourceChangedMeanwhile) {
     state.save_as_new = false;
     write_action(state);
     ASSERT_TRUE(pending_write());
-    PendingConfirm pending = std::move(*state.pending_confirm);
-    state.pending_confirm.reset();
     state.selected_save = "Save2.ini";  // picked in the top bar while the question waited
-    settle_confirmation(state, std::move(pending), Answer::yes);
+    perform_frame_action(state, action::AnswerYes{});
     ASSERT_TRUE(state.popup);
     EXPECT_EQ(state.popup->title, "Write failed (source file unchanged)");
     EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
@@ -490,8 +471,6 @@ TEST_F(WriteFlow, WriteReadsTheSourceOnceAndContinueReadsItAfresh) {
     state.save_as_new = false;
     write_action(state);
     ASSERT_TRUE(pending_write());
-    PendingConfirm pending = std::move(*state.pending_confirm);
-    state.pending_confirm.reset();
     SaveSpec changed;
     changed.gold = 500;
     dir.write("saves/Save1.ini", save_text(changed));
@@ -499,7 +478,7 @@ TEST_F(WriteFlow, WriteReadsTheSourceOnceAndContinueReadsItAfresh) {
         // The source, the read-back, then the loaded save read again for the roster, since
         // the write replaced it.
         ReadCounter counter;
-        settle_confirmation(state, std::move(pending), Answer::yes);
+        perform_frame_action(state, action::AnswerYes{});
         ASSERT_TRUE(state.popup);
         EXPECT_EQ(state.popup->title, "Done");
         EXPECT_EQ(counter.reads(), 3);

@@ -1,6 +1,8 @@
 /* A pass-through file system whose folder listings break off: it shows the folder <backing>
  * at the mount point, and every listing of a folder fails with EIO after its first
  * <entries> entries ("." and ".." count), the way a flaky disk or network share fails.
+ * With FAILING_FS_HANG_READS=<file name> set, every read of a file of that name never
+ * answers, as on a hung network share: the reader waits until it is killed.
  * Everything else passes through to the backing folder.
  *
  *   failing_fs <backing> <entries> <mount point> [fuse options...]
@@ -22,6 +24,7 @@
 
 static const char* backing;
 static long entries_before_failure;
+static const char* hang_reads;
 
 /* The backing path of a path in the mount. */
 static int real_path(const char* path, char out[PATH_MAX]) {
@@ -89,7 +92,10 @@ static int fs_create(const char* path, mode_t mode, struct fuse_file_info* fi) {
 
 static int fs_read(const char* path, char* buffer, size_t size, off_t offset,
                    struct fuse_file_info* fi) {
-    (void)path;
+    const char* name = strrchr(path, '/');
+    if (hang_reads && strcmp(name ? name + 1 : path, hang_reads) == 0) {
+        for (;;) pause(); /* only this request's thread waits: run without -s */
+    }
     const ssize_t n = pread((int)fi->fh, buffer, size, offset);
     return n < 0 ? -errno : (int)n;
 }
@@ -183,6 +189,7 @@ int main(int argc, char* argv[]) {
     }
     backing = realpath(argv[1], NULL);
     entries_before_failure = strtol(argv[2], NULL, 10);
+    hang_reads = getenv("FAILING_FS_HANG_READS");
     if (!backing || entries_before_failure < 0) {
         fprintf(stderr, "failing_fs: bad backing folder or entry count\n");
         return 2;

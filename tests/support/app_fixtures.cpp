@@ -1,5 +1,7 @@
 #include "support/app_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 #include "app/initial_state.h"
@@ -46,7 +48,11 @@ WorkGate::WorkGate(AppState& state, os::FileOp op) : state_(state), op_(op) {
         if (!open_) {
             held_ = true;
             changed_.notify_all();
-            changed_.wait(lock, [this] { return open_; });
+            // A minute is a hang: the test thread waits for this very work (an action that
+            // should have waited started more), so let go rather than hang the test program.
+            if (!changed_.wait_for(lock, std::chrono::minutes(1), [this] { return open_; })) {
+                ADD_FAILURE() << "the work was held for a minute and the gate never opened";
+            }
         }
         return 0;
     });

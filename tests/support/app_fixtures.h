@@ -38,9 +38,10 @@ std::string save_with(std::size_t count, double gold = 12500);
 // work asked for.
 std::shared_ptr<std::atomic<int>> work_on_threads(AppState& state);
 
-// Holds the work's thread at its first file operation of one kind until open(); the same
-// operations on the test's own thread pass. On destruction it opens and waits for the work
-// (and what its results start) to end, so declare it after the state it holds.
+// Holds the work's thread at its first file operation of one kind until open() (or a minute,
+// a hang, then a test failure); the same operations on the test's own thread pass. On destruction
+// it opens and waits for the work (and what its results start) to end, so declare it after the
+// state it holds.
 class WorkGate {
   public:
     WorkGate(AppState& state, os::FileOp op);

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <map>
 
+#include "diagnostics/item_probe.h"
 #include "ui/controller.h"
 #include "ui/frame.h"
-#include "ui/probe.h"
 
 namespace qm::test {
 

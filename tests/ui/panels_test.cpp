@@ -108,7 +108,10 @@ TEST_F(WindowsInFrame, WriteAsksInTheConfirmWindowUntilAnswered) {
     ui.click(state, "WRITE", "##change_panel");
     ASSERT_TRUE(state.pending_confirm);
     ui.frames(state, 3);  // unanswered, it stays
-    const std::string text = window_text([&] { show_confirm_window(state); });
+    const std::string text = window_text([&] {
+        FrameAction ignored;
+        show_confirm_window(state, ignored);
+    });
     EXPECT_TRUE(contains(text,
                          "Save2.ini already exists. Overwrite it? (a backup is made first)\n"
                          "Gold: 12500 \u2192 12501\n[ Continue ] [ Cancel ]"))
@@ -156,7 +159,10 @@ TEST_F(WindowsInFrame, OverwriteRadioAndNameDropDownSetTheWriteMode) {
 TEST_F(WindowsInFrame, ManagerListsBackupsAndRestoresTheSelectedOne) {
     ui.click(state, "Manage backups\u2026", "##top_panel");
     ASSERT_TRUE(state.show_backups);
-    std::string text = window_text([&] { show_backups_window(state); });
+    std::string text = window_text([&] {
+        FrameAction ignored;
+        show_backups_window(state, ignored);
+    });
     EXPECT_TRUE(contains(text, "Backup folder: " + path_text(backups) +
                                    "\n(No backups yet)\n[ Restore selected ] [ Open folder ]"))
         << text;
@@ -184,7 +190,10 @@ TEST_F(WindowsInFrame, ManagerListsBackupsAndRestoresTheSelectedOne) {
     ui.click(state, "Restore selected", "Manage backups");
     ASSERT_TRUE(state.pending_confirm);
     EXPECT_TRUE(std::holds_alternative<PendingRestore>(*state.pending_confirm));
-    text = window_text([&] { show_confirm_window(state); });
+    text = window_text([&] {
+        FrameAction ignored;
+        show_confirm_window(state, ignored);
+    });
     EXPECT_TRUE(contains(text, "Restore the save files from:\n" + path_text(backup.filename()) +
                                    "\ninto " + path_text(saves) +
                                    "?\n\nThe CURRENT state is backed up first, so you can undo "

@@ -13,7 +13,7 @@
 #include "support/app_fixtures.h"
 #include "support/save_folder_fixture.h"
 #include "ui/style.h"
-#include "ui/window_fit.h"
+#include "window/window_fit.h"
 
 namespace qm::test {
 namespace {

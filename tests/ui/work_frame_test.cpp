@@ -1,10 +1,13 @@
 // The real frame while work runs on a thread of its own: frames go on, the work's progress
-// stands in for the status line, and what would interfere is drawn disabled and takes no
-// click until the work has ended.
+// stands in for the status line, and what would interfere is drawn disabled, from the one
+// predicate the door asks (may_act), and takes no click until the work has ended.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <variant>
 
+#include "app/actions.h"
 #include "app/work.h"
 #include "core/backups.h"
 #include "core/paths.h"
@@ -17,34 +20,63 @@ namespace {
 
 using os::FileOp;
 
+// What a control does: records a frame action, or edits a field a job relies on; nothing
+// for the plain fields and selections.
+using Control = std::variant<std::monostate, FrameAction, JobField>;
+
 struct Widget {
     const char* label;
     const char* window;
+    Control control;
+    bool waits;  // for running work
 };
 
 // What waits for running work: the folder, the save, the pickers, Load, the backup, the
-// write mode and name, Preview and WRITE.
-const Widget waiting[] = {
-    {"##folder", "##top_panel"},
-    {"Browse folder\u2026", "##top_panel"},
-    {"##save", "##top_panel"},
-    {"Open other file\u2026", "##top_panel"},
-    {"Load", "##top_panel"},
-    {"Back up now", "##top_panel"},
-    {"Save as NEW file (safe, recommended):", "##change_panel"},
-    {"##new_file_choice", "##change_panel"},
-    {"##new_file_name", "##change_panel"},
-    {"Overwrite the source file (with backup)", "##change_panel"},
-    {"Preview changes", "##change_panel"},
-    {"WRITE", "##change_panel"},
+// write mode and name, Preview and WRITE. What does not: looking at backups, the form, the
+// presets, the roster.
+const Widget panel_controls[] = {
+    {"##folder", "##top_panel", JobField::folder, true},
+    {"Browse folder\u2026", "##top_panel", action::BrowseFolder{}, true},
+    {"##save", "##top_panel", JobField::save_choice, true},
+    {"Open other file\u2026", "##top_panel", action::OpenOtherFile{}, true},
+    {"Load", "##top_panel", action::Load{}, true},
+    {"Back up now", "##top_panel", action::BackUpNow{}, true},
+    {"Save as NEW file (safe, recommended):", "##change_panel", JobField::write_mode, true},
+    {"##new_file_choice", "##change_panel", JobField::write_mode, true},
+    {"##new_file_name", "##change_panel", JobField::write_mode, true},
+    {"Overwrite the source file (with backup)", "##change_panel", JobField::write_mode, true},
+    {"Preview changes", "##change_panel", action::PreviewChanges{}, true},
+    {"WRITE", "##change_panel", action::Write{}, true},
+    {"Game folder\u2026", "##edit_panel", action::ChooseGameFolder{}, true},
+    {"Manage backups\u2026", "##top_panel", action::ManageBackups{}, false},
+    {"##gold", "##edit_panel", std::monostate{}, false},
+    {"Less grind preset", "##edit_panel", action::LessGrindPreset{}, false},
+    {"Tank preset", "##edit_panel", action::TankPreset{}, false},
+    {"Clear form", "##edit_panel", action::ClearForm{}, false},
+    {"Select all", "##central_panel", std::monostate{}, false},
 };
-// What does not: looking at backups, the form, the roster.
-const Widget free[] = {
-    {"Manage backups\u2026", "##top_panel"},
-    {"##gold", "##edit_panel"},
-    {"Clear form", "##edit_panel"},
-    {"Select all", "##central_panel"},
+// The backup manager's, while it is open: both touch the disk.
+const Widget manager_controls[] = {
+    {"Restore selected", "Manage backups", action::RestoreSelected{}, true},
+    {"Open folder", "Manage backups", action::OpenBackupFolder{}, true},
 };
+// The question's: yes waits, Cancel does not.
+const Widget question_controls[] = {
+    {"Continue", "Confirm", action::AnswerYes{}, true},
+    {"Cancel", "Confirm", action::AnswerNo{}, false},
+};
+
+bool door_opens(const AppState& state, const Control& control) {
+    return std::visit(
+        [&state](const auto& chosen) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(chosen)>, std::monostate>) {
+                return true;
+            } else {
+                return may_act(state, chosen);
+            }
+        },
+        control);
+}
 
 class WorkInFrame : public SaveFolderTest {
   protected:
@@ -63,14 +95,19 @@ class WorkInFrame : public SaveFolderTest {
         const ProbedItem* item = ui.find(widget.label, widget.window);
         return item && item->disabled;
     }
-    void expect_disabled(bool expected) const {
-        for (const Widget& widget : waiting) EXPECT_EQ(disabled(widget), expected) << widget.label;
-        for (const Widget& widget : free) EXPECT_FALSE(disabled(widget)) << widget.label;
+    // Each control is drawn disabled exactly when the door would refuse what it does, and
+    // that is while work runs for those that wait.
+    template <std::size_t n>
+    void expect_disabled(const Widget (&controls)[n], bool running) const {
+        for (const Widget& widget : controls) {
+            EXPECT_EQ(disabled(widget), running && widget.waits) << widget.label;
+            EXPECT_EQ(disabled(widget), !door_opens(state, widget.control)) << widget.label;
+        }
     }
 };
 
 TEST_F(WorkInFrame, ProgressShowsAndWhatWouldInterfereWaitsUntilTheWriteEnds) {
-    expect_disabled(false);
+    expect_disabled(panel_controls, false);
     WorkGate gate(state, FileOp::copy);  // the "before-write" backup's first copy
     state.gold_input = "+1";
     state.new_file_name = "Save7.ini";
@@ -79,12 +116,15 @@ TEST_F(WorkInFrame, ProgressShowsAndWhatWouldInterfereWaitsUntilTheWriteEnds) {
     ui.frames(state, 3);
     ASSERT_TRUE(work_running(state));
     EXPECT_TRUE(ui.find("Backing up 1 of 2 files\u2026", "##status_panel"));
-    expect_disabled(true);
+    expect_disabled(panel_controls, true);
     // The backup manager opens meanwhile and lists the backup being made, still empty.
     ui.click(state, "Manage backups\u2026", "##top_panel");
     ui.frames(state, 2);
     const std::filesystem::path backup = list_backups(backups).at(0);
     EXPECT_TRUE(ui.find(path_text(backup.filename()) + "   (0 files)", "Manage backups"));
+    expect_disabled(manager_controls, true);
+    ui.click(state, "Open folder", "Manage backups");
+    EXPECT_TRUE(opened.empty());
 
     ui.click(state, "Load", "##top_panel");
     ui.click(state, "Back up now", "##top_panel");
@@ -101,7 +141,8 @@ TEST_F(WorkInFrame, ProgressShowsAndWhatWouldInterfereWaitsUntilTheWriteEnds) {
     EXPECT_EQ(gold_of(saves / "Save7.ini"), 12501);
     EXPECT_EQ(list_backups(backups).size(), 1u);  // "Back up now" made none
     EXPECT_TRUE(state.status.starts_with("Wrote Save7.ini."));
-    expect_disabled(false);
+    expect_disabled(panel_controls, false);
+    expect_disabled(manager_controls, false);
     // The write's end has the manager count the backup's files again at once.
     EXPECT_TRUE(ui.find(path_text(backup.filename()) + "   (2 files)", "Manage backups"));
 }
@@ -118,8 +159,7 @@ TEST_F(WorkInFrame, AQuestionCannotBeAnsweredYesWhileWorkRuns) {
         ui.click(state, "Preview changes", "##change_panel");
         ASSERT_TRUE(gate.wait_until_held());
         ui.frames(state, 2);
-        EXPECT_TRUE(disabled({"Continue", "Confirm"}));
-        EXPECT_FALSE(disabled({"Cancel", "Confirm"}));
+        expect_disabled(question_controls, true);
         ui.click(state, "Continue", "Confirm");
         ui.key(state, ImGuiKey_Enter);
         EXPECT_TRUE(state.pending_confirm);
@@ -128,7 +168,7 @@ TEST_F(WorkInFrame, AQuestionCannotBeAnsweredYesWhileWorkRuns) {
     }
     EXPECT_EQ(state.status, "Preview: 1 change(s). Nothing written yet.");
     EXPECT_EQ(read_bytes(saves / "Save1.ini"), before);
-    EXPECT_FALSE(disabled({"Continue", "Confirm"}));
+    expect_disabled(question_controls, false);
     ui.click(state, "Continue", "Confirm");
     frames_until_done();
     EXPECT_EQ(gold_of(saves / "Save1.ini"), 12501);
