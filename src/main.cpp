@@ -17,6 +17,7 @@
 #include "desktop/start_messages.h"
 #include "desktop/system_environment.h"
 #include "diagnostics/diagnostics.h"
+#include "ui/text_size.h"
 #include "window/event_loop.h"
 #include "window/open_window.h"
 #include "window/window_icon.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     }
     qm::WindowLoop loop;
     set_up_diagnostics(loop, diagnostics);
+    qm::ui::set_text_size(options.ui_scale);
     if (const qm::Status opened =
             qm::open_window(loop, *icon, options.ui_scale, diagnostics.widget_dump);
         !opened) {

@@ -22,6 +22,20 @@ std::optional<std::pair<int, int>> opengl_version(const char* text) {
     return std::pair{major, minor};
 }
 
+namespace {
+
+void reload_opengl3_fonts() {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
+void reload_opengl2_fonts() {
+    ImGui_ImplOpenGL2_DestroyFontsTexture();
+    ImGui_ImplOpenGL2_CreateFontsTexture();
+}
+
+}  // namespace
+
 Result<Renderer> start_renderer() {
     const char* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const std::optional<std::pair<int, int>> version = opengl_version(text);
@@ -36,6 +50,7 @@ Result<Renderer> start_renderer() {
             return Renderer{ImGui_ImplOpenGL3_NewFrame,
                             ImGui_ImplOpenGL3_RenderDrawData,
                             ImGui_ImplOpenGL3_Shutdown,
+                            reload_opengl3_fonts,
                             {}};
         }
         notice = "Quillmere: OpenGL 3 did not start on " + offered + ": drawing with OpenGL 2.1.";
@@ -45,7 +60,7 @@ Result<Renderer> start_renderer() {
     }
     if (!ImGui_ImplOpenGL2_Init()) return fail("Quillmere could not start drawing on " + offered);
     return Renderer{ImGui_ImplOpenGL2_NewFrame, ImGui_ImplOpenGL2_RenderDrawData,
-                    ImGui_ImplOpenGL2_Shutdown, std::move(notice)};
+                    ImGui_ImplOpenGL2_Shutdown, reload_opengl2_fonts, std::move(notice)};
 }
 
 }  // namespace qm

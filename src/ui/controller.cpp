@@ -20,7 +20,7 @@ constexpr float fast_step_after_seconds = 1.0f;
 
 // The controller as the player holds it, and what this frame does with it.
 struct Pad {
-    NavInputArray now{};
+    std::array<float, ImGuiNavInput_COUNT> now{};
     std::array<float, ImGuiNavInput_COUNT> down_seconds{};  // -1 while up
     bool menu_down = false;
     float menu_seconds = -1.0f;

@@ -23,7 +23,7 @@ GamepadState at_rest() {
 TEST(GamepadMapping, EachControlIsOneNavigationInput) {
     struct Button {
         B button;
-        ImGuiNavInput input;
+        std::size_t input;
     };
     const Button buttons[] = {
         {B::a, ImGuiNavInput_Activate},
@@ -36,6 +36,7 @@ TEST(GamepadMapping, EachControlIsOneNavigationInput) {
         {B::dpad_right, ImGuiNavInput_DpadRight},
         {B::dpad_up, ImGuiNavInput_DpadUp},
         {B::dpad_down, ImGuiNavInput_DpadDown},
+        {B::start, menu_button_input},
     };
     EXPECT_EQ(nav_inputs(at_rest()), NavInputArray{});
     for (const Button& b : buttons) {
@@ -45,9 +46,9 @@ TEST(GamepadMapping, EachControlIsOneNavigationInput) {
         expected[b.input] = 1.0f;
         EXPECT_EQ(nav_inputs(pad), expected) << b.button;
     }
-    // Start, Back, the guide button and the thumb buttons mean nothing here.
+    // Back, the guide button and the thumb buttons mean nothing here.
     GamepadState other = at_rest();
-    for (const B b : {B::back, B::start, B::guide, B::left_thumb, B::right_thumb})
+    for (const B b : {B::back, B::guide, B::left_thumb, B::right_thumb})
         other.buttons[b] = 1;
     EXPECT_EQ(nav_inputs(other), NavInputArray{});
 }
