@@ -2,7 +2,7 @@
 # Measures the editor's idle CPU under Xvfb with the demo save loaded, first without a
 # gamepad, then in the same run with one connected and at rest (the stand-in gamepad of
 # src/diagnostics/stand_in_gamepad.h, which the loop reads as it reads a real one), with the
-# loop's wake-ups and frames over each period. The goal with a gamepad: under 1 % of a core and no
+# loop's wake-ups and frames over each period. The goal with a gamepad: under 0.5 % of a core and no
 # frame built or drawn. For scale, a process that does nothing but wake 30 times a second is measured
 # too: what the machine asks for the wake-ups alone. Reports only; nothing here fails on a
 # number. SECONDS_EACH sets the length of each period (default 10). Uses the RelWithDebInfo
@@ -54,5 +54,5 @@ sleep "$seconds"
 printf '%-34s %5.2f %% of a core\n' "a process that only wakes 30 x/s" \
     "$(percent $(($(cpu_ns "$sleeper") - cpu0)))"
 wait "$sleeper"
-echo "goal with a gamepad: under 1 % of a core, no frame built or drawn"
+echo "goal with a gamepad: under 0.5 % of a core, no frame built or drawn"
 drive_close

@@ -40,15 +40,22 @@ float label_width(std::size_t first, const char* last) {
     return widest;
 }
 
+float cell_padding() {
+    return pt(2.0f);
+}
+
+// The width of the stat grid with two stats to a row.
+float two_stats_width() {
+    const float field = ui::number_field_width(stat_characters);
+    // Cells are padded on both sides where they meet, not at the table's edges.
+    return label_width(0, "Level:") + label_width(1, "EXP:") + field * 2.0f + cell_padding() * 6.0f;
+}
+
 // Two stats to a row where the panel is wide enough, else one; LCK alone in its row, Level
 // and EXP in the last one (in one column: one after the other).
 void stat_grid(AppState& state) {
-    const float padding = pt(2.0f);
-    const float field = ui::number_field_width(stat_characters);
-    // Cells are padded on both sides where they meet, not at the table's edges.
-    const float two =
-        label_width(0, "Level:") + label_width(1, "EXP:") + field * 2.0f + padding * 6.0f;
-    const int columns = ImGui::GetContentRegionAvail().x >= two ? 2 : 1;
+    const float padding = cell_padding();
+    const int columns = ImGui::GetContentRegionAvail().x >= two_stats_width() ? 2 : 1;
     ImGui::PushStyleVar(ImGuiStyleVar_CellPadding,
                         ImVec2(padding, ImGui::GetStyle().CellPadding.y));
     if (ImGui::BeginTable("##stat_grid", columns * 2, ImGuiTableFlags_SizingFixedFit)) {
@@ -69,6 +76,12 @@ float radio_width(const char* label) {
 }
 
 }  // namespace
+
+float change_form_two_stats_width() {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    // A little more: the panel's width is rounded to whole pixels.
+    return two_stats_width() + style.WindowPadding.x * 2.0f + style.ScrollbarSize + pt(2.0f);
+}
 
 void show_change_form_panel(AppState& state) {
     ui::heading("Edit");

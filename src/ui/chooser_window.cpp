@@ -138,7 +138,12 @@ void show_chooser_window(const AppState& state, FrameAction& action) {
                                        ImGuiWindowFlags_NoCollapse |
                                        ImGuiWindowFlags_NoSavedSettings;
     const std::string title = std::string(chooser_title(chooser.purpose)) + "###chooser";
+    // Opaque: the roster's lines behind it would read as part of its list.
+    ImVec4 background = ImGui::GetStyleColorVec4(ImGuiCol_WindowBg);
+    background.w = 1.0f;
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, background);
     ImGui::Begin(title.c_str(), nullptr, flags);
+    ImGui::PopStyleColor();
     ui::name_after_title(title);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGui::PushTextWrapPos(0.0f);

@@ -140,8 +140,9 @@ void panels(AppState& state, FrameAction& action) {
     float bottom = origin.y + size.y;
     // Shown while a gamepad is connected, so that a click does not move the panels under it.
     if (ui::gamepad_connected()) {
-        const std::vector<ui::LegendEntry> entries =
-            ui::legend_entries(ui::current_legend_context());
+        ui::LegendContext context = ui::current_legend_context();
+        context.can_go_up = state.chooser && state.chooser->folder.has_relative_path();
+        const std::vector<ui::LegendEntry> entries = ui::legend_entries(context);
         // Only shows: it never takes the focus or a click.
         bottom -= full_strip(
             "##legend", bottom, 1.0f, [&] { ui::draw_legend(entries); },
@@ -157,6 +158,9 @@ void panels(AppState& state, FrameAction& action) {
     const float roster_needs = roster_panel_height(least_roster_rows);
     state.edit_panel_width = std::max(state.edit_panel_width, min_edit_width);
     float edit_width = std::max(pt(min_edit_width), std::min(pt(state.edit_panel_width), size.x));
+    // The stat grid two to a row, with the step buttons made for a finger (from the Deck's
+    // scale up), as far as 40 % of the window allows; the roster keeps the rest.
+    edit_width = std::max(edit_width, std::min(change_form_two_stats_width(), size.x * 0.4f));
     if (kept.column) {
         // Wide enough for the write panel's widest control, as far as 60 % of the window allows.
         edit_width = std::max(edit_width, std::min(write_panel_least_width(), size.x * 0.6f));
@@ -166,7 +170,7 @@ void panels(AppState& state, FrameAction& action) {
     float middle_bottom = bottom;
     if (!kept.column) {
         change =
-            full_strip("##change_panel", bottom, 1.0f, [&] { show_write_panel(state, action); });
+            full_strip("##change_panel", bottom, 1.0f, [&] { show_write_panel(state, action, 5); });
         kept.across_change_height = change;
         middle_bottom = bottom - change;
         kept.column = middle_bottom - (origin.y + top) < roster_needs;
@@ -177,8 +181,9 @@ void panels(AppState& state, FrameAction& action) {
     const float middle_height = std::max(middle_bottom - middle_top, 1.0f);
     Box edit{ImVec2(right, middle_top), ImVec2(edit_width, middle_height)};
     if (kept.column && change == 0.0f) {
-        change = strip("##change_panel", {right, bottom, 1.0f, edit_width, middle_height * 0.5f},
-                       [&] { show_write_panel(state, action); });
+        // A shorter preview box (it scrolls), so that the write controls show whole.
+        change = strip("##change_panel", {right, bottom, 1.0f, edit_width, middle_height * 0.65f},
+                       [&] { show_write_panel(state, action, 2); });
         edit.size.y = std::max(middle_height - change, 1.0f);
     }
     edit_panel(state, action, edit);

@@ -21,21 +21,21 @@ const char* a_does(FocusKind focus) {
         case FocusKind::text_field:
             return "Type";
         case FocusKind::number_field:
-            return "Type a number";
+            return "Type";
         case FocusKind::drop_down:
-            return "Open the list";
+            return "Open list";
         case FocusKind::choice:
             return "Choose";
         case FocusKind::radio:
             return "Choose";
         case FocusKind::roster_row:
-            return "Select / unselect";
+            return "Select row";
         case FocusKind::list_row:
             return "Select";
         case FocusKind::folder_row:
-            return "Open the folder";
+            return "Open folder";
         case FocusKind::file_row:
-            return "Open the save";
+            return "Open save";
         case FocusKind::button:
         case FocusKind::none:
             break;
@@ -45,11 +45,11 @@ const char* a_does(FocusKind focus) {
 
 void panel_entries(const LegendContext& c, std::vector<LegendEntry>& out) {
     out.push_back({"A", a_does(c.focus)});
-    if (c.in_list) out.push_back({"B", "Back to the buttons"});
-    if (c.focus == FocusKind::roster_row) out.push_back({"X", "Select / unselect"});
-    if (c.focus == FocusKind::number_field) out.push_back({"LT/RT", "\u22121 / +1 (hold: faster)"});
-    out.push_back({"Y", "Preview changes"});
-    out.push_back({"LB/RB", "Other panel"});
+    if (c.in_list) out.push_back({"B", "Leave list"});
+    if (c.focus == FocusKind::roster_row) out.push_back({"X", "Select row"});
+    if (c.focus == FocusKind::number_field) out.push_back({"LT/RT", "\u22121 / +1"});
+    out.push_back({"Y", "Preview"});
+    out.push_back({"LB/RB", "Panels"});
 }
 
 void window_entries(const LegendContext& c, std::vector<LegendEntry>& out) {
@@ -64,12 +64,12 @@ void window_entries(const LegendContext& c, std::vector<LegendEntry>& out) {
             return;
         case FrontWindow::chooser:
             out.push_back({"A", a_does(c.focus)});
-            out.push_back({"B", c.in_list && c.can_go_up ? "Up one folder" : "Close"});
+            out.push_back({"B", c.in_list && c.can_go_up ? "Up a folder" : "Close"});
             return;
         case FrontWindow::backups:
             out.push_back({"A", a_does(c.focus)});
-            out.push_back({"B", c.in_list ? "Back to the buttons" : "Close"});
-            out.push_back({"LB/RB", "Other panel"});
+            out.push_back({"B", c.in_list ? "Leave list" : "Close"});
+            out.push_back({"LB/RB", "Panels"});
             return;
         case FrontWindow::menu:
             out.push_back({"A", a_does(c.focus)});
@@ -105,7 +105,7 @@ std::vector<LegendEntry> legend_entries(const LegendContext& c) {
     out.push_back({"D-pad", "Move"});
     if (c.list_open) {
         out.push_back({"A", "Choose"});
-        out.push_back({"B", "Close the list"});
+        out.push_back({"B", "Close list"});
         return out;
     }
     if (c.front == FrontWindow::panel) {

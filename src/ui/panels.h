@@ -11,12 +11,14 @@ namespace qm {
 
 // The panels, in the order the frame draws them.
 void show_top_bar(AppState& state, FrameAction& action);  // folder, saves, Load, backups
-// The change panel above the status line: the preview box, the write-mode row, then
-// "Preview changes" and "WRITE".
-void show_write_panel(AppState& state, FrameAction& action);
+// The change panel above the status line: the preview box (`preview_rows` rows of text high),
+// the write-mode row, then "Preview changes" and "WRITE".
+void show_write_panel(AppState& state, FrameAction& action, int preview_rows);
 // The least width that shows every control of the write panel whole.
 float write_panel_least_width();
 void show_change_form_panel(AppState& state);  // "Edit", Gold, Apply to, the stat grid
+// The edit panel's width that holds the stat grid with two stats to a row.
+float change_form_two_stats_width();
 void show_presets_panel(const AppState& state,
                         FrameAction& action);  // "Less grind preset", "Tank preset", "Clear form"
 void show_items_panel(AppState& state, FrameAction& action);  // "Add items:"

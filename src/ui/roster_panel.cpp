@@ -79,12 +79,20 @@ void roster_row(AppState& state, std::size_t index) {
 
 }  // namespace
 
+namespace {
+// Where the grid began in the panel in the last frame: below the control row, which wraps
+// at a large text size.
+float grid_top = 0.0f;
+}  // namespace
+
 float roster_panel_height(std::size_t rows) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float row = ImGui::GetTextLineHeight() + style.CellPadding.y * 2.0f;
-    // The control row, the header, the rows and room for the sideways scrollbar.
-    return style.WindowPadding.y * 2.0f + ImGui::GetFrameHeightWithSpacing() +
-           row * static_cast<float>(rows + 1) + style.ScrollbarSize;
+    const float controls =
+        grid_top > 0.0f ? grid_top : style.WindowPadding.y + ImGui::GetFrameHeightWithSpacing();
+    // The controls, the header, the rows and room for the sideways scrollbar.
+    return controls + row * static_cast<float>(rows + 1) + style.ScrollbarSize +
+           style.WindowPadding.y;
 }
 
 void show_roster_panel(AppState& state) {
@@ -100,9 +108,7 @@ void show_roster_panel(AppState& state) {
     ui::text(count);
     if (state.loaded) {
         const std::string gold = "Gold: " + format_whole(state.loaded_gold);
-        row.next(ImGui::CalcTextSize(gold.c_str()).x + ImGui::GetStyle().ItemSpacing.x * 3.0f);
-        ImGui::Dummy(ImVec2(ImGui::GetStyle().ItemSpacing.x * 2.0f, 0.0f));
-        ImGui::SameLine();
+        row.next(ImGui::CalcTextSize(gold.c_str()).x);
         ImGui::AlignTextToFramePadding();
         ui::text(gold);
     }
@@ -120,6 +126,7 @@ void show_roster_panel(AppState& state) {
     constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY |
                                       ImGuiTableFlags_ScrollX | ImGuiTableFlags_SizingFixedFit |
                                       ImGuiTableFlags_BordersInnerV;
+    grid_top = ImGui::GetCursorPosY();
     if (!ImGui::BeginTable("##roster", static_cast<int>(column_titles.size()), flags)) return;
     ImGui::TableSetupScrollFreeze(0, 1);
     for (const char* title : column_titles) ImGui::TableSetupColumn(title);

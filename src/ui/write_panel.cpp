@@ -65,10 +65,11 @@ float write_panel_least_width() {
     return widest + style.WindowPadding.x * 2.0f + style.ScrollbarSize;
 }
 
-void show_write_panel(AppState& state, FrameAction& action) {
+void show_write_panel(AppState& state, FrameAction& action, int preview_rows) {
     ui::text("Change preview:");
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float box_height = ImGui::GetTextLineHeight() * 5.0f + style.FramePadding.y * 2.0f;
+    const float box_height =
+        ImGui::GetTextLineHeight() * static_cast<float>(preview_rows) + style.FramePadding.y * 2.0f;
     // Read only, so the controller's focus passes it by on its way to the write controls.
     ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
     ImGui::InputTextMultiline("##preview", &state.preview_text, ImVec2(-FLT_MIN, box_height),

@@ -107,13 +107,13 @@ void wait_for_events(WindowLoop& loop) {
     // The caret's animation time is the last built frame's, so its change is counted from there.
     std::optional<double> caret = caret_wait_seconds();
     if (caret) caret = std::max(loop.last_built + *caret - from, 0.0);
-    const bool gamepad = loop.gamepads.last.has_value();
-    if (const std::optional<double> limit = sleep_limit(caret, gamepad)) {
+    const std::optional<double> poll = poll_seconds(loop.gamepads);
+    if (const std::optional<double> limit = sleep_limit(caret, poll)) {
         glfwWaitEventsTimeout(*limit);
     } else {
         glfwWaitEvents();
     }
-    if (loop.work_woke.exchange(false) || wake_wants_frame(gamepad, glfwGetTime() - from, caret)) {
+    if (loop.work_woke.exchange(false) || wake_wants_frame(poll, glfwGetTime() - from, caret)) {
         woke_up(loop.pacer);
     }
 }

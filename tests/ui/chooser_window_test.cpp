@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "headless_ui.h"
 #include "support/app_fixtures.h"
+#include "ui/legend.h"
 #include "ui/style.h"
 
 namespace qm::test {
@@ -30,6 +31,12 @@ class ChooserWindow : public ::testing::Test {
     std::string focused_label() const {
         const ProbedItem* item = ui.focused();
         return item ? item->label : "";
+    }
+    static bool legend_says(const char* button, const char* does) {
+        for (const ui::LegendEntry& entry : ui::last_legend()) {
+            if (entry.button == button) return entry.does == does;
+        }
+        return false;
     }
     static bool chooser_shown() {
         const ImGuiWindow* window = HeadlessUi::window("###chooser");
@@ -72,6 +79,7 @@ TEST_F(ChooserWindow, AGoesIntoAFolderAndBGoesUpThenClosesAtTheTop) {
 
     press(ImGuiNavInput_Activate);
     EXPECT_EQ(state.chooser->folder, fs::path("/top/middle/inner"));
+    EXPECT_TRUE(legend_says("B", "Up a folder"));
     const std::vector<fs::path> up = {"/top/middle", "/top", "/"};
     for (const fs::path& folder : up) {
         press(ImGuiNavInput_Cancel);
@@ -80,6 +88,7 @@ TEST_F(ChooserWindow, AGoesIntoAFolderAndBGoesUpThenClosesAtTheTop) {
         EXPECT_TRUE(ui.focused()) << "the focus is lost after going up to " << folder;
     }
     EXPECT_EQ(focused_label(), "inner/");  // the folder just left, or the first: here both
+    EXPECT_TRUE(legend_says("B", "Close"));
     press(ImGuiNavInput_Cancel);
     EXPECT_FALSE(state.chooser);
     EXPECT_EQ(state.folder_text, "/top/middle");  // closed without a choice

@@ -36,19 +36,18 @@ TEST(Legend, NamesWhatEachButtonDoesWhereTheFocusIs) {
     } cases[] = {
         {"a button in a panel",
          {FrontWindow::panel, FocusKind::button},
-         "D-pad Move, A Press, Y Preview changes, LB/RB Other panel, Menu Menu"},
+         "D-pad Move, A Press, Y Preview, LB/RB Panels, Menu Menu"},
         {"a number field",
          {FrontWindow::panel, FocusKind::number_field},
-         "D-pad Move, A Type a number, LT/RT \u22121 / +1 (hold: faster), Y Preview changes, "
-         "LB/RB Other panel, Menu Menu"},
+         "D-pad Move, A Type, LT/RT \u22121 / +1, Y Preview, LB/RB Panels, Menu Menu"},
         {"a roster row",
          {FrontWindow::panel, FocusKind::roster_row, true},
-         "D-pad Move, A Select / unselect, B Back to the buttons, X Select / unselect, "
-         "Y Preview changes, LB/RB Other panel, Menu Menu"},
+         "D-pad Move, A Select row, B Leave list, X Select row, Y Preview, LB/RB Panels, "
+         "Menu Menu"},
         {"typing", {FrontWindow::panel, FocusKind::text_field, false, true}, "B Stop typing"},
         {"an open drop-down",
          {FrontWindow::panel, FocusKind::choice, false, false, true},
-         "D-pad Move, A Choose, B Close the list"},
+         "D-pad Move, A Choose, B Close list"},
         {"a message",
          {FrontWindow::message, FocusKind::button},
          "D-pad Move, A OK, B OK, Menu Menu"},
@@ -57,13 +56,13 @@ TEST(Legend, NamesWhatEachButtonDoesWhereTheFocusIs) {
          "D-pad Move, A Press, B Cancel, Menu Menu"},
         {"a folder in the chooser's list",
          {FrontWindow::chooser, FocusKind::folder_row, true, false, false, true},
-         "D-pad Move, A Open the folder, B Up one folder, Menu Menu"},
+         "D-pad Move, A Open folder, B Up a folder, Menu Menu"},
         {"a save in the chooser's list at the top",
          {FrontWindow::chooser, FocusKind::file_row, true, false, false, false},
-         "D-pad Move, A Open the save, B Close, Menu Menu"},
+         "D-pad Move, A Open save, B Close, Menu Menu"},
         {"the backup manager's list",
          {FrontWindow::backups, FocusKind::list_row, true},
-         "D-pad Move, A Select, B Back to the buttons, LB/RB Other panel, Menu Menu"},
+         "D-pad Move, A Select, B Leave list, LB/RB Panels, Menu Menu"},
         {"the menu",
          {FrontWindow::menu, FocusKind::button},
          "D-pad Move, A Press, B Close, Menu Menu"},
@@ -101,11 +100,11 @@ TEST_F(LegendInFrame, ShowsWithAGamepadAndFollowsTheFocusAndTheWindowInFront) {
     EXPECT_EQ(shown().find("LT/RT"), std::string::npos) << shown();
 
     ui.shoulder_to(state, "##central_panel");
-    EXPECT_NE(shown().find("X Select / unselect"), std::string::npos) << shown();
+    EXPECT_NE(shown().find("X Select row"), std::string::npos) << shown();
 
     open_backup_manager(state);  // no backups: the focus is on its buttons
     ui.frames(state, 3);
-    EXPECT_EQ(shown(), "D-pad Move, A Press, B Close, LB/RB Other panel, Menu Menu");
+    EXPECT_EQ(shown(), "D-pad Move, A Press, B Close, LB/RB Panels, Menu Menu");
 
     show_message(state, "Done", "Written.");
     ui.frames(state, 3);
