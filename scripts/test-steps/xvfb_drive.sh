@@ -303,17 +303,9 @@ outside=$(awk -F'\t' -v w="$deck_width" -v h="$deck_height" '
 # Quit from the menu (Menu, then "Quit Quillmere"): the program ends by itself.
 pad_press menu
 pad_steer "Quit Quillmere" "Menu###menu"
-pad_hold a
-for _ in $(seq 100); do
-    kill -0 "$drive_app_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$drive_app_pid" 2>/dev/null && fail "\"Quit Quillmere\" did not end the program"
-status=0
-wait "$drive_app_pid" || status=$?
-drive_app_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status after \"Quit Quillmere\""
+pad_hold tap a
 pad_presses=$((pad_presses + 1))
+drive_await_end 10 "\"Quit Quillmere\" did not end the program"
 echo "$summary; the controller alone chose the save folder in the window ($chooser_presses presses)," \
     "loaded, wrote, overwrote, restored and quit in $pad_presses presses at the Deck's scale;" \
     "30 wake-ups at rest built no frame"
