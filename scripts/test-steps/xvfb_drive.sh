@@ -32,35 +32,9 @@ cp "$saves/Save2.ini" "$work/other/Save5.ini"
 drive_display 1280x1024
 drive_program --dir "$work/saves" --backups "$work/backups"
 
-gold_of() {
-    python3 - "$1" <<'PY'
-import re, struct, sys
-section, blob = None, None
-for line in open(sys.argv[1], "rb").read().decode("latin-1").split("\n"):
-    line = line.rstrip("\r")
-    if len(line) >= 2 and line[0] == "[" and line[-1] == "]":
-        section = line[1:-1]
-        continue
-    m = re.fullmatch(r'(\d+)="(.*)"', line)
-    if m and section == "Game Data" and m.group(1) == "0":
-        blob = bytes.fromhex(m.group(2))
-numbers, pos = [], 12
-while blob is not None and pos + 4 <= len(blob):
-    tag = struct.unpack_from("<I", blob, pos)[0]
-    if tag == 0 and pos + 12 <= len(blob):
-        numbers.append(struct.unpack_from("<d", blob, pos + 4)[0])
-        pos += 12
-    elif tag == 1 and pos + 8 <= len(blob):
-        numbers.append(None)
-        pos += 8 + struct.unpack_from("<I", blob, pos + 4)[0]
-    else:
-        break
-print("%.0f" % numbers[1])
-PY
-}
 files_in() { (cd "$1" && ls | sort | tr '\n' ' '); }
 
-# Gold, then the STR of every character, of a save.
+# Gold, then the STR of every character ("?" where a character has none), of a save.
 save_summary() {
     python3 - "$1" <<'PY'
 import re, struct, sys
@@ -78,23 +52,25 @@ def entries(blob):
     out, pos = [], 12
     while pos + 4 <= len(blob):
         tag = struct.unpack_from("<I", blob, pos)[0]
-        if tag == 0:
+        if tag == 0 and pos + 12 <= len(blob):
             out.append(struct.unpack_from("<d", blob, pos + 4)[0])
             pos += 12
-        elif tag == 1:
+        elif tag == 1 and pos + 8 <= len(blob):
             size = struct.unpack_from("<I", blob, pos + 4)[0]
             out.append(blob[pos + 8:pos + 8 + size].decode("latin-1"))
             pos += 8 + size
         else:
             break
     return out
-numbers = [entries(sections["Game Data"][0])[1]]
-for index in sorted(sections["Characters"]):
+fields = ["%.0f" % entries(sections["Game Data"][0])[1]]
+for index in sorted(sections.get("Characters", {})):
     found = entries(sections["Characters"][index])
-    numbers.append(found[found.index("stats") + 2])  # HP, then STR
-print(" ".join("%.0f" % n for n in numbers))
+    at = found.index("stats") + 2 if "stats" in found else None  # HP, then STR
+    fields.append("%.0f" % found[at] if at is not None and at < len(found) else "?")
+print(" ".join(fields))
 PY
 }
+gold_of() { save_summary "$1" | cut -d' ' -f1; }
 
 # 1. Load, +5000 gold, WRITE as a new file.
 click "Load"

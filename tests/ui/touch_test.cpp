@@ -35,6 +35,15 @@ class Touch : public SaveFolderTest {
         const ProbedItem* item = ui.find(label, window);
         return item ? ImRect(item->min, item->max) : ImRect();
     }
+    // Drags the list up by `distance` from its middle: it scrolls at least half as far and no
+    // row of it is chosen.
+    void drag_list_up(ImGuiWindow* list, float distance) {
+        ASSERT_TRUE(list);
+        ASSERT_GT(list->ScrollMax.y, 0.0f);
+        const ImVec2 from = list->InnerClipRect.GetCenter();
+        ui.drag(state, from, ImVec2(from.x, from.y - distance));
+        EXPECT_GT(list->Scroll.y, distance * 0.5f);
+    }
     static ImGuiWindow* window_named(std::string_view prefix) {
         for (ImGuiWindow* window : GImGui->Windows) {
             if (std::string_view(window->Name).starts_with(prefix) && window->Active) return window;
@@ -90,12 +99,7 @@ TEST_F(Touch, DraggingTheBackupListScrollsIt) {
     }
     open_backup_manager(state);
     ui.frames(state, 3);
-    ImGuiWindow* list = window_named("Manage backups/##backup_list");
-    ASSERT_TRUE(list);
-    ASSERT_GT(list->ScrollMax.y, 0.0f);
-    const ImVec2 from = list->InnerClipRect.GetCenter();
-    ui.drag(state, from, ImVec2(from.x, from.y - 120.0f));
-    EXPECT_GT(list->Scroll.y, 80.0f);
+    drag_list_up(window_named("Manage backups/##backup_list"), 120.0f);
     EXPECT_FALSE(state.selected_backup);
 }
 
@@ -110,12 +114,7 @@ TEST_F(Touch, DraggingALongDropDownScrollsItAndChoosesNothing) {
     ui.frames(state, 2);
     ui.click(state, "##item_choice", "##edit_panel");
     ui.frames(state, 2);
-    ImGuiWindow* list = window_named("##Combo");
-    ASSERT_TRUE(list);
-    ASSERT_GT(list->ScrollMax.y, 0.0f);
-    const ImVec2 from = list->InnerClipRect.GetCenter();
-    ui.drag(state, from, ImVec2(from.x, from.y - 120.0f));
-    EXPECT_GT(list->Scroll.y, 80.0f);
+    drag_list_up(window_named("##Combo"), 120.0f);
     EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId));
     EXPECT_EQ(state.item_choice, "");
 }
