@@ -6,7 +6,7 @@
 #  2. choose another save in the list without pressing Load, WRITE: "Cannot write", and no
 #     file derived from the save that was not loaded;
 #  3. type another folder into the Folder field and press Return: the list follows, Load and
-#     WRITE write into the typed folder;
+#     WRITE write into the typed folder; Ctrl + makes the text larger, Ctrl − smaller again;
 #  4. the controller alone on a Steam Deck's screen (SteamDeck=1: scale 1.25), with no pointer
 #     or key event at all: with a gamepad at rest the loop wakes about 30 times a second and no
 #     wake-up draws a frame; the save folder chosen in the chooser inside the window, Load, two
@@ -131,9 +131,33 @@ other_gold=$(gold_of "$work/other/Save5.ini")
     fail "$written does not hold the typed folder's save with +5000 gold"
 [ "$(files_in "$work/saves")" = "$saves_before" ] || fail "the first folder changed"
 
+# Ctrl + makes the text larger at once (the style and the fonts are built anew), Ctrl −
+# smaller again.
+load_height() {
+    widget_box "$work/widgets.log" "Load" "##top_panel" | awk '{ print $4 - $2 }'
+}
+text_size_goes() {  # "up" or "down": waits for the button's height to change so
+    local from=$1 way=$2 now
+    for _ in $(seq 50); do
+        xdotool mousemove --window "$drive_window" 1 1
+        sleep 0.1
+        now=$(load_height)
+        if [ "$way" = up ] && [ "$now" -gt "$from" ]; then echo "$now"; return 0; fi
+        if [ "$way" = down ] && [ "$now" -lt "$from" ]; then echo "$now"; return 0; fi
+    done
+    return 1
+}
+usual=$(load_height)
+press ctrl+plus
+larger=$(text_size_goes "$usual" up) || fail "Ctrl + did not make the text larger"
+press ctrl+minus
+smaller=$(text_size_goes "$larger" down) || fail "Ctrl − did not make the text smaller"
+[ "$smaller" -eq "$usual" ] || fail "Ctrl + then Ctrl − left \"Load\" $smaller high, not $usual"
+
 drive_close
 summary="xvfb_drive: wrote Save3.ini with gold $new_gold (was $source_gold); backup \
-$(basename "$backup"); an unloaded save refused; the typed folder got $written"
+$(basename "$backup"); an unloaded save refused; the typed folder got $written; Ctrl + and \
+Ctrl − made \"Load\" $larger and again $usual pixels high"
 if [ -n "${QUILLMERE_PROGRAM:-}" ]; then
     echo "$summary"
     exit 0
