@@ -44,6 +44,7 @@ struct ChooserChoose {
     std::filesystem::path chosen;
 };
 struct ChooserClose {};
+struct LoadAgain {};  // the loaded save changed on disk: read it again
 }  // namespace action
 
 using FrameAction =
@@ -53,12 +54,13 @@ using FrameAction =
                  action::RemoveItem, action::PreviewChanges, action::Write, action::FolderEntered,
                  action::AnswerYes, action::AnswerNo, action::RestoreSelected,
                  action::OpenBackupFolder, action::OpenDroppedFiles, action::ChooserGo,
-                 action::ChooserChoose, action::ChooserClose>;
+                 action::ChooserChoose, action::ChooserClose, action::LoadAgain>;
 
 // The fields a running job relies on, edited in place rather than through an action: the
 // folder and the chosen save name its source; WRITE reads the write mode and the new file's
 // name when its reading ends.
-enum class JobField { folder, save_choice, write_mode };
+// The roster's selection, too: a Load's result replaces it, and a WRITE has taken it as it was.
+enum class JobField { folder, save_choice, write_mode, selection };
 
 // False while work runs (app/work.h) for the actions that read or write files, start work,
 // or change what a running job relies on; true otherwise.

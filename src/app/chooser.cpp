@@ -79,7 +79,7 @@ void start_listing(AppState& state, const std::filesystem::path& folder, bool ne
     chooser.listed = false;
     chooser.problem.clear();
     start_work(
-        state,
+        state, "the folder listing",
         "Reading the folder " + (folder.empty() ? std::string() : folder_name(folder)) + "\u2026",
         JobKind::read,  // only reads: a listing that hangs is left behind when the window closes
         [list = state.env.list_folder, find_places = places ? state.env.places : nullptr,

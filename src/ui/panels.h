@@ -22,7 +22,9 @@ float change_form_two_stats_width();
 void show_presets_panel(const AppState& state,
                         FrameAction& action);  // "Less grind preset", "Tank preset", "Clear form"
 void show_items_panel(AppState& state, FrameAction& action);  // "Add items:"
-void show_roster_panel(AppState& state);  // selection buttons and the 14-column grid
+// The notice of a loaded save changed on disk with "Load again", the selection buttons, the
+// gold and the loaded file's name, and the 14-column grid.
+void show_roster_panel(AppState& state, FrameAction& action);
 // The height the roster panel needs to show this many rows.
 float roster_panel_height(std::size_t rows);
 

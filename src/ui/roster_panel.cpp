@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "app/actions.h"
+#include "app/loaded_file_watch.h"
 #include "app/roster.h"
 #include "core/change_set.h"
+#include "core/paths.h"
+#include "ui/action_controls.h"
 #include "ui/controller.h"
 #include "ui/drag_scroll.h"
 #include "ui/flow_row.h"
@@ -62,10 +66,13 @@ void roster_row(AppState& state, std::size_t index) {
     const RowColours colours = row_colours(selected);
     ImGui::PushStyleColor(ImGuiCol_Header, colours.selected);
     ImGui::PushStyleColor(ImGuiCol_HeaderHovered, colours.hovered);
+    const bool may_select = may_act(state, JobField::selection);
+    ImGui::BeginDisabled(!may_select);
     const bool clicked =
         ui::selectable(number.c_str(), selected, ImGuiSelectableFlags_SpanAllColumns);
     ui::note_focus_kind(ui::FocusKind::roster_row);
-    if (clicked || ui::pad_toggle_pressed()) toggle_row(state, index);
+    if (clicked || (may_select && ui::pad_toggle_pressed())) toggle_row(state, index);
+    ImGui::EndDisabled();
     ImGui::PopStyleColor(2);
     ImGui::PopID();
     ImGui::TableNextColumn();
@@ -83,6 +90,24 @@ namespace {
 // Where the grid began in the panel in the last frame: below the control row, which wraps
 // at a large text size.
 float grid_top = 0.0f;
+
+// The notice of a loaded save changed on disk, with "Load again" while there is a file to
+// read again.
+void loaded_file_row(AppState& state, FrameAction& action) {
+    const std::string notice = loaded_file_notice(state);
+    if (notice.empty()) return;
+    ui::FlowRow row;
+    row.next(ImGui::CalcTextSize(notice.c_str()).x);
+    ImGui::AlignTextToFramePadding();
+    ImGui::PushTextWrapPos(0.0f);  // a long name wraps rather than runs out of the panel
+    ui::colored_text(notice, 1.0f, 128.0f / 255.0f, 128.0f / 255.0f);
+    ImGui::PopTextWrapPos();
+    // A save that is gone has nothing to read again.
+    if (state.loaded_watch.seen == LoadedFileWatch::Seen::changed) {
+        row.next(ui::button_width("Load again"));
+        ui::action_button(state, "Load again", action, action::LoadAgain{});
+    }
+}
 }  // namespace
 
 float roster_panel_height(std::size_t rows) {
@@ -95,22 +120,36 @@ float roster_panel_height(std::size_t rows) {
            style.WindowPadding.y;
 }
 
-void show_roster_panel(AppState& state) {
+void show_roster_panel(AppState& state, FrameAction& action) {
+    loaded_file_row(state, action);
     // One row that wraps, so that nothing is cut at a large text size.
     ui::FlowRow row;
-    row.next(ui::button_width("Select all"));
-    if (ui::button("Select all") || ui::select_all_pressed()) select_all_rows(state);
-    row.next(ui::button_width("Clear selection"));
-    if (ui::button("Clear selection")) clear_selection(state);
+    {
+        // The selection waits while work runs: a Load's result replaces it.
+        const ui::JobFieldScope selection(state, JobField::selection);
+        const bool may_select = may_act(state, JobField::selection);
+        row.next(ui::button_width("Select all"));
+        if (ui::button("Select all") || (may_select && ui::select_all_pressed())) {
+            select_all_rows(state);
+        }
+        row.next(ui::button_width("Clear selection"));
+        if (ui::button("Clear selection")) clear_selection(state);
+    }
     const std::string count = "Selected: " + std::to_string(state.selected_indices.size());
     row.next(ImGui::CalcTextSize(count.c_str()).x);
     ImGui::AlignTextToFramePadding();
     ui::text(count);
     if (state.loaded) {
+        // The file the rows, the gold and the selection belong to: the one Preview and WRITE
+        // act on, whatever the save list shows.
         const std::string gold = "Gold: " + format_whole(state.loaded_gold);
         row.next(ImGui::CalcTextSize(gold.c_str()).x);
         ImGui::AlignTextToFramePadding();
         ui::text(gold);
+        const std::string loaded = "Loaded: " + path_text(state.loaded->source_path.filename());
+        row.next(ImGui::CalcTextSize(loaded.c_str()).x);
+        ImGui::AlignTextToFramePadding();
+        ui::text(loaded);
     }
     if (!state.roster_current) {
         ImGui::PushTextWrapPos(0.0f);

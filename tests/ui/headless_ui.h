@@ -39,6 +39,8 @@ class HeadlessUi {
     const ProbedItem* find(std::string_view label, std::string_view window = "") const;
     // Every item of the last frame, in the order drawn.
     const std::vector<ProbedItem>& items() const { return items_; }
+    // The same, without a test failure: null when the last frame did not draw it.
+    const ProbedItem* drawn(std::string_view label, std::string_view window = "") const;
     // Moves the mouse onto the item, presses and releases it, one frame each.
     void click(AppState& state, std::string_view label, std::string_view window = "");
     // The same at a point of the display.
