@@ -288,6 +288,7 @@ pad_press a
 pad_await "Restore" "Restore backup" || fail "no question before restoring"
 pad_press a
 cmp -s "$deck/saves/Save1.ini" "$work/deck-original.ini" || fail "the restore did not bring Save1.ini back"
+road_presses=$((pad_presses - chooser_presses))
 
 # Every control of the panels lies inside the window across, and inside it up and down
 # unless its panel scrolls (the edit panel at this scale).
@@ -307,5 +308,6 @@ pad_hold tap a
 pad_presses=$((pad_presses + 1))
 drive_await_end 10 "\"Quit Quillmere\" did not end the program"
 echo "$summary; the controller alone chose the save folder in the window ($chooser_presses presses)," \
-    "loaded, wrote, overwrote, restored and quit in $pad_presses presses at the Deck's scale;" \
-    "30 wake-ups at rest built no frame"
+    "loaded, wrote, overwrote and restored ($road_presses presses) and quit" \
+    "($((pad_presses - chooser_presses - road_presses)) presses), $pad_presses in all at the" \
+    "Deck's scale; 30 wake-ups at rest built no frame"
