@@ -1,6 +1,6 @@
-// The controller's own answers in the real frame: B, X, Y, the shoulders, number fields
-// stepped by the D-pad, the triggers and the "−" / "+" buttons, Steam's keyboard; and
-// nothing of it without a gamepad.
+// The controller's own answers in the real frame: B, X, Y, the shoulders, a D-pad that only
+// moves, number fields stepped by the triggers and the "−" / "+" buttons, drop-downs, the
+// Menu button, Steam's keyboard; and nothing of it without a gamepad.
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -359,6 +359,32 @@ TEST_F(Controller, TheFocusStartsOnLoadWhileNothingIsLoaded) {
     EXPECT_EQ(focused_label(), "Load");
     press(ImGuiNavInput_Activate);
     EXPECT_TRUE(state.loaded);
+}
+
+// A drop-down opens with the focus on its chosen line, wherever it is in the list; A there
+// keeps the choice.
+TEST_F(Controller, DropDownsOpenOnTheirChosenLine) {
+    state.item_catalogue = {
+        {"Apple", {"Apple", 1}}, {"Bread", {"Bread", 2}}, {"Cheese", {"Cheese", 3}}};
+    state.item_choice = "Cheese";
+    state.selected_save = "Save2.ini";
+    ui.connect_gamepad(state);
+    struct DropDown {
+        const char* id;
+        const char* window;
+        std::string chosen;
+    };
+    for (const DropDown& list : {DropDown{"##save", "##top_panel", "Save2.ini"},
+                                 DropDown{"##item_choice", "##edit_panel", "Cheese"}}) {
+        SCOPED_TRACE(list.id);
+        ui.shoulder_to(state, list.window);
+        ui.steer_to(state, list.id, list.window);
+        press(ImGuiNavInput_Activate);
+        EXPECT_EQ(focused_label(), list.chosen);
+        press(ImGuiNavInput_Activate);
+    }
+    EXPECT_EQ(state.selected_save, "Save2.ini");
+    EXPECT_EQ(state.item_choice, "Cheese");
 }
 
 TEST_F(Controller, TheMenuButtonOpensTheTextSizeTheButtonsAndQuit) {
