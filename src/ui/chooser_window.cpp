@@ -16,6 +16,7 @@
 #include "ui/exact_text_widgets.h"
 #include "ui/flow_row.h"
 #include "ui/keys.h"
+#include "ui/legend.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -129,10 +130,9 @@ void places_row(const AppState& state, FrameAction& action) {
 void show_chooser_window(const AppState& state, FrameAction& action) {
     if (!state.chooser) return;
     const Chooser& chooser = *state.chooser;
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    const ImVec2 size(std::min(viewport->WorkSize.x * 0.94f, pt(most_width)),
-                      viewport->WorkSize.y * 0.9f);
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    const ui::FreeArea area = ui::free_area();
+    const ImVec2 size(std::min(area.size.x * 0.94f, pt(most_width)), area.size.y * 0.9f);
+    ImGui::SetNextWindowPos(area.centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(size, ImGuiCond_Always);
     constexpr ImGuiWindowFlags flags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                                        ImGuiWindowFlags_NoCollapse |

@@ -140,17 +140,20 @@ void panels(AppState& state, FrameAction& action) {
     const float top =
         full_strip("##top_panel", origin.y, 0.0f, [&] { show_top_bar(state, action); });
     float bottom = origin.y + size.y;
+    float legend = 0.0f;
     // Shown while a gamepad is connected, so that a click does not move the panels under it.
     if (ui::gamepad_connected()) {
         ui::LegendContext context = ui::current_legend_context();
         context.can_go_up = state.chooser && state.chooser->folder.has_relative_path();
         const std::vector<ui::LegendEntry> entries = ui::legend_entries(context);
         // Only shows: it never takes the focus or a click.
-        bottom -= full_strip(
+        legend = full_strip(
             "##legend", bottom, 1.0f, [&] { ui::draw_legend(entries); },
             ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                 ImGuiWindowFlags_NoInputs);
+        bottom -= legend;
     }
+    ui::note_legend_height(legend);
     bottom -= full_strip("##status_panel", bottom, 1.0f, [&] { status_line(state); });
 
     Layout& kept = layout();

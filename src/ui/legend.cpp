@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ui/widgets.h"
@@ -165,6 +166,21 @@ void draw_legend(const std::vector<LegendEntry>& entries) {
 
 const std::vector<LegendEntry>& last_legend() {
     return shown();
+}
+
+namespace {
+float legend_bar_height = 0.0f;
+}  // namespace
+
+void note_legend_height(float height) {
+    legend_bar_height = height;
+}
+
+FreeArea free_area() {
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ImVec2 size(viewport->WorkSize.x,
+                      std::max(viewport->WorkSize.y - legend_bar_height, 1.0f));
+    return {ImVec2(viewport->WorkPos.x + size.x * 0.5f, viewport->WorkPos.y + size.y * 0.5f), size};
 }
 
 }  // namespace qm::ui

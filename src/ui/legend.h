@@ -1,6 +1,8 @@
 #pragma once
 // The legend of the buttons: while a controller is connected, a bar along the bottom of the
 // window names what each button does here, for the focused control and the open window.
+#include <imgui.h>
+
 #include <string>
 #include <vector>
 
@@ -34,5 +36,17 @@ LegendContext current_legend_context();
 void draw_legend(const std::vector<LegendEntry>& entries);
 // What the legend showed in the last frame that drew it (for tests).
 const std::vector<LegendEntry>& last_legend();
+
+// The height the legend bar takes at the bottom of the window in this frame (0 while none
+// shows), noted by the frame before the windows above the panels are drawn.
+void note_legend_height(float height);
+
+// The part of the window the legend leaves free: the windows above the panels are centred in
+// it and keep inside it, so that none hides the legend or is hidden by it.
+struct FreeArea {
+    ImVec2 centre;
+    ImVec2 size;
+};
+FreeArea free_area();
 
 }  // namespace qm::ui

@@ -8,6 +8,7 @@
 
 #include "ui/controller.h"
 #include "ui/keys.h"
+#include "ui/legend.h"
 #include "ui/menu.h"
 #include "ui/panels.h"
 #include "ui/text_size.h"
@@ -32,8 +33,7 @@ constexpr ImGuiWindowFlags fixed_window =
     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
 
 void centre_next_window() {
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(ui::free_area().centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
 }
 
 // The controller's buttons, as the README's table gives them.

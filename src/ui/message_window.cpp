@@ -1,3 +1,4 @@
+#include "ui/legend.h"
 #include "ui/panels.h"
 
 #include <imgui.h>
@@ -10,8 +11,8 @@ namespace qm {
 
 void show_message_window(AppState& state) {
     if (!state.popup) return;
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    const ui::FreeArea area = ui::free_area();
+    ImGui::SetNextWindowPos(area.centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     constexpr ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
@@ -23,8 +24,8 @@ void show_message_window(AppState& state) {
     // Shown last, so it stays above the other windows even after one of them was clicked.
     ImGui::BringWindowToDisplayFront(window);
     // A long message scrolls inside the window; the window and its "OK" stay in view.
-    ui::bounded_text("##body", state.popup->body,
-                     {0.0f, viewport->WorkSize.x * 0.8f, viewport->WorkSize.y * 0.6f}, true);
+    ui::bounded_text("##body", state.popup->body, {0.0f, area.size.x * 0.8f, area.size.y * 0.6f},
+                     true);
     // Enter and Escape both mean "OK": it is the only answer.
     if (ui::default_button("OK") || ui::window_key_answer() != Answer::none) state.popup.reset();
     ImGui::End();

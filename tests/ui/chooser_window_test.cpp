@@ -1,6 +1,6 @@
 // The in-window chooser in the real frame: the controller opens it where the mouse opens the
 // native picker, A goes into folders and opens a save, B goes up and at the top closes it,
-// "Game folder…" uses it too, and it fits a Steam Deck's screen at the Deck's scale.
+// "Game folder…" uses it too, and it fits a Steam Deck's screen above the legend.
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
@@ -133,9 +133,9 @@ TEST_F(ChooserWindow, GameFolderUsesItToo) {
     EXPECT_EQ(state.item_catalogue.size(), 1u);
 }
 
-// A Steam Deck's screen at the Deck's scale: every part of the chooser in view, with many
-// entries and places.
-TEST_F(ChooserWindow, FitsTheDecksScreen) {
+// A Steam Deck's screen from the Deck's scale to twice the text size: every part of the
+// chooser in view, with many entries and places, and none under the legend of the buttons.
+TEST_F(ChooserWindow, FitsTheDecksScreenAboveTheLegend) {
     for (int i = 0; i < 60; ++i) dir.write("saves/folder" + std::to_string(i) + "/x", "");
     state.env.places = [this] {
         return std::vector<Place>{{"Home", dir.path()},
@@ -143,19 +143,26 @@ TEST_F(ChooserWindow, FitsTheDecksScreen) {
                                   {"Dark Deity saves 2", dir.path() / "saves"},
                                   {"Game folder", dir.path()}};
     };
-    ui::set_up_style(1.25f);
-    ImGui::GetIO().FontGlobalScale = 1.25f;
     ui.connect_gamepad(state);
     open_chooser(state, ChooserPurpose::save_folder, dir.path() / "saves");
-    ui.frames(state, 3);
-    const ImRect screen(ImVec2(0, 0), ImVec2(1280, 800));
-    for (const char* label : {"Use this folder", "Cancel", "Home##place0", "Game folder##place3",
-                              "\u2191 Up one folder", "folder0/"}) {
-        const ProbedItem* item = ui.find(label, "Choose the save folder");
-        ASSERT_TRUE(item) << label;
-        EXPECT_TRUE(screen.Contains(ImRect(item->min, item->max))) << label;
+    for (const float scale : {1.25f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        ui::set_up_style(scale);
+        ImGui::GetIO().FontGlobalScale = scale;
+        ui.frames(state, 3);
+        const ImGuiWindow* legend = HeadlessUi::window("##legend");
+        ASSERT_TRUE(legend && legend->Active);
+        const ImRect free(ImVec2(0, 0), ImVec2(1280, legend->Pos.y));
+        EXPECT_TRUE(free.Contains(HeadlessUi::window("###chooser")->Rect()));
+        for (const char* label : {"Use this folder", "Cancel", "Home##place0",
+                                  "Game folder##place3", "\u2191 Up one folder", "folder0/"}) {
+            const ProbedItem* item = ui.find(label, "Choose the save folder");
+            ASSERT_TRUE(item) << label;
+            EXPECT_TRUE(free.Contains(ImRect(item->min, item->max))) << label;
+        }
     }
     ui::set_up_style(1.0f);
+    ImGui::GetIO().FontGlobalScale = 1.0f;
 }
 
 }  // namespace
