@@ -110,9 +110,9 @@ int roster_rows_in_view(const HeadlessUi& ui) {
 }
 
 // A Steam Deck's screen at every text size from 1 to 2 (from the Deck's own, 1.25, with its
-// controller connected: the legend takes its place), and a 1366 × 768 one less its task bar
-// and title bar: every control shows whole, nothing is cut at the side, and the roster shows
-// at least 8 rows.
+// controller connected: the legend takes its place), a 1366 × 768 one less its task bar
+// and title bar, and a 1920 × 1080 one at 1.5 and 2: every control shows whole, nothing is
+// cut at the side, and the roster shows at least 8 rows.
 TEST_F(WindowsThatFit, EveryPanelShowsAllItsControls) {
     dir.write("saves/Save1.ini", save_with(31));
     load_source();
@@ -125,9 +125,11 @@ TEST_F(WindowsThatFit, EveryPanelShowsAllItsControls) {
     };
     for (const Screen screen :
          {Screen{{1280, 800}, 1.0f}, Screen{{1150, 697}, 1.0f}, Screen{{1280, 800}, 1.25f},
-          Screen{{1280, 800}, 1.5f}, Screen{{1280, 800}, 2.0f}}) {
+          Screen{{1280, 800}, 1.5f}, Screen{{1280, 800}, 2.0f}, Screen{{1920, 1080}, 1.5f},
+          Screen{{1920, 1080}, 2.0f}}) {
         const ImVec2 display = screen.display;
-        SCOPED_TRACE(testing::Message() << display.y << " at " << screen.scale);
+        SCOPED_TRACE(testing::Message()
+                     << display.x << " x " << display.y << " at " << screen.scale);
         HeadlessUi ui(display);
         ui::set_up_style(screen.scale);
         ImGui::GetIO().FontGlobalScale = screen.scale;
