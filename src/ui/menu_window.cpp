@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -48,19 +49,41 @@ constexpr const char* button_table[][2] = {
     {"Menu", "This menu: text size, these buttons, quit"},
 };
 
+// The width of the table's second column: its longest line, or what is left of nine tenths
+// of the free width beside the first column, where the lines wrap.
+float help_text_width(float first_column) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    float longest = 0.0f;
+    for (const auto& row : button_table) {
+        longest = std::max(longest, ImGui::CalcTextSize(row[1]).x);
+    }
+    const float left = ui::free_area().size.x * 0.9f - first_column - style.WindowPadding.x * 2.0f -
+                       style.CellPadding.x * 4.0f;
+    return std::max(std::min(longest, left), ImGui::GetFontSize() * 8.0f);
+}
+
 void show_help() {
     MenuState& m = menu_state();
     centre_next_window();
+    const ui::FreeArea area = ui::free_area();
+    ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), area.size);
     ImGui::Begin("Controller buttons###help", nullptr, fixed_window);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    float first = 0.0f;
+    for (const auto& row : button_table) first = std::max(first, ImGui::CalcTextSize(row[0]).x);
+    const float second = help_text_width(first);
     if (ImGui::BeginTable("##buttons", 2,
                           ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg |
                               ImGuiTableFlags_BordersInnerV)) {
+        ImGui::TableSetupColumn("##button", ImGuiTableColumnFlags_WidthFixed, first);
+        ImGui::TableSetupColumn("##does", ImGuiTableColumnFlags_WidthFixed, second);
         for (const auto& row : button_table) {
             ImGui::TableNextColumn();
             ui::text(row[0]);
             ImGui::TableNextColumn();
+            ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + second);
             ui::text(row[1]);
+            ImGui::PopTextWrapPos();
         }
         ImGui::EndTable();
     }

@@ -17,6 +17,7 @@
 #include "support/save_folder_fixture.h"
 #include "ui/controller.h"
 #include "ui/menu.h"
+#include "ui/style.h"
 #include "ui/text_size.h"
 
 namespace qm::test {
@@ -385,6 +386,40 @@ TEST_F(Controller, DropDownsOpenOnTheirChosenLine) {
     }
     EXPECT_EQ(state.selected_save, "Save2.ini");
     EXPECT_EQ(state.item_choice, "Cheese");
+}
+
+// The table of buttons fits a screen smaller than the Deck's above the legend at every text
+// size up to 2; its long lines wrap rather than run off the side, even at 3.
+TEST_F(Controller, TheTableOfButtonsFitsAboveTheLegend) {
+    ui.connect_gamepad(state);
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    for (const float scale : {1.25f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        ui::set_up_style(scale);
+        ImGui::GetIO().FontGlobalScale = scale;
+        ui.frames(state, 2);
+        ui.press_menu(state);
+        ui.steer_to(state, "Controller buttons…", "Menu");
+        press(ImGuiNavInput_Activate);
+        ui.frames(state, 2);
+        const ImGuiWindow* help = HeadlessUi::window("###help");
+        const ImGuiWindow* legend = HeadlessUi::window("##legend");
+        ASSERT_TRUE(help && help->Active && legend);
+        EXPECT_GE(help->Pos.x, 0.0f);
+        EXPECT_LE(help->Pos.x + help->Size.x, display.x);
+        // ImGui keeps the window inside the screen; the text must keep inside the window
+        // (ImGui's ideal size is what its contents ask for, cut or not).
+        EXPECT_LE(help->ContentSizeIdeal.x, help->ContentRegionRect.GetWidth() + 1.0f);
+        if (scale <= 2.0f) {
+            EXPECT_GE(help->Pos.y, 0.0f);
+            EXPECT_LE(help->Pos.y + help->Size.y, legend->Pos.y);
+        }
+        press(ImGuiNavInput_Cancel);
+        press(ImGuiNavInput_Cancel);
+        ASSERT_FALSE(HeadlessUi::window("###menu")->Active);
+    }
+    ui::set_up_style(1.0f);
+    ImGui::GetIO().FontGlobalScale = 1.0f;
 }
 
 TEST_F(Controller, TheMenuButtonOpensTheTextSizeTheButtonsAndQuit) {
