@@ -69,18 +69,21 @@ TEST_F(ChooserWindow, AGoesIntoAFolderAndBGoesUpThenClosesAtTheTop) {
         listed.push_back(folder);
         return std::vector<FolderEntry>{{"inner", true}, {"Save1.ini", false}};
     };
-    state.folder_text = "/top/middle";
+    // On Windows the drive the program runs from comes first.
+    const fs::path top = fs::absolute("/top");
+    const fs::path middle = top / "middle";
+    state.folder_text = path_text(middle);
     ui.connect_gamepad(state);
     ui.steer_to(state, "Browse folder\u2026", "##top_panel");
     press(ImGuiNavInput_Activate);
     ASSERT_TRUE(state.chooser);
-    EXPECT_EQ(state.chooser->folder, fs::path("/top/middle"));
+    EXPECT_EQ(state.chooser->folder, middle);
     EXPECT_EQ(focused_label(), "inner/");
 
     press(ImGuiNavInput_Activate);
-    EXPECT_EQ(state.chooser->folder, fs::path("/top/middle/inner"));
+    EXPECT_EQ(state.chooser->folder, middle / "inner");
     EXPECT_TRUE(legend_says("B", "Up a folder"));
-    const std::vector<fs::path> up = {"/top/middle", "/top", "/"};
+    const std::vector<fs::path> up = {middle, top, top.root_path()};
     for (const fs::path& folder : up) {
         press(ImGuiNavInput_Cancel);
         ASSERT_TRUE(state.chooser);
@@ -91,7 +94,7 @@ TEST_F(ChooserWindow, AGoesIntoAFolderAndBGoesUpThenClosesAtTheTop) {
     EXPECT_TRUE(legend_says("B", "Close"));
     press(ImGuiNavInput_Cancel);
     EXPECT_FALSE(state.chooser);
-    EXPECT_EQ(state.folder_text, "/top/middle");  // closed without a choice
+    EXPECT_EQ(state.folder_text, path_text(middle));  // closed without a choice
     // Back where it was opened from.
     EXPECT_EQ(focused_label(), "Browse folder\u2026");
 }
