@@ -118,9 +118,7 @@ void status_line(const AppState& state) {
         ui::progress(progress->text, progress->fraction);
         return;
     }
-    ImGui::PushTextWrapPos(0.0f);
-    ui::text(state.status);
-    ImGui::PopTextWrapPos();
+    ui::wrapped_line("##status", state.status);
 }
 
 void edit_panel(AppState& state, FrameAction& action, const Box& box) {
