@@ -10,6 +10,8 @@
 #   drive_signal TERM [seconds]      # logout: the program must end on its own
 #
 #   pad_plug; pad_press rb; pad_steer "Load" "##top_panel"; pad_press a   # the controller
+#   DRIVE_PAD_AT_START=1 drive_program …   # a gamepad at rest from the first frame on
+#   no_desk_input                          # from now on xdotool moves no pointer, types no key
 #
 # The caller sets DRIVE_NAME (for messages) and may set QUILLMERE_PROGRAM. The program starts
 # in its own folder with an empty HOME, as from an unpacked download; QUILLMERE_DRIVE_LOG
@@ -58,7 +60,9 @@ drive_program() {
     [ -x "$drive_program_path" ] || fail "$drive_program_path not built"
     : >"$work/widgets.log"
     rm -f "$pad_file"
+    [ -n "${DRIVE_PAD_AT_START:-}" ] && pad_hold
     drive_since=0
+    pad_presses=0
     mkdir -p "$work/home"
     (cd "$(dirname "$drive_program_path")" &&
         HOME=$work/home LIBGL_ALWAYS_SOFTWARE=1 QUILLMERE_WIDGET_DUMP=1 \
@@ -170,18 +174,52 @@ pad_quiet() {
     [ "$(frames_built)" = "$built" ] || fail "the loop builds frames while nothing changes"
     fail "the loop does not wake up to read the gamepad"
 }
-# Presses the controls: holds them until a frame has seen them, lets go, waits for rest.
+# Presses the controls for one reading of the gamepad (a tap: however busy the machine, no
+# press lasts long enough to repeat), waits until a frame has seen it and all is at rest.
+# pad_presses counts them.
+pad_presses=0
 pad_press() {
     local built
+    pad_presses=$((pad_presses + 1))
     built=$(frames_built)
-    pad_hold "$@"
+    pad_hold tap "$@"
     for _ in $(seq 600); do
         [ "$(frames_built)" -gt "$built" ] && break
         sleep 0.05
     done
-    pad_hold
-    [ "$(frames_built)" -gt "$built" ] || fail "no frame saw '$*' held"
+    [ "$(frames_built)" -gt "$built" ] || fail "no frame saw '$*' pressed"
     pad_quiet
+    pad_hold
+}
+# Holds the controls down for some seconds, then lets go: one press, however long.
+pad_hold_for() {
+    local seconds=$1
+    shift
+    pad_presses=$((pad_presses + 1))
+    pad_hold "$@"
+    sleep "$seconds"
+    pad_hold
+    pad_quiet
+}
+# The label of the widget the focus is on.
+pad_focused_label() { pad_focus | cut -f2; }
+# Waits up to 10 s for a widget drawn after the mark (mark, in drive_window.sh), without
+# touching the pointer: with a gamepad connected the loop draws what the presses change.
+pad_await() {
+    for _ in $(seq 100); do
+        [ -n "$(widget_box "$work/widgets.log" "$1" "${2:-}" "$drive_since")" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# From now on xdotool may only find windows: a pointer move, a click or a key fails the run.
+no_desk_input() {
+    xdotool() {
+        case "$1" in
+            search | getwindowgeometry) command xdotool "$@" ;;
+            *) fail "xdotool $1 during the controller's road" ;;
+        esac
+    }
 }
 # RB until the controller's focus is in the window (a prefix of its name).
 pad_shoulder_to() {

@@ -2,11 +2,12 @@
 # Measures the editor's idle CPU under Xvfb with the demo save loaded, first without a
 # gamepad, then in the same run with one connected and at rest (the stand-in gamepad of
 # src/diagnostics/stand_in_gamepad.h, which the loop reads as it reads a real one), with the
-# loop's wake-ups and frames over each period. The goal with a gamepad: under 1 % of a core and no
-# frame built or drawn. For scale, a process that does nothing but wake 30 times a second is measured
-# too: what the machine asks for the wake-ups alone. Reports only; nothing here fails on a
-# number. SECONDS_EACH sets the length of each period (default 10). Uses the RelWithDebInfo
-# tree in build/ and the "smoke" packages.
+# loop's wake-ups and frames over each period. The goal with a gamepad: under 0.5 % of a core
+# and no frame built or drawn. For scale, a process that does nothing but wake 15 and 30 times
+# a second is measured too: what the machine asks for the wake-ups alone, which grows when
+# other work shares the cores. Reports only; nothing here fails on a number. SECONDS_EACH sets
+# the length of each period (default 10). Uses the RelWithDebInfo tree in build/ and the
+# "smoke" packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -46,13 +47,17 @@ idle_period "editor, no gamepad"
 pad_plug
 sleep 1
 idle_period "editor, a gamepad at rest"
-perl -e "select(undef, undef, undef, 1 / 30) for 1 .. $((seconds * 30 + 30))" &
-sleeper=$!
-sleep 0.5
-cpu0=$(cpu_ns "$sleeper")
-sleep "$seconds"
-printf '%-34s %5.2f %% of a core\n' "a process that only wakes 30 x/s" \
-    "$(percent $(($(cpu_ns "$sleeper") - cpu0)))"
-wait "$sleeper"
-echo "goal with a gamepad: under 1 % of a core, no frame built or drawn"
+# What the machine asks for the wake-ups alone, at the loop's two rates: 30 a second while a
+# gamepad moves, 15 once it has been still for two seconds (all of the period above).
+for rate in 15 30; do
+    perl -e "select(undef, undef, undef, 1 / $rate) for 1 .. $((seconds * rate + rate))" &
+    sleeper=$!
+    sleep 0.5
+    cpu0=$(cpu_ns "$sleeper")
+    sleep "$seconds"
+    printf '%-34s %5.2f %% of a core\n' "a process that only wakes $rate x/s" \
+        "$(percent $(($(cpu_ns "$sleeper") - cpu0)))"
+    wait "$sleeper"
+done
+echo "goal with a gamepad: under 0.5 % of a core, no frame built or drawn"
 drive_close

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Screenshots of the real window under Xvfb on a 1280 × 800 screen (a Steam Deck's), a
-# 1366 × 768 one, and a Steam Deck's screen as Steam starts the program there (SteamDeck=1:
-# everything 1.25 times as large, the window fills the screen), into
-# build/screenshots/{size}_{what}.png ({size} is 1280x800, 1366x768 or 1280x800_deck):
+# Screenshots of the real window under Xvfb on a 1280 × 800 screen (a Steam Deck's) at the
+# text sizes 1, 1.5 and 2, a 1366 × 768 one, and a Steam Deck's screen as Steam starts the
+# program there (SteamDeck=1: everything 1.25 times as large, the window fills the screen),
+# into build/screenshots/{size}_{what}.png ({size} is 1280x800, 1280x800_x1.5, 1280x800_x2,
+# 1366x768 or 1280x800_deck):
 #   main        the demo save loaded, rows selected, an item queued, a preview shown
 #   confirm     the "Confirm" window of a whole-team overwrite: 32 change lines
 #   backups     "Manage backups" with 40 backups
 #   restore     the "Restore backup" question
-#   controller  (deck only) the controller's focus frame on STR, stepped up by 10 with RT
+# and, with a gamepad connected (the legend of the buttons along the bottom), at the Deck's
+# size and the larger text sizes:
+#   controller  the controller's focus frame on STR, stepped up by 2 with RT
+#   chooser     "Browse folder…" in the chooser inside the window
+#   menu        the Menu button's menu
 # For looking at, not checked: run it after changing a panel or window. Uses the build/ tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +23,8 @@ out=build/screenshots
 rm -rf "$out"
 mkdir -p "$out"
 
-for size in 1280x800 1366x768 1280x800_deck; do
+for size in ${SIZES:-1280x800 1366x768 1280x800_deck 1280x800_x1.5 1280x800_x2}; do
+    echo "== $size" >&2
     rm -rf "$work/saves" "$work/backups"
     mkdir -p "$work/saves"
     cp examples/saves/*.ini "$work/saves/"
@@ -31,11 +37,14 @@ for size in 1280x800 1366x768 1280x800_deck; do
         printf '%s' "$work/saves" >"$backup/source.txt"
     done
 
-    drive_display "${size%_deck}"
+    screen=${size%%_*}
+    drive_display "$screen"
     deck=""
+    scale=()
     [ "$size" = 1280x800_deck ] && deck=1
+    [[ "$size" == *_x* ]] && scale=(--ui-scale "${size##*_x}")
     SteamDeck=$deck drive_program --dir "$work/saves" --backups "$work/backups" \
-        --game "$PWD/examples/game"
+        --game "$PWD/examples/game" "${scale[@]}"
 
     click "Load"
     for row in 0 2 5; do click "$row" "##central_panel"; done
@@ -43,6 +52,10 @@ for size in 1280x800 1366x768 1280x800_deck; do
     xdotool type --delay 30 "+1000"
     click "##STR" "##edit_panel"
     xdotool type --delay 30 "+5"
+    # At a larger text size the edit panel scrolls: the wheel brings its items into view.
+    read -r x y < <(wait_widget "$drive_window" "$work/widgets.log" "##gold" "##edit_panel")
+    xdotool mousemove --window "$drive_window" "$x" "$y" click --repeat 15 --delay 30 5
+    sleep 0.5
     click "##item_choice" "##edit_panel"
     click "Healing Draught" "##Combo"
     click "Add" "##edit_panel"
@@ -50,6 +63,9 @@ for size in 1280x800 1366x768 1280x800_deck; do
     screenshot "$out/${size}_main.png"
 
     click "remove" "##edit_panel"
+    read -r x y < <(wait_widget "$drive_window" "$work/widgets.log" "Add" "##edit_panel")
+    xdotool mousemove --window "$drive_window" "$x" "$y" click --repeat 15 --delay 30 4
+    sleep 0.5
     click "whole team" "##edit_panel"
     click "Overwrite the source file (with backup)" "##change_panel"
     click "WRITE" "##change_panel"
@@ -66,13 +82,22 @@ for size in 1280x800 1366x768 1280x800_deck; do
     screenshot "$out/${size}_restore.png"
     click "Cancel" "Restore backup"
 
-    if [ -n "$deck" ]; then
+    if [ "$screen" = 1280x800 ] && [ "$size" != 1280x800 ]; then
         pad_plug
         pad_press b  # closes "Manage backups"
         pad_shoulder_to "##edit_panel"
         pad_steer "##STR" "##edit_panel"
         pad_press rt
+        pad_press rt
         screenshot "$out/${size}_controller.png"
+        pad_shoulder_to "##top_panel"
+        pad_steer "Browse folder…" "##top_panel"
+        pad_press a
+        screenshot "$out/${size}_chooser.png"
+        pad_press menu  # over the chooser
+        pad_press down
+        screenshot "$out/${size}_menu.png"
+        pad_press b
     fi
     drive_close
 done

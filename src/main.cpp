@@ -20,6 +20,7 @@
 #include "desktop/system_environment.h"
 #include "diagnostics/diagnostics.h"
 #include "os/stop.h"
+#include "ui/text_size.h"
 #include "window/event_loop.h"
 #include "window/open_window.h"
 #include "window/session_end.h"
@@ -95,6 +96,7 @@ int main(int argc, char** argv) {
     }
     qm::WindowLoop loop;
     set_up_diagnostics(loop, diagnostics);
+    qm::ui::set_text_size(options.ui_scale);
     if (const qm::Status opened =
             qm::open_window(loop, *icon, options.ui_scale, diagnostics.widget_dump);
         !opened) {

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "app/backups.h"
+#include "app/chooser.h"
 #include "app/confirmations.h"
 #include "app/items.h"
 #include "app/load.h"
@@ -27,8 +28,8 @@ bool is_one_of(const FrameAction& action) {
 // and would show or write although its row had gone.
 bool acts_beside_work(const FrameAction& action) {
     return is_one_of<std::monostate, action::ManageBackups, action::LessGrindPreset,
-                     action::TankPreset, action::ClearForm, action::AddItem, action::AnswerNo>(
-        action);
+                     action::TankPreset, action::ClearForm, action::AddItem, action::AnswerNo,
+                     action::ChooserClose>(action);
 }
 
 }  // namespace
@@ -84,6 +85,12 @@ void perform_frame_action(AppState& state, const FrameAction& action) {
                 open_backup_folder(state);
             } else if constexpr (std::is_same_v<A, action::OpenDroppedFiles>) {
                 open_first_save(state, chosen.paths);
+            } else if constexpr (std::is_same_v<A, action::ChooserGo>) {
+                chooser_go(state, chosen.folder);
+            } else if constexpr (std::is_same_v<A, action::ChooserChoose>) {
+                chooser_choose(state, chosen.chosen);
+            } else if constexpr (std::is_same_v<A, action::ChooserClose>) {
+                close_chooser(state);
             } else if constexpr (std::is_same_v<A, action::LoadAgain>) {
                 load_again(state);
             } else {

@@ -36,6 +36,14 @@ struct OpenBackupFolder {};  // the backup manager's "Open folder"
 struct OpenDroppedFiles {    // files dropped onto the window
     std::vector<std::filesystem::path> paths;
 };
+// The in-window chooser (app/chooser.h): show another folder, take the choice, close it.
+struct ChooserGo {
+    std::filesystem::path folder;
+};
+struct ChooserChoose {
+    std::filesystem::path chosen;
+};
+struct ChooserClose {};
 struct LoadAgain {};  // the loaded save changed on disk: read it again
 }  // namespace action
 
@@ -45,7 +53,8 @@ using FrameAction =
                  action::TankPreset, action::ClearForm, action::ChooseGameFolder, action::AddItem,
                  action::RemoveItem, action::PreviewChanges, action::Write, action::FolderEntered,
                  action::AnswerYes, action::AnswerNo, action::RestoreSelected,
-                 action::OpenBackupFolder, action::OpenDroppedFiles, action::LoadAgain>;
+                 action::OpenBackupFolder, action::OpenDroppedFiles, action::ChooserGo,
+                 action::ChooserChoose, action::ChooserClose, action::LoadAgain>;
 
 // The fields a running job relies on, edited in place rather than through an action: the
 // folder and the chosen save name its source; WRITE reads the write mode and the new file's

@@ -45,17 +45,17 @@ void perform_remove_item(AppState& state, std::size_t position) {
 }
 
 void choose_game_folder(AppState& state) {
-    // Without a picker the Folder field is no help: it names the save folder.
-    const auto folder =
-        pick_path(state, PickerKind::folder, state.game_dir.value_or(std::filesystem::path()),
-                  "Start Quillmere with --game FOLDER instead, FOLDER being the game's install "
-                  "folder, the one that holds Items.csv.");
-    if (!folder) return;
-    state.game_dir = *folder;
-    state.item_catalogue = load_item_catalogue(*folder);
+    const auto folder = pick_path(state, PickerKind::folder, ChooserPurpose::game_folder,
+                                  state.game_dir.value_or(std::filesystem::path()));
+    if (folder) use_game_folder(state, *folder);
+}
+
+void use_game_folder(AppState& state, const std::filesystem::path& folder) {
+    state.game_dir = folder;
+    state.item_catalogue = load_item_catalogue(folder);
     if (state.item_catalogue.empty()) {
         show_message(state, "Game folder",
-                     "No usable item table in " + path_text(*folder / "Items.csv") +
+                     "No usable item table in " + path_text(folder / "Items.csv") +
                          ".\nChoose the game's install folder, the one that holds Items.csv.");
     }
 }

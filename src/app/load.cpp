@@ -6,6 +6,7 @@
 
 #include "app/actions.h"
 #include "app/advice.h"
+#include "app/chooser.h"
 #include "app/save_lists.h"
 #include "app/work.h"
 #include "core/change_set.h"
@@ -19,8 +20,6 @@
 namespace qm {
 namespace {
 
-constexpr const char* picker_title = "File picker";
-constexpr const char* type_the_folder = "Type the folder into the Folder field instead.";
 constexpr const char* not_opened_title = "Not opened";
 
 // "#{index}: {message}", appended piece by piece: GCC 12 at -O3 warns falsely of overlapping
@@ -36,29 +35,27 @@ std::string failure_text(const RosterFailure& failure) {
 }  // namespace
 
 std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
-                                               const std::filesystem::path& start,
-                                               std::string_view instead) {
-    PickerAnswer answer;
-    if (state.env.pick) answer = state.env.pick(kind, start);
-    if (!state.env.pick || answer.unavailable) {
-        show_message(state, picker_title,
-                     "No file picker is available here. " + std::string(instead));
-        return std::nullopt;
+                                               ChooserPurpose purpose,
+                                               const std::filesystem::path& start) {
+    if (!pickers_in_window(state)) {
+        PickerAnswer answer = state.env.pick(kind, start);
+        if (!answer.unavailable) return answer.path;
     }
-    return answer.path;
+    open_chooser(state, purpose, start);
+    return std::nullopt;
 }
 
 void browse_folder(AppState& state) {
-    const auto folder =
-        pick_path(state, PickerKind::folder, save_folder(state.folder_text), type_the_folder);
+    const auto folder = pick_path(state, PickerKind::folder, ChooserPurpose::save_folder,
+                                  save_folder(state.folder_text));
     if (!folder) return;
     state.folder_text = path_text(absolute_path(*folder));
     refresh_save_lists(state);
 }
 
 void open_other_file(AppState& state) {
-    const auto file =
-        pick_path(state, PickerKind::save_file, save_folder(state.folder_text), type_the_folder);
+    const auto file = pick_path(state, PickerKind::save_file, ChooserPurpose::save_file,
+                                save_folder(state.folder_text));
     if (file) open_save_path(state, *file);
 }
 

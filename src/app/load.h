@@ -14,11 +14,12 @@
 
 namespace qm {
 
-// Asks the environment's picker, starting in `start`; nothing when cancelled or when no
-// picker could be shown (then the message window says so and what to do `instead`).
+// Asks the environment's native picker, starting in `start`; nothing when cancelled. When the
+// pickers open inside the window (app/chooser.h), or no native picker can be shown, opens the
+// chooser for `purpose` instead and returns nothing: its choice comes later.
 std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
-                                               const std::filesystem::path& start,
-                                               std::string_view instead);
+                                               ChooserPurpose purpose,
+                                               const std::filesystem::path& start);
 
 // The source named by the Folder field and the save list, and the loaded document: what a
 // job needs to read the source afresh without the state.

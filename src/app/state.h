@@ -13,9 +13,11 @@
 
 #include "app/backup_rows.h"
 #include "app/backup_summary.h"
+#include "app/chooser.h"
 #include "app/loaded_file_watch.h"
 #include "app/work.h"
 #include "core/change_set.h"
+#include "core/folder_entries.h"
 #include "core/item_catalogue.h"
 #include "core/restore_compare.h"
 #include "core/save_document.h"
@@ -81,6 +83,15 @@ struct Environment {
     // Shows the on-screen keyboard of what started the program (Steam's); empty where none is
     // known, as outside Steam, where a text field activated from a controller asks for none.
     std::function<void()> show_keyboard;
+    // Lists a folder for the in-window chooser (app/chooser.h); called off the window's thread.
+    using ListFolder =
+        std::function<Result<std::vector<FolderEntry>>(const std::filesystem::path&)>;
+    ListFolder list_folder;
+    // The folders the chooser offers at once; called off the window's thread.
+    std::function<std::vector<Place>()> places;
+    // The pickers open inside the window: Steam started the program (in Game Mode a native
+    // dialog can neither be worked with the controller nor fit the screen).
+    bool in_window_pickers = false;
 };
 
 struct AppState {
@@ -122,6 +133,9 @@ struct AppState {
     BackupSummary backup_summary;  // what restoring the selected backup would change
     std::optional<PendingConfirm> pending_confirm;
     std::optional<Popup> popup;
+    std::optional<Chooser> chooser;  // the in-window chooser, while it is open
+    // A controller is in use (the frame keeps this): the pickers open inside the window.
+    bool controller_in_use = false;
 
     float edit_panel_width = 300.0f;  // points; the user drags the panel's left edge
     Environment env;

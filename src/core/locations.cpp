@@ -146,8 +146,9 @@ std::vector<std::filesystem::path> steam_libraries(const std::filesystem::path& 
     });
 }
 
-std::optional<std::filesystem::path> proton_save_folder(
+std::vector<std::filesystem::path> proton_save_folders(
     const std::vector<std::filesystem::path>& libraries) {
+    std::vector<std::filesystem::path> folders;
     for (const std::filesystem::path& library : libraries) {
         const std::filesystem::path compatdata = library / "steamapps" / "compatdata";
         Result<std::vector<std::filesystem::path>> entries = os::list_directory(compatdata);
@@ -163,14 +164,20 @@ std::optional<std::filesystem::path> proton_save_folder(
         }
         std::sort(apps.begin(), apps.end());
         for (const auto& app : apps) {
-            const std::filesystem::path folder = compatdata / app.second / "pfx" / "drive_c" /
-                                                 "users" / "steamuser" / "AppData" / "Local" /
-                                                 "Dark_Deity";
+            std::filesystem::path folder = compatdata / app.second / "pfx" / "drive_c" / "users" /
+                                           "steamuser" / "AppData" / "Local" / "Dark_Deity";
             const Result<os::FileInfo> info = os::metadata(folder);
-            if (info && info->is_directory) return folder;
+            if (info && info->is_directory) folders.push_back(std::move(folder));
         }
     }
-    return std::nullopt;
+    return folders;
+}
+
+std::optional<std::filesystem::path> proton_save_folder(
+    const std::vector<std::filesystem::path>& libraries) {
+    std::vector<std::filesystem::path> folders = proton_save_folders(libraries);
+    if (folders.empty()) return std::nullopt;
+    return std::move(folders.front());
 }
 
 #endif
@@ -194,6 +201,21 @@ std::string save_folder_search_places() {
     return "steamapps/compatdata/\u2026/Dark_Deity inside the Steam libraries of ~/.steam/steam, "
            "~/.local/share/Steam and ~/.var/app/com.valvesoftware.Steam (Flatpak)";
 #endif
+}
+
+std::vector<std::filesystem::path> found_save_folders() {
+    std::vector<std::filesystem::path> folders;
+    if (std::optional<std::filesystem::path> local = os::environment_path("LOCALAPPDATA")) {
+        const std::filesystem::path folder = *local / "Dark_Deity";
+        const Result<os::FileInfo> info = os::metadata(folder);
+        if (info && info->is_directory) folders.push_back(folder);
+    }
+#ifndef _WIN32
+    for (std::filesystem::path& folder : proton_save_folders(linux_steam_libraries())) {
+        folders.push_back(std::move(folder));
+    }
+#endif
+    return folders;
 }
 
 std::optional<std::filesystem::path> find_game_folder() {

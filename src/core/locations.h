@@ -53,6 +53,12 @@ std::vector<std::filesystem::path> steam_libraries(const std::filesystem::path& 
 // compatdata/<app id>/pfx/.../AppData/Local/Dark_Deity: first library, lowest app id.
 std::optional<std::filesystem::path> proton_save_folder(
     const std::vector<std::filesystem::path>& libraries);
+// Every such folder that exists: library by library, each by app id.
+std::vector<std::filesystem::path> proton_save_folders(
+    const std::vector<std::filesystem::path>& libraries);
 #endif
+// The game's save folders found on this system, each an existing folder: LOCALAPPDATA's
+// Dark_Deity, then on Linux every Proton prefix's.
+std::vector<std::filesystem::path> found_save_folders();
 
 }  // namespace qm

@@ -16,7 +16,7 @@ struct Renderer {
     void (*new_frame)() = nullptr;
     void (*render)(ImDrawData* data) = nullptr;
     void (*shutdown)() = nullptr;
-    void (*reload_fonts)() = nullptr;  // uploads the font atlas again after it grew
+    void (*reload_fonts)() = nullptr;  // uploads the font atlas again after it grew or was built anew
     std::string notice;                // why OpenGL 2.1 draws; empty when OpenGL 3 does
 };
 

@@ -4,7 +4,8 @@
 
 namespace qm {
 
-// `started_by_steam`: Steam started the program, so Steam's on-screen keyboard can be asked for.
+// `started_by_steam`: Steam started the program, so Steam's on-screen keyboard can be asked for
+// and the pickers open inside the window.
 Environment system_environment(bool started_by_steam);
 
 }  // namespace qm

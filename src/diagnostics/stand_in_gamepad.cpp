@@ -18,6 +18,7 @@ void hold(GLFWgamepadstate& pad, std::string_view name) {
                                          {"y", GLFW_GAMEPAD_BUTTON_Y},
                                          {"lb", GLFW_GAMEPAD_BUTTON_LEFT_BUMPER},
                                          {"rb", GLFW_GAMEPAD_BUTTON_RIGHT_BUMPER},
+                                         {"menu", GLFW_GAMEPAD_BUTTON_START},
                                          {"up", GLFW_GAMEPAD_BUTTON_DPAD_UP},
                                          {"down", GLFW_GAMEPAD_BUTTON_DPAD_DOWN},
                                          {"left", GLFW_GAMEPAD_BUTTON_DPAD_LEFT},
@@ -72,7 +73,11 @@ bool read_stand_in_gamepad(StandInGamepad& pad, GLFWgamepadstate& state) {
         const std::string names{std::istreambuf_iterator<char>(in),
                                 std::istreambuf_iterator<char>()};
         pad.controls = held_controls(names);
+        pad.tap = names.starts_with("tap ");
         pad.seen = time;
+    } else if (pad.tap) {
+        pad.controls = held_controls("");  // a tap lasts one reading
+        pad.tap = false;
     }
     state = pad.controls;
     return true;

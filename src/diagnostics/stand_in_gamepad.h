@@ -3,12 +3,13 @@
 // window can be measured and driven by a controller where there is none (Xvfb). While the file
 // exists a gamepad is connected, holding down the controls the file lists, separated by white
 // space:
-//   a b x y lb rb lt rt up down left right stick-up stick-down stick-left stick-right
-// (up, down, left and right are the D-pad); an empty file is a gamepad at rest. The loop reads
+//   a b x y lb rb lt rt menu up down left right stick-up stick-down stick-left stick-right
+// (menu is the Menu or Start button; up, down, left and right are the D-pad); an empty file is a gamepad at rest. The loop reads
 // it as it reads a real gamepad, as GLFW's gamepad state: at every wake-up, about 30 times a
 // second while connected; like a real one plugged in, the file's appearing is seen at the next
 // event. The file is read again when its time changes: replace it by a new file (write, then
-// rename) for each change.
+// rename) for each change. A file that starts with "tap " holds its controls for one reading
+// only, however busy the machine, as a quick press does.
 #include <GLFW/glfw3.h>
 
 #include <filesystem>
@@ -24,6 +25,7 @@ struct StandInGamepad {
     std::optional<std::filesystem::path> file;            // nothing: the switch is off
     std::optional<std::filesystem::file_time_type> seen;  // the file's time when last read
     GLFWgamepadstate controls = held_controls("");
+    bool tap = false;  // the controls read last are let go at the next reading
 };
 
 // As glfwGetGamepadState: false while no file stands in; otherwise the controls it holds.

@@ -16,7 +16,9 @@
 #include "core/paths.h"
 #include "ui/action_controls.h"
 #include "ui/controller.h"
+#include "ui/drag_scroll.h"
 #include "ui/exact_text_widgets.h"
+#include "ui/legend.h"
 #include "ui/metrics.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -46,13 +48,13 @@ float window_height(const std::string& folder_line, std::size_t rows, float widt
 // opens; the user may still resize it, and the list gives way to the buttons.
 void place_window(const std::string& folder_line, std::size_t rows) {
     static std::size_t rows_sized_for = 0;
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    const ui::FreeArea area = ui::free_area();
     const ImGuiWindow* existing = ImGui::FindWindowByName("Manage backups");
     const bool appearing = existing == nullptr || !existing->WasActive;
     const float width = appearing ? pt(default_width) : existing->Size.x;
-    const float most = viewport->WorkSize.y * 0.8f;
+    const float most = area.size.y * 0.8f;
     ImGui::SetNextWindowSizeConstraints(
-        ImVec2(std::min(pt(min_width), viewport->WorkSize.x),
+        ImVec2(std::min(pt(min_width), area.size.x),
                std::min(window_height(folder_line, min_rows_shown, width), most)),
         ImVec2(FLT_MAX, FLT_MAX));
     if (appearing || rows != rows_sized_for) {
@@ -61,7 +63,7 @@ void place_window(const std::string& folder_line, std::size_t rows) {
         rows_sized_for = rows;
     }
     if (appearing) {
-        ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+        ImGui::SetNextWindowPos(area.centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     }
 }
 
@@ -86,6 +88,7 @@ void backup_list(AppState& state, const std::vector<std::filesystem::path>& back
                 ImGui::PopID();
             }
         }
+        ui::drag_to_scroll();
     }
     ImGui::EndChild();
 }

@@ -12,6 +12,7 @@
 #include "app/preview.h"
 #include "ui/action_controls.h"
 #include "ui/keys.h"
+#include "ui/legend.h"
 #include "ui/line_box.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -73,13 +74,13 @@ void show_confirm_window(const AppState& state, FrameAction& action) {
     const PendingConfirm& pending = *state.pending_confirm;
     const char* title =
         std::holds_alternative<PendingWrite>(pending) ? "Confirm" : "Restore backup";
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    const ui::FreeArea area = ui::free_area();
+    ImGui::SetNextWindowPos(area.centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     if (ImGui::Begin(title, nullptr, fixed_window)) {
         // A question comes before the backup manager it may have come from.
         ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
         // However many lines, the window stays inside the main window with its buttons in view.
-        const float max_width = viewport->WorkSize.x * 0.85f;
+        const float max_width = area.size.x * 0.85f;
         ImGui::PushTextWrapPos(max_width);
         if (const auto* write = std::get_if<PendingWrite>(&pending)) {
             ui::text(write->message);
@@ -87,7 +88,7 @@ void show_confirm_window(const AppState& state, FrameAction& action) {
             // As wide as the question at least, so its scrollbar sits at the window's edge.
             const float question = ImGui::GetItemRectSize().x;
             ui::bounded_text("##change_lines", join_lines(write->change_lines),
-                             {question, max_width, viewport->WorkSize.y * 0.55f}, false);
+                             {question, max_width, area.size.y * 0.55f}, false);
             answer_buttons(state, "Continue", "Cancel", action);
         } else {
             restore_question_content(std::get<PendingRestore>(pending), max_width);

@@ -6,30 +6,46 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
-#include <string>
 #include <utility>
 
+#include "ui/focus_moves.h"
 #include "ui/gamepad_mapping.h"
 #include "ui/metrics.h"
 
 namespace qm::ui {
 namespace {
 
+// LT and RT held this long step by 10 instead of 1.
+constexpr float fast_step_after_seconds = 1.0f;
+
 // The controller as the player holds it, and what this frame does with it.
 struct Pad {
-    NavInputArray now{};
+    std::array<float, ImGuiNavInput_COUNT> now{};
     std::array<float, ImGuiNavInput_COUNT> down_seconds{};  // -1 while up
+    bool menu_down = false;
+    float menu_seconds = -1.0f;
+    bool connected = false;
+    bool plugged = false;  // connected since the last frame
+    bool in_use = false;   // the last press came from the controller
     bool cancel_window = false;
+    bool list_back = false;
     bool preview = false;
     bool toggle = false;
     bool activate = false;
-    bool keyboard = false;  // a text field was activated by A
+    bool menu = false;
+    bool keyboard = false;     // a text field was activated by A
+    bool start_focus = false;  // nothing has the focus: the start control takes it
     int panel_step = 0;
     int number_step = 0;
-    ImGuiID number_field = 0;                // the focused number field of the last frame
-    std::vector<ImGuiWindow*> entries;       // offered in this frame
-    std::vector<ImGuiWindow*> last_entries;  // offered in the last one
+    ImGuiID number_field = 0;                   // the focused number field of the last frame
+    std::vector<ImGuiWindow*> entries;          // offered in this frame
+    std::vector<ImGuiWindow*> last_entries;     // offered in the last one
+    std::vector<ImGuiWindow*> back_lists;       // lists whose B is "back", this frame
+    std::vector<ImGuiWindow*> last_back_lists;  // and the last
+    FocusKind kind = FocusKind::none;           // of the focused control, this frame
+    FocusKind last_kind = FocusKind::none;
+    bool holding = false;    // a window that keeps the focus is open
+    ImGuiID last_front = 0;  // the last window of the ring with the focus
 };
 
 Pad& pad() {
@@ -60,22 +76,42 @@ int presses(ImGuiNavInput input) {
                                             io.KeyRepeatRate);
 }
 
+// The steps a held trigger makes in this frame: 1 each, 10 once held a while.
+int trigger_steps(ImGuiNavInput input) {
+    const int count = presses(input);
+    return pad().down_seconds[input] >= fast_step_after_seconds ? count * 10 : count;
+}
+
+float held_for(float seconds, bool down, float delta) {
+    return down ? (seconds < 0.0f ? 0.0f : seconds + delta) : -1.0f;
+}
+
 void read_controls(const ImGuiIO& io) {
     Pad& p = pad();
     std::copy(std::begin(io.NavInputs), std::end(io.NavInputs), p.now.begin());
     for (std::size_t i = 0; i < p.now.size(); ++i) {
-        float& held = p.down_seconds[i];
-        if (p.now[i] <= 0.0f) {
-            held = -1.0f;
-        } else {
-            held = held < 0.0f ? 0.0f : held + io.DeltaTime;
-        }
+        p.down_seconds[i] = held_for(p.down_seconds[i], p.now[i] > 0.0f, io.DeltaTime);
     }
+    p.menu_seconds = held_for(p.menu_seconds, p.menu_down, io.DeltaTime);
 }
 
 bool any_pressed() {
     for (int i = 0; i < ImGuiNavInput_COUNT; ++i) {
         if (pressed(static_cast<ImGuiNavInput>(i))) return true;
+    }
+    return pad().menu_seconds == 0.0f;
+}
+
+// The mouse or the keyboard was used in this frame.
+bool desk_input(const ImGuiIO& io) {
+    for (const bool clicked : io.MouseClicked) {
+        if (clicked) return true;
+    }
+    if (io.MouseWheel != 0.0f || io.MouseWheelH != 0.0f || io.InputQueueCharacters.Size > 0) {
+        return true;
+    }
+    for (const float held : io.KeysDownDuration) {
+        if (held == 0.0f) return true;
     }
     return false;
 }
@@ -89,37 +125,40 @@ int front_stop(const FocusRing& ring) {
     for (std::size_t i = 0; i < ring.windows.size(); ++i) {
         if (ImGui::FindWindowByName(ring.windows[i]) == front) return static_cast<int>(i);
     }
+    for (std::size_t i = 0; i < ring.holding.size(); ++i) {
+        if (ImGui::FindWindowByName(ring.holding[i]) == front) {
+            return static_cast<int>(ring.windows.size() + i);
+        }
+    }
     return -1;
+}
+
+bool in_back_list() {
+    const ImGuiContext& g = *GImGui;
+    const std::vector<ImGuiWindow*>& lists = pad().last_back_lists;
+    return g.NavWindow && std::find(lists.begin(), lists.end(), g.NavWindow) != lists.end();
 }
 
 // What ImGui navigates by: the D-pad and the stick move, A activates and starts typing in a
 // text field, B cancels. What the program answers itself is taken out.
-void rewrite_nav_inputs(ImGuiIO& io, bool on_number_field) {
+void rewrite_nav_inputs(ImGuiIO& io) {
     const Pad& p = pad();
     float* in = io.NavInputs;
     in[ImGuiNavInput_Input] = p.now[ImGuiNavInput_Activate];
-    if (p.cancel_window) in[ImGuiNavInput_Cancel] = 0.0f;
-    const float left = on_number_field ? 0.0f : p.now[ImGuiNavInput_DpadLeft];
-    const float right = on_number_field ? 0.0f : p.now[ImGuiNavInput_DpadRight];
-    in[ImGuiNavInput_DpadLeft] = std::max(left, p.now[ImGuiNavInput_LStickLeft]);
-    in[ImGuiNavInput_DpadRight] = std::max(right, p.now[ImGuiNavInput_LStickRight]);
-    in[ImGuiNavInput_DpadUp] = std::max(p.now[ImGuiNavInput_DpadUp], p.now[ImGuiNavInput_LStickUp]);
-    in[ImGuiNavInput_DpadDown] =
-        std::max(p.now[ImGuiNavInput_DpadDown], p.now[ImGuiNavInput_LStickDown]);
+    if (p.cancel_window || p.list_back) in[ImGuiNavInput_Cancel] = 0.0f;
+    const auto either = [&p](ImGuiNavInput dpad, ImGuiNavInput stick) {
+        return std::max(p.now[dpad], p.now[stick]);
+    };
+    in[ImGuiNavInput_DpadLeft] = either(ImGuiNavInput_DpadLeft, ImGuiNavInput_LStickLeft);
+    in[ImGuiNavInput_DpadRight] = either(ImGuiNavInput_DpadRight, ImGuiNavInput_LStickRight);
+    in[ImGuiNavInput_DpadUp] = either(ImGuiNavInput_DpadUp, ImGuiNavInput_LStickUp);
+    in[ImGuiNavInput_DpadDown] = either(ImGuiNavInput_DpadDown, ImGuiNavInput_LStickDown);
     for (const ImGuiNavInput own :
          {ImGuiNavInput_Menu, ImGuiNavInput_LStickLeft, ImGuiNavInput_LStickRight,
           ImGuiNavInput_LStickUp, ImGuiNavInput_LStickDown, ImGuiNavInput_FocusPrev,
           ImGuiNavInput_FocusNext, ImGuiNavInput_TweakSlow, ImGuiNavInput_TweakFast}) {
         in[own] = 0.0f;
     }
-}
-
-// Shows where the focus is, so that the press acts on it at once: ImGui activates only a
-// focus it shows.
-void show_focus() {
-    ImGuiContext& g = *GImGui;
-    g.NavDisableHighlight = false;
-    g.NavDisableMouseHover = true;
 }
 
 bool last_item_enabled() {
@@ -131,41 +170,24 @@ bool last_item_focused() {
     return g.NavId != 0 && g.LastItemData.ID == g.NavId;
 }
 
-// A window drawn in the last frame (this one has only begun).
-ImGuiWindow* open_window(const char* name) {
-    ImGuiWindow* window = ImGui::FindWindowByName(name);
-    return window && window->WasActive ? window : nullptr;
-}
-
-// Where the focus enters `window`: a child window it offered in the last frame, or itself.
-ImGuiWindow* entry_of(ImGuiWindow* window) {
-    for (ImGuiWindow* entry : pad().last_entries) {
-        if (entry->RootWindow == window && entry->WasActive) return entry;
-    }
-    return window;
-}
-
-// Gives `window` the focus where it last had it, or on its first control.
-void focus_window(ImGuiWindow* window) {
-    ImGuiContext& g = *GImGui;
-    ImGui::FocusWindow(window);
-    if (g.NavId == 0) ImGui::NavInitWindow(window, true);
-    show_focus();
-}
-
-void move_between_windows(const FocusRing& ring, int step) {
-    std::vector<ImGuiWindow*> open;
-    for (const char* name : ring.windows) {
-        if (ImGuiWindow* window = open_window(name)) open.push_back(window);
-    }
-    if (open.empty()) return;
+// Sorts out the presses of this frame; `free`: no text field is typed in, no drop-down is open.
+void sort_presses(const FocusRing& ring, bool free) {
     const ImGuiContext& g = *GImGui;
-    const ImGuiWindow* front = g.NavWindow ? g.NavWindow->RootWindow : nullptr;
-    const auto at = std::find(open.begin(), open.end(), front);
-    const int count = static_cast<int>(open.size());
-    // From outside the ring, RB goes to the first window and LB to the last.
-    const int from = at == open.end() ? (step > 0 ? -1 : 0) : static_cast<int>(at - open.begin());
-    focus_window(entry_of(open[static_cast<std::size_t>(((from + step) % count + count) % count)]));
+    Pad& p = pad();
+    const int front = front_stop(ring);
+    const bool in_panel = front >= 0 && static_cast<std::size_t>(front) < ring.panel_count;
+    const bool in_list = g.NavWindow && g.NavWindow != g.NavWindow->RootWindow;
+    p.list_back = free && in_list && in_back_list() && pressed(ImGuiNavInput_Cancel);
+    // In any other list inside a window, B is ImGui's: back to the window's buttons.
+    p.cancel_window = free && front >= 0 && !in_panel && !in_list && pressed(ImGuiNavInput_Cancel);
+    p.preview = free && in_panel && !p.holding && pressed(ImGuiNavInput_Input);
+    p.toggle = free && pressed(ImGuiNavInput_Menu);
+    p.activate = pressed(ImGuiNavInput_Activate);
+    p.menu = g.ActiveId == 0 && p.menu_seconds == 0.0f;
+    if (free && !p.holding) {
+        p.panel_step =
+            int{pressed(ImGuiNavInput_FocusNext)} - int{pressed(ImGuiNavInput_FocusPrev)};
+    }
 }
 
 }  // namespace
@@ -173,7 +195,7 @@ void move_between_windows(const FocusRing& ring, int step) {
 // A frame around the focused control, thicker than ImGui's own and in a colour nothing
 // else uses, so it is seen at arm's length.
 void draw_focus_frame() {
-    if (!navigating_by_gamepad()) return;
+    if (!navigating_by_gamepad() || carrying_move()) return;
     const ImGuiContext& g = *GImGui;
     ImGuiWindow* window = g.NavWindow;
     if (!window || !window->Active || g.NavId == 0 || !g.NavIdIsAlive || g.NavDisableHighlight ||
@@ -195,6 +217,9 @@ void draw_focus_frame() {
 
 void set_gamepad_connected(bool connected) {
     ImGuiIO& io = ImGui::GetIO();
+    Pad& p = pad();
+    if (connected != p.connected) p.in_use = p.plugged = connected;  // plugged in, or pulled out
+    p.connected = connected;
     if (connected) {
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
         io.BackendFlags |= ImGuiBackendFlags_HasGamepad;
@@ -208,49 +233,98 @@ bool gamepad_connected() {
     return navigating_by_gamepad();
 }
 
+void set_menu_button(bool down) {
+    pad().menu_down = down;
+}
+
+bool controller_in_use() {
+    return navigating_by_gamepad() && pad().in_use;
+}
+
 void begin_controller_frame(const FocusRing& ring) {
     ImGuiIO& io = ImGui::GetIO();
     ImGuiContext& g = *GImGui;
     Pad& p = pad();
     const ImGuiID number_field = std::exchange(p.number_field, 0);
     p.last_entries = std::exchange(p.entries, {});
-    p.cancel_window = p.preview = p.toggle = p.activate = false;
+    p.last_back_lists = std::exchange(p.back_lists, {});
+    p.last_kind = std::exchange(p.kind, FocusKind::none);
+    p.cancel_window = p.list_back = p.preview = p.toggle = p.activate = p.menu = false;
+    p.start_focus = false;
     p.panel_step = p.number_step = 0;
     if (!navigating_by_gamepad()) {
         p.now.fill(0.0f);
         p.down_seconds.fill(-1.0f);
+        p.menu_seconds = -1.0f;
         return;
     }
     read_controls(io);
+    if (any_pressed()) {
+        p.in_use = true;
+    } else if (desk_input(io)) {
+        p.in_use = false;
+    }
+    p.holding = holding_window(ring, true) != nullptr;
+    carry_move_over_edges(ring, p.last_entries);
 
     // A control that is active (a text field being typed in) or an open drop-down keeps the
     // controller to itself.
     const bool free = g.ActiveId == 0 && g.OpenPopupStack.Size == 0;
-    const int front = front_stop(ring);
-    const bool in_panel = front >= 0 && static_cast<std::size_t>(front) < ring.panel_count;
-    // In a list inside the window, B is ImGui's: back to the window's buttons.
-    const bool above_panels = front >= 0 && !in_panel && g.NavWindow == g.NavWindow->RootWindow;
-    p.cancel_window = free && above_panels && pressed(ImGuiNavInput_Cancel);
-    p.preview = free && in_panel && pressed(ImGuiNavInput_Input);
-    p.toggle = free && pressed(ImGuiNavInput_Menu);
-    p.activate = pressed(ImGuiNavInput_Activate);
-    if (free) {
-        p.panel_step =
-            int{pressed(ImGuiNavInput_FocusNext)} - int{pressed(ImGuiNavInput_FocusPrev)};
-    }
+    sort_presses(ring, free);
     const bool on_number_field = free && number_field != 0 && number_field == g.NavId;
     if (on_number_field) {
-        p.number_step = presses(ImGuiNavInput_DpadRight) - presses(ImGuiNavInput_DpadLeft) +
-                        10 * (presses(ImGuiNavInput_TweakFast) - presses(ImGuiNavInput_TweakSlow));
+        p.number_step =
+            trigger_steps(ImGuiNavInput_TweakFast) - trigger_steps(ImGuiNavInput_TweakSlow);
     }
-    rewrite_nav_inputs(io, on_number_field);
-    if (g.NavId != 0 && any_pressed()) show_focus();
+    // Nothing has the focus, or the gamepad was just plugged in, and no move on its way gives
+    // it any (ImGui's own first control of a window that has just appeared does not count).
+    const bool moving = g.NavMoveForwardToNextFrame || g.NavMoveSubmitted ||
+                        (g.NavInitRequestFromMove && (g.NavInitRequest || g.NavInitResultId != 0));
+    const bool unfocused =
+        g.NavWindow == nullptr || g.NavId == 0 || std::exchange(p.plugged, false);
+    p.start_focus =
+        !p.holding && unfocused && g.ActiveId == 0 && g.OpenPopupStack.Size == 0 && !moving;
+    rewrite_nav_inputs(io);
+    if (any_pressed()) show_focus();
+    const int front = front_stop(ring);
+    if (front >= 0 && static_cast<std::size_t>(front) < ring.windows.size()) {
+        p.last_front = g.NavWindow->RootWindow->ID;
+    }
 }
 
 void controller_frame_started(const FocusRing& ring) {
-    if (navigating_by_gamepad() && pad().panel_step != 0) {
-        move_between_windows(ring, pad().panel_step);
+    if (!navigating_by_gamepad()) return;
+    Pad& p = pad();
+    // A window that keeps the focus takes it back at the controller's next press.
+    if (ImGuiWindow* holder = holding_window(ring, false)) {
+        const ImGuiContext& g = *GImGui;
+        const bool elsewhere = !g.NavWindow || g.NavWindow->RootWindow != holder;
+        if (elsewhere && any_pressed() && g.OpenPopupStack.Size == 0) {
+            focus_window(entry_of(holder, p.last_entries));
+        }
+        return;
     }
+    const ImGuiContext& g = *GImGui;
+    // The focus fell outside the ring (a window closed and ImGui gave it to none of ours): the
+    // controller's next press finds it where it was last.
+    if (front_stop(ring) < 0 && g.OpenPopupStack.Size == 0 && any_pressed()) {
+        ImGuiWindow* back = ImGui::FindWindowByID(p.last_front);
+        if (back && back->WasActive) focus_window(entry_of(back, p.last_entries));
+    }
+    if (p.panel_step != 0) move_between_windows(ring, p.panel_step, p.last_entries);
+}
+
+void note_focus_kind(FocusKind kind) {
+    if (last_item_focused()) pad().kind = kind;
+}
+
+FocusKind focused_kind() {
+    return pad().last_kind;
+}
+
+bool typing() {
+    const ImGuiContext& g = *GImGui;
+    return g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
 }
 
 bool pad_toggle_pressed() {
@@ -283,12 +357,49 @@ void offer_focus_entry() {
     }
 }
 
+bool pad_list_back_pressed() {
+    ImGuiWindow* list = ImGui::GetCurrentWindow();
+    pad().back_lists.push_back(list);
+    return pad().list_back && GImGui->NavWindow == list;
+}
+
 bool take_keyboard_request() {
     return std::exchange(pad().keyboard, false);
 }
 
 bool pad_cancel_pressed() {
     return pad().cancel_window && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows);
+}
+
+bool pad_menu_pressed() {
+    return navigating_by_gamepad() && pad().menu;
+}
+
+void focus_here() {
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (!navigating_by_gamepad() || !g.NavWindow || g.NavWindow->RootWindow != window->RootWindow) {
+        return;
+    }
+    ImGui::FocusWindow(window);
+    ImGui::SetFocusID(g.LastItemData.ID, window);
+    g.NavInitRequest = false;
+    g.NavInitResultId = 0;
+    g.NavIdIsAlive = true;
+    show_focus();
+    if (!ImGui::IsItemVisible()) ImGui::ScrollToRectEx(window, g.LastItemData.Rect);
+}
+
+void offer_start_focus() {
+    Pad& p = pad();
+    if (!navigating_by_gamepad() || !p.start_focus) return;
+    p.start_focus = false;
+    ImGuiContext& g = *GImGui;
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    ImGui::FocusWindow(window);
+    ImGui::SetFocusID(g.LastItemData.ID, window);
+    g.NavIdIsAlive = true;
+    g.NavDisableHighlight = false;  // its frame shows; the mouse may still point elsewhere
 }
 
 }  // namespace qm::ui

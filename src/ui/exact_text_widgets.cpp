@@ -5,6 +5,8 @@
 
 #include "diagnostics/item_probe.h"
 #include "ui/glyph_use.h"
+#include "ui/controller.h"
+#include "ui/drag_scroll.h"
 
 namespace qm {
 
@@ -12,9 +14,11 @@ void combo_exact(const char* id, const std::string& value, std::string_view plac
                  const std::function<void()>& rows) {
     if (ImGui::BeginCombo(id, nullptr, ImGuiComboFlags_CustomPreview)) {
         rows();
+        ui::drag_to_scroll();
         ImGui::EndCombo();
     }
     probe_item(id);  // after the list: ImGui's last item is the drop-down again
+    ui::note_focus_kind(ui::FocusKind::drop_down);
     // The face goes after the list: drawn inside it, it would land in the list's own window.
     if (ImGui::BeginComboPreview()) {
         const std::string_view face = value.empty() ? placeholder : std::string_view(value);
@@ -32,7 +36,11 @@ bool selectable_exact(std::string_view text, bool selected) {
     const bool clicked = ImGui::Selectable("##row", selected, 0, ImVec2(0.0f, text_size.y));
     ImGui::GetWindowDrawList()->AddText(text_pos, ImGui::GetColorU32(ImGuiCol_Text), text.data(),
                                         text.data() + text.size());
+    // A list opens with the controller's focus on its chosen line.
+    if (selected) ImGui::SetItemDefaultFocus();
     probe_item(text);
+    const bool in_drop_down = (ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_Popup) != 0;
+    ui::note_focus_kind(in_drop_down ? ui::FocusKind::choice : ui::FocusKind::list_row);
     return clicked;
 }
 

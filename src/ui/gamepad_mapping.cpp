@@ -35,6 +35,7 @@ NavInputArray nav_inputs(const GamepadState& pad) {
     in[ImGuiNavInput_FocusNext] = button(B::right_bumper);
     in[ImGuiNavInput_TweakSlow] = on(pad.axes[A::left_trigger] > trigger_threshold);
     in[ImGuiNavInput_TweakFast] = on(pad.axes[A::right_trigger] > trigger_threshold);
+    in[menu_button_input] = button(B::start);
     return in;
 }
 

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <array>
+#include <cstddef>
 
 namespace qm {
 
@@ -35,12 +36,15 @@ struct GamepadState {
     std::array<float, axis_count> axes{};
 };
 
-using NavInputArray = std::array<float, ImGuiNavInput_COUNT>;
+// ImGui's navigation inputs, then one more that ImGui has no name for: the Menu (Start)
+// button, which the program answers itself (ui/controller.h).
+inline constexpr std::size_t menu_button_input = ImGuiNavInput_COUNT;
+using NavInputArray = std::array<float, ImGuiNavInput_COUNT + 1>;
 
 // Each control as ImGui names it, 0 or 1: A Activate, B Cancel, X Menu, Y Input, the D-pad,
 // the left stick past half-way, the shoulder buttons FocusPrev / FocusNext and the triggers
-// past half-way TweakSlow / TweakFast. Only whole presses count, so a stick that drifts a
-// little changes nothing.
+// past half-way TweakSlow / TweakFast; Start (the Deck's Menu button) is menu_button_input.
+// Only whole presses count, so a stick that drifts a little changes nothing.
 NavInputArray nav_inputs(const GamepadState& pad);
 // Two gamepads at once act as one: a control is down when it is down on either.
 void add_nav_inputs(NavInputArray& into, const NavInputArray& more);

@@ -13,7 +13,7 @@
 namespace qm {
 namespace {
 
-constexpr float quantity_width = 36.0f;
+constexpr int quantity_characters = 2;
 const char* const game_folder_label = "Game folder\u2026";
 
 void item_combo(AppState& state) {
@@ -45,11 +45,14 @@ void show_items_panel(AppState& state, FrameAction& action) {
     }
     item_combo(state);
 
+    ui::FlowRow row;
+    row.next(ImGui::CalcTextSize("Qty:").x);
     ImGui::AlignTextToFramePadding();
     ui::text("Qty:");
-    ImGui::SameLine();
-    ui::number_field("##quantity", state.quantity_input, pt(quantity_width), NumberField::quantity);
-    ImGui::SameLine();
+    row.next(ui::number_field_width(quantity_characters));
+    ui::number_field("##quantity", state.quantity_input, quantity_characters,
+                     NumberField::quantity);
+    row.next(ui::button_width("Add"));
     ui::action_button(state, "Add", action, action::AddItem{});
 
     for (std::size_t p = 0; p < state.pending_items.size(); ++p) {

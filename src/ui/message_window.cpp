@@ -1,3 +1,4 @@
+#include "ui/legend.h"
 #include "ui/panels.h"
 
 #include <imgui.h>
@@ -11,8 +12,8 @@ namespace qm {
 
 void show_message_window(AppState& state) {
     if (!state.popup) return;
-    const ImGuiViewport* viewport = ImGui::GetMainViewport();
-    ImGui::SetNextWindowPos(viewport->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    const ui::FreeArea area = ui::free_area();
+    ImGui::SetNextWindowPos(area.centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     constexpr ImGuiWindowFlags flags =
         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
         ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings;
@@ -20,19 +21,13 @@ void show_message_window(AppState& state) {
     const std::string title = state.popup->title + "###message_window";
     ui::note_text(state.popup->title);
     ImGui::Begin(title.c_str(), nullptr, flags);
-    // ImGui keeps the first title as the window's name; the name is made to follow the title
-    // shown, as ImGui does itself where it lists windows (the widget dump reports it).
+    ui::name_after_title(title);
     ImGuiWindow* window = ImGui::GetCurrentWindow();
-    if (title != window->Name) {
-        std::size_t size = static_cast<std::size_t>(window->NameBufLen);
-        window->Name = ImStrdupcpy(window->Name, &size, title.c_str());
-        window->NameBufLen = static_cast<int>(size);
-    }
     // Shown last, so it stays above the other windows even after one of them was clicked.
     ImGui::BringWindowToDisplayFront(window);
     // A long message scrolls inside the window; the window and its "OK" stay in view.
-    ui::bounded_text("##body", state.popup->body,
-                     {0.0f, viewport->WorkSize.x * 0.8f, viewport->WorkSize.y * 0.6f}, true);
+    ui::bounded_text("##body", state.popup->body, {0.0f, area.size.x * 0.8f, area.size.y * 0.6f},
+                     true);
     // Enter and Escape both mean "OK": it is the only answer.
     if (ui::default_button("OK") || ui::window_key_answer() != Answer::none) state.popup.reset();
     ImGui::End();

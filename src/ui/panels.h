@@ -11,16 +11,22 @@ namespace qm {
 
 // The panels, in the order the frame draws them.
 void show_top_bar(AppState& state, FrameAction& action);  // folder, saves, Load, backups
-// The change panel above the status line: the preview box, the write-mode row, then
-// "Preview changes" and "WRITE".
-void show_write_panel(AppState& state, FrameAction& action);
+// The change panel above the status line: the preview box (`preview_rows` rows of text high),
+// the write-mode row, then "Preview changes" and "WRITE".
+void show_write_panel(AppState& state, FrameAction& action, int preview_rows);
+// The least width that shows every control of the write panel whole.
+float write_panel_least_width();
 void show_change_form_panel(AppState& state);  // "Edit", Gold, Apply to, the stat grid
+// The edit panel's width that holds the stat grid with two stats to a row.
+float change_form_two_stats_width();
 void show_presets_panel(const AppState& state,
                         FrameAction& action);  // "Less grind preset", "Tank preset", "Clear form"
 void show_items_panel(AppState& state, FrameAction& action);  // "Add items:"
 // The notice of a loaded save changed on disk with "Load again", the selection buttons, the
 // gold and the loaded file's name, and the 14-column grid.
 void show_roster_panel(AppState& state, FrameAction& action);
+// The height the roster panel needs to show this many rows.
+float roster_panel_height(std::size_t rows);
 
 // The floating windows, drawn after the panels' action in this order (the last on top); the
 // action each records is carried out before the next is drawn.
@@ -28,6 +34,10 @@ void show_roster_panel(AppState& state, FrameAction& action);
 void show_confirm_window(const AppState& state, FrameAction& action);
 // "Manage backups", while show_backups is true.
 void show_backups_window(AppState& state, FrameAction& action);
+// The in-window chooser (app/chooser.h), while it is open; its buttons record `action`.
+void show_chooser_window(const AppState& state, FrameAction& action);
 void show_message_window(AppState& state);  // popup's title, its body and "OK"
+// The controller's menu and its table of buttons (ui/menu.h), on top of everything.
+void show_menu_windows();
 
 }  // namespace qm

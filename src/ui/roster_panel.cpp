@@ -14,6 +14,8 @@
 #include "core/paths.h"
 #include "ui/action_controls.h"
 #include "ui/controller.h"
+#include "ui/drag_scroll.h"
+#include "ui/flow_row.h"
 #include "ui/keys.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
@@ -24,6 +26,28 @@ namespace {
 constexpr std::array<const char*, 14> column_titles = {"#",   "Name", "Class", "Lv",  "EXP",
                                                        "HP",  "STR",  "MAG",   "DEF", "FOR",
                                                        "DEX", "MAS",  "SPD",   "LCK"};
+
+struct RowColours {
+    ImVec4 selected;
+    ImVec4 hovered;
+};
+
+// A selected row keeps its colour under the pointer and under the controller's focus (which
+// ImGui draws as hovered), so the amber focus frame and the selection show at once; an
+// unselected row under either is only faintly lit. Stronger than ImGui's own highlight,
+// which the row striping nearly hides.
+RowColours row_colours(bool selected) {
+    ImVec4 highlight = ImGui::GetStyleColorVec4(ImGuiCol_Header);
+    highlight.w = std::max(highlight.w, 0.55f);
+    ImVec4 hovered = ImGui::GetStyleColorVec4(ImGuiCol_HeaderHovered);
+    if (selected) {
+        hovered = highlight;
+        hovered.w = std::min(1.0f, highlight.w + 0.15f);
+    } else {
+        hovered.w = 0.2f;
+    }
+    return {highlight, hovered};
+}
 
 void number_cell(std::int64_t value) {
     ImGui::TableNextColumn();
@@ -38,19 +62,18 @@ void roster_row(AppState& state, std::size_t index) {
     const std::string number = std::to_string(index);
     // The "#" cell's selectable reaches across the row: a click anywhere on it toggles the
     // row, and a selected row is highlighted from end to end.
-    // Stronger than ImGui's own highlight, which the row striping nearly hides.
-    ImVec4 highlight = ImGui::GetStyleColorVec4(ImGuiCol_Header);
-    highlight.w = std::max(highlight.w, 0.55f);
-    ImGui::PushStyleColor(ImGuiCol_Header, highlight);
+    const bool selected = state.selected_indices.count(index) > 0;
+    const RowColours colours = row_colours(selected);
+    ImGui::PushStyleColor(ImGuiCol_Header, colours.selected);
+    ImGui::PushStyleColor(ImGuiCol_HeaderHovered, colours.hovered);
     const bool may_select = may_act(state, JobField::selection);
     ImGui::BeginDisabled(!may_select);
-    if (ui::selectable(number.c_str(), state.selected_indices.count(index) > 0,
-                       ImGuiSelectableFlags_SpanAllColumns) ||
-        (may_select && ui::pad_toggle_pressed())) {
-        toggle_row(state, index);
-    }
+    const bool clicked =
+        ui::selectable(number.c_str(), selected, ImGuiSelectableFlags_SpanAllColumns);
+    ui::note_focus_kind(ui::FocusKind::roster_row);
+    if (clicked || (may_select && ui::pad_toggle_pressed())) toggle_row(state, index);
     ImGui::EndDisabled();
-    ImGui::PopStyleColor();
+    ImGui::PopStyleColor(2);
     ImGui::PopID();
     ImGui::TableNextColumn();
     ui::text(row.name);
@@ -63,35 +86,70 @@ void roster_row(AppState& state, std::size_t index) {
 
 }  // namespace
 
-void show_roster_panel(AppState& state, FrameAction& action) {
-    if (const std::string notice = loaded_file_notice(state); !notice.empty()) {
-        ImGui::AlignTextToFramePadding();
-        ui::colored_text(notice, 1.0f, 128.0f / 255.0f, 128.0f / 255.0f);
-        // A save that is gone has nothing to read again.
-        if (state.loaded_watch.seen == LoadedFileWatch::Seen::changed) {
-            ImGui::SameLine();
-            ui::action_button(state, "Load again", action, action::LoadAgain{});
-        }
+namespace {
+// Where the grid began in the panel in the last frame: below the control row, which wraps
+// at a large text size.
+float grid_top = 0.0f;
+
+// The notice of a loaded save changed on disk, with "Load again" while there is a file to
+// read again.
+void loaded_file_row(AppState& state, FrameAction& action) {
+    const std::string notice = loaded_file_notice(state);
+    if (notice.empty()) return;
+    ui::FlowRow row;
+    row.next(ImGui::CalcTextSize(notice.c_str()).x);
+    ImGui::AlignTextToFramePadding();
+    ImGui::PushTextWrapPos(0.0f);  // a long name wraps rather than runs out of the panel
+    ui::colored_text(notice, 1.0f, 128.0f / 255.0f, 128.0f / 255.0f);
+    ImGui::PopTextWrapPos();
+    // A save that is gone has nothing to read again.
+    if (state.loaded_watch.seen == LoadedFileWatch::Seen::changed) {
+        row.next(ui::button_width("Load again"));
+        ui::action_button(state, "Load again", action, action::LoadAgain{});
     }
+}
+}  // namespace
+
+float roster_panel_height(std::size_t rows) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float row = ImGui::GetTextLineHeight() + style.CellPadding.y * 2.0f;
+    const float controls =
+        grid_top > 0.0f ? grid_top : style.WindowPadding.y + ImGui::GetFrameHeightWithSpacing();
+    // The controls, the header, the rows and room for the sideways scrollbar.
+    return controls + row * static_cast<float>(rows + 1) + style.ScrollbarSize +
+           style.WindowPadding.y;
+}
+
+void show_roster_panel(AppState& state, FrameAction& action) {
+    loaded_file_row(state, action);
+    // One row that wraps, so that nothing is cut at a large text size.
+    ui::FlowRow row;
     {
         // The selection waits while work runs: a Load's result replaces it.
         const ui::JobFieldScope selection(state, JobField::selection);
         const bool may_select = may_act(state, JobField::selection);
+        row.next(ui::button_width("Select all"));
         if (ui::button("Select all") || (may_select && ui::select_all_pressed())) {
             select_all_rows(state);
         }
-        ImGui::SameLine();
+        row.next(ui::button_width("Clear selection"));
         if (ui::button("Clear selection")) clear_selection(state);
     }
-    ImGui::SameLine();
-    ui::text("Selected: " + std::to_string(state.selected_indices.size()));
+    const std::string count = "Selected: " + std::to_string(state.selected_indices.size());
+    row.next(ImGui::CalcTextSize(count.c_str()).x);
+    ImGui::AlignTextToFramePadding();
+    ui::text(count);
     if (state.loaded) {
         // The file the rows, the gold and the selection belong to: the one Preview and WRITE
         // act on, whatever the save list shows.
-        ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x * 4.0f);
-        ui::text("Gold: " + format_whole(state.loaded_gold));
-        ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x * 4.0f);
-        ui::text("Loaded: " + path_text(state.loaded->source_path.filename()));
+        const std::string gold = "Gold: " + format_whole(state.loaded_gold);
+        row.next(ImGui::CalcTextSize(gold.c_str()).x);
+        ImGui::AlignTextToFramePadding();
+        ui::text(gold);
+        const std::string loaded = "Loaded: " + path_text(state.loaded->source_path.filename());
+        row.next(ImGui::CalcTextSize(loaded.c_str()).x);
+        ImGui::AlignTextToFramePadding();
+        ui::text(loaded);
     }
     if (!state.roster_current) {
         ImGui::PushTextWrapPos(0.0f);
@@ -107,6 +165,7 @@ void show_roster_panel(AppState& state, FrameAction& action) {
     constexpr ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY |
                                       ImGuiTableFlags_ScrollX | ImGuiTableFlags_SizingFixedFit |
                                       ImGuiTableFlags_BordersInnerV;
+    grid_top = ImGui::GetCursorPosY();
     if (!ImGui::BeginTable("##roster", static_cast<int>(column_titles.size()), flags)) return;
     ImGui::TableSetupScrollFreeze(0, 1);
     for (const char* title : column_titles) ImGui::TableSetupColumn(title);
@@ -119,10 +178,11 @@ void show_roster_panel(AppState& state, FrameAction& action) {
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(state.roster_rows.size()));
     while (clipper.Step()) {
-        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
-            roster_row(state, static_cast<std::size_t>(row));
+        for (int line = clipper.DisplayStart; line < clipper.DisplayEnd; ++line) {
+            roster_row(state, static_cast<std::size_t>(line));
         }
     }
+    ui::drag_to_scroll();
     ImGui::EndTable();
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "ui/action_controls.h"
+#include "ui/controller.h"
 #include "ui/flow_row.h"
 #include "ui/keys.h"
 #include "ui/metrics.h"
@@ -42,6 +43,9 @@ void show_top_bar(AppState& state, FrameAction& action) {
         }
     }
     flow_button(state, row, "Browse folder…", action, action::BrowseFolder{});
+    // With nothing loaded the controller's focus starts on "Load", or here when there is no
+    // save to load.
+    if (!state.loaded && state.selected_save.empty()) ui::offer_start_focus();
 
     row.next(pt(130));
     {
@@ -50,6 +54,7 @@ void show_top_bar(AppState& state, FrameAction& action) {
     }
     flow_button(state, row, "Open other file…", action, action::OpenOtherFile{});
     flow_button(state, row, "Load", action, action::Load{});
+    if (!state.loaded && !state.selected_save.empty()) ui::offer_start_focus();
 
     row.next(ImGui::GetStyle().ItemSpacing.x + 1.0f);
     ImGui::SeparatorEx(ImGuiSeparatorFlags_Vertical);

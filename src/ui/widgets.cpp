@@ -9,6 +9,8 @@
 #include "diagnostics/item_probe.h"
 #include "ui/controller.h"
 #include "ui/glyph_use.h"
+#include "ui/drag_scroll.h"
+#include "ui/metrics.h"
 
 namespace qm::ui {
 
@@ -16,6 +18,7 @@ bool button(const char* label) {
     note_text(label);
     const bool clicked = ImGui::Button(label);
     probe_item(label);
+    note_focus_kind(FocusKind::button);
     return clicked;
 }
 
@@ -23,6 +26,7 @@ bool small_button(const char* label) {
     note_text(label);
     const bool clicked = ImGui::SmallButton(label);
     probe_item(label);
+    note_focus_kind(FocusKind::button);
     return clicked;
 }
 
@@ -30,6 +34,7 @@ bool radio(const char* label, bool active) {
     note_text(label);
     const bool clicked = ImGui::RadioButton(label, active);
     probe_item(label);
+    note_focus_kind(FocusKind::radio);
     return clicked;
 }
 
@@ -37,6 +42,7 @@ bool selectable(const char* label, bool selected, int flags) {
     note_text(label);
     const bool clicked = ImGui::Selectable(label, selected, flags);
     probe_item(label);
+    note_focus_kind(FocusKind::list_row);
     return clicked;
 }
 
@@ -46,17 +52,29 @@ bool text_field(const char* id, std::string& text, float width) {
     note_text(text);  // what was typed or pasted is drawn from the next frame on
     probe_item(id);
     note_text_field();
+    note_focus_kind(FocusKind::text_field);
     return edited;
+}
+
+float number_width(int characters) {
+    const float digit = ImGui::CalcTextSize("0").x;
+    const float sign = std::max(ImGui::CalcTextSize("+").x, ImGui::CalcTextSize("-").x);
+    // One digit's room more, for the caret at the end.
+    return sign + digit * static_cast<float>(characters) + ImGui::GetStyle().FramePadding.x * 2.0f;
+}
+
+float step_button_side() {
+    return std::max(ImGui::GetFrameHeight(), touch_scale() ? pt(touch_side_points) : 0.0f);
 }
 
 namespace {
 
-// A square button as high as a field, left out of the controller's focus moves (the
-// controller steps the field itself).
-bool step_button(const char* sign, const char* field_id) {
+// A square button beside a number field, left out of the controller's focus moves (LT and RT
+// step the field itself).
+bool step_button(const char* sign, const char* field_id, float gap) {
     const std::string label = std::string(sign) + field_id;
-    const float side = ImGui::GetFrameHeight();
-    ImGui::SameLine(0.0f, ImGui::GetStyle().ItemInnerSpacing.x);
+    const float side = step_button_side();
+    ImGui::SameLine(0.0f, gap);
     ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
     const bool clicked = ImGui::Button(label.c_str(), ImVec2(side, side));
     ImGui::PopItemFlag();
@@ -66,18 +84,32 @@ bool step_button(const char* sign, const char* field_id) {
 
 }  // namespace
 
-bool number_field(const char* id, std::string& text, float width, NumberField field) {
-    bool edited = text_field(id, text, width);
+bool number_field(const char* id, std::string& text, int characters, NumberField field) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float side = step_button_side();
+    // The field as high as its buttons, so the row lines up and the field is as easy to touch.
+    const float padding_y = std::max(style.FramePadding.y, (side - ImGui::GetFontSize()) * 0.5f);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(style.FramePadding.x, padding_y));
+    bool edited = text_field(id, text, number_width(characters));
+    note_focus_kind(FocusKind::number_field);
     mark_number_field();
     int step = pad_number_step();
-    if (step_button("\u2212", id)) step -= 1;
-    if (step_button("+", id)) step += 1;
+    const float gap = touch_scale() ? pt(touch_gap_points) : style.ItemInnerSpacing.x;
+    if (step_button("\u2212", id, gap)) step -= 1;
+    if (step_button("+", id, gap)) step += 1;
+    ImGui::PopStyleVar();
     if (step != 0) {
         const std::string stepped = stepped_number(text, step, field);
         edited = edited || stepped != text;
         text = stepped;
     }
     return edited;
+}
+
+float number_field_width(int characters) {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float gap = touch_scale() ? pt(touch_gap_points) : style.ItemInnerSpacing.x;
+    return number_width(characters) + gap * 2.0f + step_button_side() * 2.0f;
 }
 
 bool text_combo(const char* id, std::string& value, const std::vector<std::string>& items,
@@ -89,16 +121,21 @@ bool text_combo(const char* id, std::string& value, const std::vector<std::strin
         for (std::size_t i = 0; i < items.size(); ++i) {
             note_text(items[i]);
             ImGui::PushID(static_cast<int>(i));
-            if (ImGui::Selectable(items[i].c_str(), items[i] == value)) {
+            const bool current = items[i] == value;
+            if (ImGui::Selectable(items[i].c_str(), current)) {
                 value = items[i];
                 chosen = true;
             }
+            if (current) ImGui::SetItemDefaultFocus();  // the list opens on the current line
             probe_item(items[i]);
+            note_focus_kind(FocusKind::choice);
             ImGui::PopID();
         }
+        drag_to_scroll();
         ImGui::EndCombo();
     }
     probe_item(id);  // after the list: ImGui's last item is the drop-down again
+    note_focus_kind(FocusKind::drop_down);
     return chosen;
 }
 
@@ -183,6 +220,14 @@ bool default_button(const char* label) {
     ImGui::SetItemDefaultFocus();  // where the controller's focus starts when the window opens
     ImGui::PopStyleColor();
     return clicked;
+}
+
+void name_after_title(const std::string& title) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    if (title == window->Name) return;
+    std::size_t size = static_cast<std::size_t>(window->NameBufLen);
+    window->Name = ImStrdupcpy(window->Name, &size, title.c_str());
+    window->NameBufLen = static_cast<int>(size);
 }
 
 float button_width(const char* label) {

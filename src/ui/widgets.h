@@ -15,11 +15,19 @@ bool radio(const char* label, bool active);
 bool selectable(const char* label, bool selected, int flags = 0);  // ImGuiSelectableFlags
 // A single-line field; width in ImGui units (0: the default). Returns "edited this frame".
 bool text_field(const char* id, std::string& text, float width);
-// A text field for a number, with a "−" and a "+" button beside it (for touch and the
-// mouse) that step it by 1; the controller steps it too (ui/controller.h). Returns "edited
-// or stepped this frame".
-bool number_field(const char* id, std::string& text, float width, NumberField field);
-// A drop-down without caption over `items`; the chosen entry is written to `value`.
+// A text field for a number, wide enough for `characters` digits and a sign, with a "−" and
+// a "+" button beside it (for touch and the mouse) that step it by 1; the controller steps it
+// too (ui/controller.h). At the Deck's scale the buttons are made for a finger (metrics.h).
+// Returns "edited or stepped this frame".
+bool number_field(const char* id, std::string& text, int characters, NumberField field);
+// The width the field and its buttons take.
+float number_field_width(int characters);
+// The width of a field for `characters` digits and a sign.
+float number_width(int characters);
+// The side of the square "−" and "+" buttons.
+float step_button_side();
+// A drop-down without caption over `items`; the chosen entry is written to `value`. It opens
+// on the chosen entry.
 bool text_combo(const char* id, std::string& value, const std::vector<std::string>& items,
                 float width);
 void text(std::string_view text);
@@ -42,6 +50,10 @@ void bounded_text(const char* id, std::string_view text, const BoxLimits& limits
 void progress(std::string_view text, float fraction);
 // A button drawn as the one Enter answers.
 bool default_button(const char* label);
+// ImGui keeps the first title of a window ("{title}###{id}") as its name; the name of the
+// window being drawn is made to follow the title shown, as ImGui does itself where it lists
+// windows (the widget dump reports it).
+void name_after_title(const std::string& title);
 // The width a button with this label takes.
 float button_width(const char* label);
 

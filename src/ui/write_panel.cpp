@@ -4,6 +4,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <cfloat>
 
 #include "ui/action_controls.h"
@@ -55,10 +56,21 @@ void write_mode_row(AppState& state) {
 
 }  // namespace
 
-void show_write_panel(AppState& state, FrameAction& action) {
+float write_panel_least_width() {
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float buttons =
+        ui::button_width("Preview changes") + style.ItemSpacing.x + ui::button_width("WRITE");
+    const float widest =
+        std::max({radio_width(new_file_label), radio_width(overwrite_label),
+                  pt(name_combo_width) + style.ItemSpacing.x + pt(name_field_width), buttons});
+    return widest + style.WindowPadding.x * 2.0f + style.ScrollbarSize;
+}
+
+void show_write_panel(AppState& state, FrameAction& action, int preview_rows) {
     ui::text("Change preview:");
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float box_height = ImGui::GetTextLineHeight() * 5.0f + style.FramePadding.y * 2.0f;
+    const float box_height =
+        ImGui::GetTextLineHeight() * static_cast<float>(preview_rows) + style.FramePadding.y * 2.0f;
     // Read only, so the controller's focus passes it by on its way to the write controls.
     ImGui::PushItemFlag(ImGuiItemFlags_NoNav | ImGuiItemFlags_NoNavDefaultFocus, true);
     ui::note_text(state.preview_text);

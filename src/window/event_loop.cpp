@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/load.h"
@@ -15,6 +16,9 @@
 #include "ui/controller.h"
 #include "ui/frame.h"
 #include "ui/gamepad_mapping.h"
+#include "ui/menu.h"
+#include "ui/text_size.h"
+#include "window/open_window.h"
 
 namespace qm {
 namespace {
@@ -23,6 +27,7 @@ namespace {
 static_assert(GLFW_GAMEPAD_BUTTON_A == GamepadState::a &&
               GLFW_GAMEPAD_BUTTON_Y == GamepadState::y &&
               GLFW_GAMEPAD_BUTTON_LEFT_BUMPER == GamepadState::left_bumper &&
+              GLFW_GAMEPAD_BUTTON_START == GamepadState::start &&
               GLFW_GAMEPAD_BUTTON_DPAD_UP == GamepadState::dpad_up &&
               GLFW_GAMEPAD_BUTTON_DPAD_LEFT == GamepadState::dpad_left &&
               GLFW_GAMEPAD_BUTTON_LAST + 1 == GamepadState::button_count &&
@@ -63,7 +68,10 @@ void new_frame_with_gamepads(const GamepadPoll& gamepads) {
     io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
     ImGui_ImplGlfw_NewFrame();
     ui::set_gamepad_connected(gamepads.last.has_value());
-    if (gamepads.last) std::copy(gamepads.last->begin(), gamepads.last->end(), io.NavInputs);
+    if (gamepads.last) {
+        std::copy_n(gamepads.last->begin(), ImGuiNavInput_COUNT, io.NavInputs);
+    }
+    ui::set_menu_button(gamepads.last && (*gamepads.last)[menu_button_input] > 0.0f);
     new_frame();
 }
 
@@ -101,13 +109,13 @@ void wait_for_events(WindowLoop& loop) {
     // The caret's animation time is the last built frame's, so its change is counted from there.
     std::optional<double> caret = caret_wait_seconds();
     if (caret) caret = std::max(loop.last_built + *caret - from, 0.0);
-    const bool gamepad = loop.gamepads.last.has_value();
-    if (const std::optional<double> limit = sleep_limit(caret, gamepad)) {
+    const std::optional<double> poll = poll_seconds(loop.gamepads);
+    if (const std::optional<double> limit = sleep_limit(caret, poll)) {
         glfwWaitEventsTimeout(*limit);
     } else {
         glfwWaitEvents();
     }
-    if (loop.work_woke.exchange(false) || wake_wants_frame(gamepad, glfwGetTime() - from, caret)) {
+    if (loop.work_woke.exchange(false) || wake_wants_frame(poll, glfwGetTime() - from, caret)) {
         woke_up(loop.pacer);
     }
 }
@@ -125,6 +133,19 @@ void poll_gamepads(WindowLoop& loop) {
         case GamepadWake::nothing:
             break;
     }
+}
+
+// Ctrl with "+" (or "=", the key "+" shares on many layouts) or "−": a text size larger or
+// smaller. The key's name follows the keyboard's layout; the keypad's keys count too.
+int text_size_step(int key, int scancode) {
+    if (key == GLFW_KEY_KP_ADD) return 1;
+    if (key == GLFW_KEY_KP_SUBTRACT) return -1;
+    const char* name = glfwGetKeyName(key, scancode);
+    if (name == nullptr) return 0;
+    const std::string_view typed(name);
+    if (typed == "+" || typed == "=") return 1;
+    if (typed == "-") return -1;
+    return 0;
 }
 
 // The atlas is on the GPU once the first frame is drawn; its pixels are no longer needed
@@ -158,8 +179,12 @@ void watch_events(WindowLoop& loop) {
                                [](GLFWwindow* w, int, int, int) { input_arrived(pacer_of(w)); });
     glfwSetScrollCallback(window,
                           [](GLFWwindow* w, double, double) { input_arrived(pacer_of(w)); });
-    glfwSetKeyCallback(window,
-                       [](GLFWwindow* w, int, int, int, int) { input_arrived(pacer_of(w)); });
+    glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int scancode, int action, int mods) {
+        if (action != GLFW_RELEASE && (mods & GLFW_MOD_CONTROL) != 0) {
+            if (const int steps = text_size_step(key, scancode)) ui::step_text_size(steps);
+        }
+        input_arrived(pacer_of(w));
+    });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int) { input_arrived(pacer_of(w)); });
     glfwSetCursorEnterCallback(window, [](GLFWwindow* w, int) { input_arrived(pacer_of(w)); });
     glfwSetWindowFocusCallback(window, [](GLFWwindow* w, int) { input_arrived(pacer_of(w)); });
@@ -211,6 +236,10 @@ void run_event_loop(WindowLoop& loop, AppState& state) {
             const std::vector<std::filesystem::path> paths = std::exchange(loop.dropped, {});
             open_dropped_files(state, paths);
         }
+        // A text size chosen in the last frame (the menu, Ctrl + / Ctrl −) draws from this one.
+        if (const std::optional<float> size = ui::take_text_size_change()) {
+            apply_text_size(loop, *size);
+        }
         if (!wants_frame(loop.pacer)) continue;
         if (loop.iconified) {
             window_hidden(loop.pacer);
@@ -224,6 +253,8 @@ void run_event_loop(WindowLoop& loop, AppState& state) {
         }
         if (!shown) show_window(loop);
         shown = true;
+        // "Quit Quillmere" in the menu: as the window's close button.
+        if (ui::quit_requested()) glfwSetWindowShouldClose(loop.window, GLFW_TRUE);
     }
 }
 

@@ -32,7 +32,11 @@ struct WindowLoop {
     bool iconified = false;   // kept from the callback: asking the window system costs a round trip
     double last_built = 0.0;  // glfwGetTime() when the last frame was built
     std::vector<std::filesystem::path> dropped;  // since the last turn of the loop
-    StandInGamepad stand_in;                     // test-only
+    // How the window's units and pixels relate to points (window/open_window.cpp): what the
+    // style and the font are made for, with the text size (ui/text_size.h).
+    float content_scale = 1.0f;
+    float framebuffer_scale = 1.0f;
+    StandInGamepad stand_in;  // test-only
     FrameLog frame_log;                          // test-only
 };
 

@@ -100,6 +100,8 @@ Status set_up_imgui(WindowLoop& loop, float content_scale, float ui_scale, bool 
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    loop.content_scale = content_scale;
+    loop.framebuffer_scale = framebuffer_scale;
     ui::set_up_style(content_scale / framebuffer_scale * ui_scale);
     load_fonts(font_points * content_scale * ui_scale);
     io.FontGlobalScale = 1.0f / framebuffer_scale;
@@ -141,6 +143,16 @@ Status open_window(WindowLoop& loop, const IconImage& icon, float ui_scale, bool
         std::fprintf(stderr, "%s\n", without_full_stop(text).c_str());
     });
     return success();
+}
+
+void apply_text_size(WindowLoop& loop, float size) {
+    ui::set_up_style(loop.content_scale / loop.framebuffer_scale * size);
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    atlas.Clear();
+    load_fonts(font_points * loop.content_scale * size);
+    if (loop.renderer.reload_fonts) loop.renderer.reload_fonts();
+    atlas.ClearTexData();  // on the GPU now
+    screen_lost(loop.pacer);
 }
 
 void hide_window(WindowLoop& loop) {

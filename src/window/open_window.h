@@ -15,6 +15,10 @@ namespace qm {
 // before anything closes, as a start-up failure always was.
 Status open_window(WindowLoop& loop, const IconImage& icon, float ui_scale, bool widget_dump);
 
+// Between frames: the style and the fonts made again for another text size, from the next
+// frame on (ui/text_size.h); the window keeps its size.
+void apply_text_size(WindowLoop& loop, float size);
+
 // Takes the window off the screen at once, while what must end before the program does ends
 // out of sight.
 void hide_window(WindowLoop& loop);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chooser.h"
 #include "app/initial_state.h"
 #include "app/items.h"
 #include "core/paths.h"
@@ -164,20 +165,18 @@ TEST(GameFolder, ComesFromTheEnvironmentOrThePicker) {
     EXPECT_EQ(bare.item_catalogue.size(), 1u);
 }
 
-// Without a picker (no GTK) the advice is --game: the Folder field names the save folder, not
-// the game's; the catalogue stays as it was.
-TEST(GameFolder, WithoutAPickerTheAdviceIsTheGameOption) {
+// Without a picker (no GTK) the chooser inside the window opens for the game's folder; the
+// catalogue stays as it was until a folder is chosen there.
+TEST(GameFolder, WithoutAPickerTheChooserOpensForTheGameFolder) {
     test::TempDir dir;
     auto picker = std::make_shared<test::FakePicker>();
     picker->answer.unavailable = "no GTK";
     AppState state = test::started_state(dir.path(), picker);
     choose_game_folder(state);
     EXPECT_FALSE(state.game_dir);
-    ASSERT_TRUE(state.popup);
-    EXPECT_EQ(state.popup->title, "File picker");
-    EXPECT_EQ(state.popup->body,
-              "No file picker is available here. Start Quillmere with --game FOLDER instead, "
-              "FOLDER being the game's install folder, the one that holds Items.csv.");
+    EXPECT_FALSE(state.popup);
+    ASSERT_TRUE(state.chooser);
+    EXPECT_EQ(state.chooser->purpose, ChooserPurpose::game_folder);
 }
 
 }  // namespace

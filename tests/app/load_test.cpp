@@ -200,6 +200,7 @@ TEST_F(LoadFlow, BrowseFolderSwitchesTheListWithoutLoading) {
     EXPECT_FALSE(state.loaded);
 }
 
+// Where no native picker can be shown, the chooser opens inside the window instead.
 TEST_F(LoadFlow, CancelledOrMissingPickerChangesNothingElse) {
     dir.write("Save1.ini", save_with(2));
     for (const bool available : {true, false}) {
@@ -215,14 +216,10 @@ TEST_F(LoadFlow, CancelledOrMissingPickerChangesNothingElse) {
             EXPECT_EQ(state.selected_save, "Save1.ini");
             EXPECT_EQ(state.status, "Pick a save file, then press Load.");
             EXPECT_FALSE(state.loaded);
-            if (available) {
-                EXPECT_FALSE(state.popup);
-            } else {
-                ASSERT_TRUE(state.popup);
-                EXPECT_EQ(state.popup->title, "File picker");
-                EXPECT_EQ(state.popup->body,
-                          "No file picker is available here. Type the folder into the Folder "
-                          "field instead.");
+            EXPECT_FALSE(state.popup);
+            EXPECT_EQ(state.chooser.has_value(), !available);
+            if (!available) {
+                EXPECT_EQ(state.chooser->folder, dir.path());
             }
         }
     }

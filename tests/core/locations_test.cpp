@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+
+#include "core/folder_entries.h"
 
 #include "support/disk_fixtures.h"
 
@@ -233,8 +236,22 @@ TEST(ProtonSaveFolder, FirstLibraryThenLowestAppId) {
     EnvVar local("LOCALAPPDATA", std::nullopt);
     EnvVar home("HOME", steam.home.path().string());
     EXPECT_EQ(default_save_folder(), steam.prefix_saves(libraries[0], "99"));
-    EnvVar set_local("LOCALAPPDATA", "/x/Local");
+
+    // Every prefix's save folder, in the same order, for the chooser's places.
+    const std::vector<fs::path> all = {steam.prefix_saves(libraries[0], "99"),
+                                       steam.prefix_saves(libraries[0], "1000"),
+                                       steam.prefix_saves(steam.card.path(), "5")};
+    EXPECT_EQ(proton_save_folders(libraries), all);
+    EXPECT_EQ(found_save_folders(), all);
+    // LOCALAPPDATA's folder comes first, when it exists.
+    TempDir windows_local;
+    fs::create_directories(windows_local / "Dark_Deity");
+    EnvVar set_local("LOCALAPPDATA", windows_local.path().string());
+    EXPECT_EQ(found_save_folders().front(), windows_local / "Dark_Deity");
+    EXPECT_EQ(found_save_folders().size(), 4u);
+    EnvVar other_local("LOCALAPPDATA", "/x/Local");
     EXPECT_EQ(default_save_folder(), fs::path("/x/Local/Dark_Deity"));
+    EXPECT_EQ(found_save_folders(), all);  // a LOCALAPPDATA without the folder adds none
 }
 
 TEST(FindGameFolder, FirstLibraryWhoseGameFolderHoldsItemsCsv) {
@@ -252,6 +269,33 @@ TEST(FindGameFolder, FirstLibraryWhoseGameFolderHoldsItemsCsv) {
 }
 
 #endif
+
+// What the chooser lists of a folder: each entry once, a link by where it leads.
+TEST(FolderEntries, FoldersFilesAndLinksByWhereTheyLead) {
+    TempDir dir;
+    dir.write("Save1.ini", "x");
+    fs::create_directories(dir / "sub");
+#ifndef _WIN32
+    fs::create_directory_symlink(dir / "sub", dir / "link-to-sub");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+#endif
+    Result<std::vector<FolderEntry>> listed = list_folder_entries(dir.path());
+    ASSERT_TRUE(listed) << listed.error();
+    std::map<std::string, bool> folders;
+    for (const FolderEntry& entry : *listed) folders[entry.name.string()] = entry.folder;
+#ifndef _WIN32
+    EXPECT_EQ(
+        folders,
+        (std::map<std::string, bool>{
+            {"Save1.ini", false}, {"sub", true}, {"link-to-sub", true}, {"dangling", false}}));
+#else
+    EXPECT_EQ(folders, (std::map<std::string, bool>{{"Save1.ini", false}, {"sub", true}}));
+#endif
+    const Result<std::vector<FolderEntry>> missing = list_folder_entries(dir / "gone");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().rfind("Cannot list " + path_text(dir / "gone") + ": ", 0), 0u)
+        << missing.error();
+}
 
 }  // namespace
 }  // namespace qm::test

@@ -102,6 +102,7 @@ TEST(StandInGamepad, NamesHoldTheControlsTheyName) {
         {"rb\tlt  stick-left",
          inputs_down({ImGuiNavInput_FocusNext, ImGuiNavInput_TweakSlow, ImGuiNavInput_LStickLeft})},
         {"stick-down b", inputs_down({ImGuiNavInput_LStickDown, ImGuiNavInput_Cancel})},
+        {"menu", inputs_down({static_cast<ImGuiNavInput>(menu_button_input)})},
         {"start A ab up-", inputs_down({})},  // unknown names, and names are lower case
     };
     for (const Case& c : cases) {
@@ -136,6 +137,17 @@ TEST(StandInGamepad, FollowsTheFileAsScriptsReplaceIt) {
     ASSERT_TRUE(read_stand_in_gamepad(pad, state));
     EXPECT_EQ(stand_in_inputs(state),
               inputs_down({ImGuiNavInput_Activate, ImGuiNavInput_DpadDown}));
+
+    // A tap: held for one reading, let go at the next.
+    dir.write("gamepad.new", "tap rb");
+    std::filesystem::last_write_time(dir / "gamepad.new", first + std::chrono::seconds(2));
+    std::filesystem::rename(dir / "gamepad.new", dir / "gamepad");
+    ASSERT_TRUE(read_stand_in_gamepad(pad, state));
+    EXPECT_EQ(stand_in_inputs(state), inputs_down({ImGuiNavInput_FocusNext}));
+    ASSERT_TRUE(read_stand_in_gamepad(pad, state));
+    EXPECT_EQ(stand_in_inputs(state), inputs_down({}));
+    ASSERT_TRUE(read_stand_in_gamepad(pad, state));
+    EXPECT_EQ(stand_in_inputs(state), inputs_down({}));
 
     // Gone is unplugged; back with the time it had, it is read anew.
     std::filesystem::remove(dir / "gamepad");

@@ -6,6 +6,7 @@
 
 #include "app/initial_state.h"
 #include "app/work.h"
+#include "core/folder_entries.h"
 
 namespace qm::test {
 
@@ -19,6 +20,7 @@ Environment fake_environment(std::shared_ptr<FakePicker> picker) {
     env.default_save_folder = [] { return std::filesystem::path("/nonexistent/Dark_Deity"); };
     env.find_game_folder = [] { return std::optional<std::filesystem::path>(); };
     env.open_folder = [](const std::filesystem::path&) { return true; };
+    env.list_folder = list_folder_entries;  // the tests' own temporary folders
     return env;
 }
 

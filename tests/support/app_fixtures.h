@@ -23,7 +23,8 @@ struct FakePicker {
 };
 
 // A picker that records its calls and returns `picker->answer`; the rest of the system is
-// harmless: the game never runs and the default save folder is nowhere.
+// harmless: the game never runs, the default save folder is nowhere, the chooser lists the
+// real folders it is shown (the tests' own) and offers no places.
 Environment fake_environment(std::shared_ptr<FakePicker> picker);
 
 // The state as the window first shows it, for `folder`.

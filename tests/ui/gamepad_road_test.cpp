@@ -1,16 +1,19 @@
 // The whole road of an edit with the controller alone, on a Steam Deck's screen at the Deck's
 // scale: no pointer, no keys, only ImGui's gamepad navigation inputs, as the event loop feeds
-// them. Load, two rows, STR and gold stepped, Preview (Y), WRITE as a new file, "OK";
-// overwrite with "Cancel" (B) and "Continue"; a restore from "Manage backups…".
+// them. The save folder chosen in the in-window chooser, Load, two rows, STR and gold stepped
+// with RT, Preview (Y), WRITE as a new file, "OK"; overwrite with "Cancel" (B) and
+// "Continue"; a restore from "Manage backups…".
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "app/backups.h"
+#include "app/change_form.h"
 #include "app/initial_state.h"
 #include "core/backups.h"
 #include "core/paths.h"
@@ -52,13 +55,13 @@ class GamepadRoad : public ::testing::Test {
         for (const char* name : {"Save1.ini", "Save2.ini", "battlesave.ini"}) {
             fs::copy_file(demo_folder / name, saves / name);
         }
-        state =
-            make_initial_state(saves, backups, fake_environment(std::make_shared<FakePicker>()));
+        // The program opens on a folder without saves: the save folder is chosen first.
+        state = make_initial_state(dir.path(), backups,
+                                   fake_environment(std::make_shared<FakePicker>()));
         state.env.show_keyboard = [this] { ++keyboards_asked; };
         ui::set_up_style(deck_scale);
         ImGui::GetIO().FontGlobalScale = deck_scale;
-        ui.connect_gamepad();
-        ui.frames(state, 2);
+        ui.connect_gamepad(state);
     }
     void TearDown() override { ui::set_up_style(1.0f); }
 
@@ -87,9 +90,28 @@ TEST_F(GamepadRoad, LoadEditWriteOverwriteAndRestoreWithTheControllerAlone) {
     ASSERT_LT(before[1].stats[1], 89);
     ASSERT_LT(before[25].stats[1], 89);
 
-    // Load: the top bar, its save list, then "Load".
-    ui.shoulder_to(state, "##top_panel");
+    // Nothing to load in the folder shown: the focus starts on "Browse folder…", which opens
+    // the chooser in the window. A opens "saves", down to "Use this folder", A.
+    EXPECT_EQ(focused_label(), "Browse folder\u2026");
+    press(ImGuiNavInput_Activate);
+    ASSERT_TRUE(state.chooser);
+    EXPECT_EQ(focused_label(), "saves/");
+    press(ImGuiNavInput_Activate);
+    ASSERT_TRUE(state.chooser);
+    EXPECT_EQ(state.chooser->folder, saves);
+    press(ImGuiNavInput_DpadDown);  // the saves are shown, not chosen: on to the buttons
+    EXPECT_EQ(focused_label(), "Use this folder");
+    press_to_close(ImGuiNavInput_Activate);
+    const int chooser_presses = ui.pad_presses();
+    EXPECT_FALSE(state.chooser);
+    EXPECT_EQ(state.folder_text, path_text(saves));
+    EXPECT_EQ(state.save_files,
+              (std::vector<std::string>{"Save1.ini", "Save2.ini", "battlesave.ini"}));
+
+    // The save list opens on the save chosen (the newest), then Save1.ini and "Load".
+    const std::string newest = state.selected_save;
     activate("##save", "##top_panel");
+    EXPECT_EQ(focused_label(), newest);
     ui.steer_to(state, "Save1.ini", "##Combo");
     press(ImGuiNavInput_Activate);
     EXPECT_EQ(state.selected_save, "Save1.ini");
@@ -108,22 +130,26 @@ TEST_F(GamepadRoad, LoadEditWriteOverwriteAndRestoreWithTheControllerAlone) {
     press(ImGuiNavInput_Activate);
     EXPECT_EQ(state.selected_indices, (std::set<std::size_t>{1, 25}));
 
-    // STR +10 with the right trigger; gold +31 by triggers and D-pad, one step too far and back.
+    // Gold and STR with the right trigger, held until the number shows what the player wants;
+    // the D-pad on the way changes nothing.
     ui.shoulder_to(state, "##edit_panel");
     EXPECT_EQ(focused_label(), "##gold");
-    press(ImGuiNavInput_TweakFast, 3);
-    press(ImGuiNavInput_DpadRight, 2);
-    press(ImGuiNavInput_DpadLeft);
-    EXPECT_EQ(state.gold_input, "+31");
+    ASSERT_TRUE(ui.hold_until(state, ImGuiNavInput_TweakFast, [this] {
+        return parse_amount(state.gold_input).edit.amount >= 100;
+    }));
+    const double gold_added = parse_amount(state.gold_input).edit.amount;
+    EXPECT_EQ(state.gold_input, "+" + format_whole(gold_added));
     ui.steer_to(state, "##STR", "##edit_panel");
-    press(ImGuiNavInput_TweakFast);
+    EXPECT_EQ(state.gold_input, "+" + format_whole(gold_added));
+    ASSERT_TRUE(ui.hold_until(state, ImGuiNavInput_TweakFast,
+                              [this] { return state.stat_inputs[1] == "+10"; }));
     EXPECT_EQ(state.stat_inputs[1], "+10");
     EXPECT_EQ(keyboards_asked, 0);  // nothing was typed
 
     press(ImGuiNavInput_Input);  // Y: "Preview changes"
     EXPECT_EQ(state.status, "Preview: 3 change(s). Nothing written yet.");
     EXPECT_EQ(state.preview_text.substr(0, state.preview_text.find('\n')),
-              "Gold: 12500 \u2192 12531");
+              "Gold: 12500 \u2192 " + format_whole(12500 + gold_added));
 
     // WRITE as a new file: no question; "OK" has the focus in the "Done" message.
     ui.shoulder_to(state, "##change_panel");
@@ -144,7 +170,7 @@ TEST_F(GamepadRoad, LoadEditWriteOverwriteAndRestoreWithTheControllerAlone) {
     ASSERT_EQ(after.size(), 31u);
     EXPECT_EQ(after[1].stats[1], before[1].stats[1] + 10);
     EXPECT_EQ(after[25].stats[1], before[25].stats[1] + 10);
-    EXPECT_EQ(SaveFolder::gold_of(saves / new_name), 12531);
+    EXPECT_EQ(SaveFolder::gold_of(saves / new_name), 12500 + gold_added);
 
     // Overwrite: B answers the question "Cancel" and nothing is written; A on "Continue".
     ASSERT_STREQ(GImGui->NavWindow->RootWindow->Name, "##change_panel");
@@ -190,6 +216,8 @@ TEST_F(GamepadRoad, LoadEditWriteOverwriteAndRestoreWithTheControllerAlone) {
     EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), original));
     EXPECT_EQ(list_backups(backups).size(), 3u);  // with the one made before the restore
     EXPECT_EQ(keyboards_asked, 0);
+    std::printf("controller road: %d presses, %d of them to choose the save folder\n",
+                ui.pad_presses(), chooser_presses);
 }
 
 }  // namespace

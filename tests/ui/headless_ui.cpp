@@ -31,6 +31,7 @@ HeadlessUi::HeadlessUi(ImVec2 display) : context_(ImGui::CreateContext()) {
 }
 
 HeadlessUi::~HeadlessUi() {
+    ui::set_gamepad_connected(false);  // the controller's record outlives the context
     set_item_probe({});
     ImGui::DestroyContext(context_);
 }
@@ -104,6 +105,21 @@ void HeadlessUi::click_at(AppState& state, ImVec2 point) {
     frame(state);
 }
 
+void HeadlessUi::drag(AppState& state, ImVec2 from, ImVec2 to, int steps) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = from;
+    frame(state);
+    io.MouseDown[0] = true;
+    frame(state);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        io.MousePos = ImVec2(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        frame(state);
+    }
+    io.MouseDown[0] = false;
+    frames(state, 2);
+}
+
 void HeadlessUi::key(AppState& state, ImGuiKey key, bool ctrl) {
     ImGuiIO& io = ImGui::GetIO();
     io.KeyCtrl = ctrl;
@@ -118,8 +134,9 @@ void HeadlessUi::key(AppState& state, ImGuiKey key, bool ctrl) {
     return ImGui::FindWindowByName(name);
 }
 
-void HeadlessUi::connect_gamepad() {
+void HeadlessUi::connect_gamepad(AppState& state) {
     ui::set_gamepad_connected(true);
+    frames(state, 2);
 }
 
 void HeadlessUi::hold(ImGuiNavInput control, bool down) {
@@ -128,11 +145,23 @@ void HeadlessUi::hold(ImGuiNavInput control, bool down) {
 
 void HeadlessUi::press(AppState& state, ImGuiNavInput control, int times) {
     for (int i = 0; i < times; ++i) {
+        ++pad_presses_;
         hold(control, true);
         frame(state);
         hold(control, false);
         frame(state);
+        // As the window's loop does until the picture settles: a move carried on past the
+        // edge of a list or a panel takes a frame for each step.
+        frames(state, 2);
     }
+}
+
+void HeadlessUi::press_menu(AppState& state) {
+    ++pad_presses_;
+    ui::set_menu_button(true);
+    frame(state);
+    ui::set_menu_button(false);
+    frames(state, 3);
 }
 
 const ProbedItem* HeadlessUi::focused() const {

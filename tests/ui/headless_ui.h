@@ -37,12 +37,16 @@ class HeadlessUi {
     // The item with this label in the last frame, drawn in a window whose name starts with
     // `window` (any window when empty); records a test failure and returns null when absent.
     const ProbedItem* find(std::string_view label, std::string_view window = "") const;
+    // Every item of the last frame, in the order drawn.
+    const std::vector<ProbedItem>& items() const { return items_; }
     // The same, without a test failure: null when the last frame did not draw it.
     const ProbedItem* drawn(std::string_view label, std::string_view window = "") const;
     // Moves the mouse onto the item, presses and releases it, one frame each.
     void click(AppState& state, std::string_view label, std::string_view window = "");
     // The same at a point of the display.
     void click_at(AppState& state, ImVec2 point);
+    // Presses at `from`, moves to `to` in `steps` frames, lets go there: a finger's drag.
+    void drag(AppState& state, ImVec2 from, ImVec2 to, int steps = 10);
     // Presses the key (a KeyMap index) in the next frame, releases it in the one after;
     // with `ctrl` the Ctrl key is held meanwhile.
     void key(AppState& state, ImGuiKey key, bool ctrl = false);
@@ -51,12 +55,33 @@ class HeadlessUi {
 
     // The gamepad, as the window's event loop gives it to the frame: ImGui's navigation
     // inputs (io.NavInputs, ImGuiNavInput_Activate for A and so on), set before every frame.
-    // Connects a gamepad; ImGui navigates by it from then on.
-    void connect_gamepad();
+    // Connects a gamepad; ImGui navigates by it from then on. Two frames follow, in which the
+    // legend of the buttons appears.
+    void connect_gamepad(AppState& state);
     // Holds a control down, or lets go of it, from the next frame on.
     void hold(ImGuiNavInput control, bool down);
-    // Presses the control in the next frame and lets go of it in the one after, `times` times.
+    // Presses the control in the next frame and lets go of it in the one after, then draws two
+    // frames more; `times` times.
     void press(AppState& state, ImGuiNavInput control, int times = 1);
+    // The Menu (Start) button, which ImGui has no name for: pressed and let go as press() does.
+    void press_menu(AppState& state);
+    // Holds the control down until `done()` is true (for at most `most_frames` frames), then
+    // lets go: one press of the player's, however long. False when it never came true.
+    template <class Done>
+    bool hold_until(AppState& state, ImGuiNavInput control, Done done, int most_frames = 600) {
+        ++pad_presses_;
+        hold(control, true);
+        bool reached = false;
+        for (int i = 0; i < most_frames && !reached; ++i) {
+            frame(state);
+            reached = done();
+        }
+        hold(control, false);
+        frames(state, 3);
+        return reached;
+    }
+    // The controller's presses so far (a press held for several frames counts once).
+    int pad_presses() const { return pad_presses_; }
     // The widget that has the controller's focus in the last frame; null when none has.
     const ProbedItem* focused() const;
     // Moves the focus with the left stick, as a player steers towards what they see, until
@@ -72,6 +97,7 @@ class HeadlessUi {
     ImGuiContext* context_;
     std::vector<ProbedItem> items_;
     std::array<float, ImGuiNavInput_COUNT> pad_{};
+    int pad_presses_ = 0;
 };
 
 // ImGui's log ends lines with "\r\n" on Windows; the expectations use "\n".

@@ -122,7 +122,7 @@ TEST_F(RestoreQuestion, TheDpadScrollsTheLinesAThenRestoresAndBCancels) {
     const std::string now = read_bytes(saves / "Save1.ini");
     ui::set_up_style(1.25f);
     ImGui::GetIO().FontGlobalScale = 1.25f;
-    ui.connect_gamepad();
+    ui.connect_gamepad(state);
     ask_about(backup);
     ASSERT_TRUE(ui.focused());
     EXPECT_EQ(ui.focused()->label, "Restore");

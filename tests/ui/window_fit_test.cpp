@@ -10,6 +10,7 @@
 #include "app/backups.h"
 #include "app/load.h"
 #include "headless_ui.h"
+#include "support/app_fixtures.h"
 #include "support/save_folder_fixture.h"
 #include "ui/style.h"
 #include "window/window_fit.h"
@@ -51,19 +52,34 @@ TEST(WindowFit, TheWindowShrinksIntoTheWorkAreaAndIsCentredThere) {
 
 class WindowsThatFit : public SaveFolderTest {
   protected:
-    // Every widget of `window` lies inside the display and inside the window.
-    static void expect_all_inside(const HeadlessUi& ui, const std::vector<std::string>& labels,
-                                  const char* window, ImVec2 display) {
+    // Every widget of `window` lies inside the display and shows whole in the window: at once,
+    // or, where the window scrolls up and down, once it is scrolled to it. Nothing is cut at
+    // the side.
+    void expect_all_inside(HeadlessUi& ui, const std::vector<std::string>& labels,
+                           const char* window, ImVec2 display) {
         ImGuiWindow* panel = HeadlessUi::window(window);
         ASSERT_TRUE(panel) << window;
         const ImRect inside(ImVec2(0, 0), display);
         for (const std::string& label : labels) {
             const ProbedItem* item = ui.find(label, window);
             if (!item) continue;
-            const ImRect rect(item->min, item->max);
+            ImRect rect(item->min, item->max);
+            const ImRect view = panel->InnerClipRect;
+            if (!view.Contains(rect) && panel->ScrollMax.y > 0.0f) {
+                ImGui::SetScrollY(panel, panel->Scroll.y + rect.GetCenter().y - view.GetCenter().y);
+                ui.frames(state, 2);
+                item = ui.find(label, window);
+                if (!item) continue;
+                rect = ImRect(item->min, item->max);
+            }
             EXPECT_TRUE(inside.Contains(rect)) << label << " in " << window;
-            EXPECT_TRUE(panel->Rect().Contains(rect)) << label << " in " << window;
+            EXPECT_TRUE(view.Contains(rect))
+                << label << " in " << window << " at " << rect.Min.x << "," << rect.Min.y << " "
+                << rect.Max.x << "," << rect.Max.y << "; in view " << view.Min.x << ","
+                << view.Min.y << " " << view.Max.x << "," << view.Max.y;
         }
+        ImGui::SetScrollY(panel, 0.0f);
+        ui.frames(state, 2);
     }
     void make_backups(int count) {
         for (int i = 0; i < count; ++i) {
@@ -74,9 +90,33 @@ class WindowsThatFit : public SaveFolderTest {
     }
 };
 
-// A Steam Deck's screen, also at the Deck's scale, and a 1366 × 768 one less its task bar
-// and title bar.
+// Rows of the roster wholly in view.
+int roster_rows_in_view(const HeadlessUi& ui) {
+    ImGuiWindow* rows = nullptr;
+    for (ImGuiWindow* window : GImGui->Windows) {
+        if (std::string_view(window->Name).starts_with("##central_panel/##roster")) rows = window;
+    }
+    if (!rows) return 0;
+    int shown = 0;
+    for (const ProbedItem& item : ui.items()) {
+        const bool row = item.window == rows->Name && !item.label.empty() &&
+                         item.label.find_first_not_of("0123456789") == std::string::npos;
+        // A row reaches across all its columns, wider than the list where the list scrolls
+        // sideways: only its height counts.
+        const ImRect& view = rows->InnerClipRect;
+        if (row && item.min.y >= view.Min.y && item.max.y <= view.Max.y) ++shown;
+    }
+    return shown;
+}
+
+// A Steam Deck's screen at every text size from 1 to 2 (from the Deck's own, 1.25, with its
+// controller connected: the legend takes its place), a 1366 × 768 one less its task bar
+// and title bar, and a 1920 × 1080 one at 1.5 and 2: every control shows whole, nothing is
+// cut at the side, and the roster shows at least 8 rows.
 TEST_F(WindowsThatFit, EveryPanelShowsAllItsControls) {
+    dir.write("saves/Save1.ini", save_with(31));
+    load_source();
+    state.loaded_gold = 12500;
     state.item_catalogue = {{"Potion", {"Potion", 321}}};
     state.pending_items = {ItemAddition{"Potion", 321, 3}, ItemAddition{"Potion", 321, 1}};
     struct Screen {
@@ -84,13 +124,26 @@ TEST_F(WindowsThatFit, EveryPanelShowsAllItsControls) {
         float scale;
     };
     for (const Screen screen :
-         {Screen{{1280, 800}, 1.0f}, Screen{{1150, 697}, 1.0f}, Screen{{1280, 800}, 1.25f}}) {
+         {Screen{{1280, 800}, 1.0f}, Screen{{1150, 697}, 1.0f}, Screen{{1280, 800}, 1.25f},
+          Screen{{1280, 800}, 1.5f}, Screen{{1280, 800}, 2.0f}, Screen{{1920, 1080}, 1.5f},
+          Screen{{1920, 1080}, 2.0f}}) {
         const ImVec2 display = screen.display;
-        SCOPED_TRACE(testing::Message() << display.y << " at " << screen.scale);
+        SCOPED_TRACE(testing::Message()
+                     << display.x << " x " << display.y << " at " << screen.scale);
         HeadlessUi ui(display);
         ui::set_up_style(screen.scale);
         ImGui::GetIO().FontGlobalScale = screen.scale;
+        if (screen.scale > 1.0f) ui.connect_gamepad(state);
         ui.frames(state, 3);
+        for (const char* panel : {"##top_panel", "##edit_panel", "##change_panel",
+                                  "##central_panel", "##status_panel"}) {
+            const ImGuiWindow* window = HeadlessUi::window(panel);
+            ASSERT_TRUE(window) << panel;
+            EXPECT_LE(window->ContentSize.x, window->ContentRegionRect.GetWidth() + 1.0f)
+                << panel << " is cut at the side";
+        }
+        EXPECT_GE(roster_rows_in_view(ui), 8);
+
         expect_all_inside(ui,
                           {"##folder", "Browse folder…", "##save", "Open other file…", "Load",
                            "Back up now", "Manage backups…"},
@@ -122,8 +175,7 @@ TEST_F(WindowsThatFit, EveryPanelShowsAllItsControls) {
             {"Save as NEW file (safe, recommended):", "##new_file_choice", "##new_file_name",
              "Overwrite the source file (with backup)", "Preview changes", "WRITE"},
             "##change_panel", display);
-        expect_all_inside(ui, {"Select all", "Clear selection", "0", "2"}, "##central_panel",
-                          display);
+        expect_all_inside(ui, {"Select all", "Clear selection"}, "##central_panel", display);
         ui::set_up_style(1.0f);
     }
 }

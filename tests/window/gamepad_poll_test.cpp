@@ -23,7 +23,7 @@ GamepadState at_rest() {
 TEST(GamepadMapping, EachControlIsOneNavigationInput) {
     struct Button {
         B button;
-        ImGuiNavInput input;
+        std::size_t input;
     };
     const Button buttons[] = {
         {B::a, ImGuiNavInput_Activate},
@@ -36,6 +36,7 @@ TEST(GamepadMapping, EachControlIsOneNavigationInput) {
         {B::dpad_right, ImGuiNavInput_DpadRight},
         {B::dpad_up, ImGuiNavInput_DpadUp},
         {B::dpad_down, ImGuiNavInput_DpadDown},
+        {B::start, menu_button_input},
     };
     EXPECT_EQ(nav_inputs(at_rest()), NavInputArray{});
     for (const Button& b : buttons) {
@@ -45,10 +46,9 @@ TEST(GamepadMapping, EachControlIsOneNavigationInput) {
         expected[b.input] = 1.0f;
         EXPECT_EQ(nav_inputs(pad), expected) << b.button;
     }
-    // Start, Back, the guide button and the thumb buttons mean nothing here.
+    // Back, the guide button and the thumb buttons mean nothing here.
     GamepadState other = at_rest();
-    for (const B b : {B::back, B::start, B::guide, B::left_thumb, B::right_thumb})
-        other.buttons[b] = 1;
+    for (const B b : {B::back, B::guide, B::left_thumb, B::right_thumb}) other.buttons[b] = 1;
     EXPECT_EQ(nav_inputs(other), NavInputArray{});
 }
 
@@ -126,35 +126,64 @@ TEST(GamepadPoll, WakeUpsWithAStillGamepadAskForNoFrame) {
 // another thread) or when the caret is due does, and every wake-up without a gamepad does.
 TEST(GamepadPoll, OnlyTheEndOfAPollBuildsNoFrame) {
     struct Case {
-        bool gamepad;
+        std::optional<double> poll;
         double slept;
         std::optional<double> caret;
         bool frame;
     };
     const double poll = gamepad_poll_seconds;
+    const double still = gamepad_still_poll_seconds;
     const Case cases[] = {
-        {true, poll, std::nullopt, false},
-        {true, poll + 0.5, std::nullopt, false},  // a slow machine's poll
-        {true, poll, 0.4, false},                 // the caret is due later
-        {true, poll * 0.5, std::nullopt, true},   // woken by something else
-        {true, 0.01, 0.01, true},                 // the caret is due
-        {true, poll, poll, true},
-        {false, 0.4, std::nullopt, true},
-        {false, 0.4, 0.4, true},
+        {poll, poll, std::nullopt, false},
+        {poll, poll + 0.5, std::nullopt, false},  // a slow machine's poll
+        {poll, poll, 0.4, false},                 // the caret is due later
+        {poll, poll * 0.5, std::nullopt, true},   // woken by something else
+        {poll, 0.01, 0.01, true},                 // the caret is due
+        {poll, poll, poll, true},
+        {still, still, std::nullopt, false},  // the slower poll of a still gamepad
+        {still, poll, std::nullopt, true},    // a still gamepad's poll ended early
+        {std::nullopt, 0.4, std::nullopt, true},
+        {std::nullopt, 0.4, 0.4, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(wake_wants_frame(c.gamepad, c.slept, c.caret), c.frame)
-            << c.gamepad << " " << c.slept << " " << c.caret.value_or(-1);
+        EXPECT_EQ(wake_wants_frame(c.poll, c.slept, c.caret), c.frame)
+            << c.poll.value_or(-1) << " " << c.slept << " " << c.caret.value_or(-1);
     }
 }
 
 TEST(GamepadPoll, TheLoopSleepsUntilAnEventWithoutAGamepad) {
-    EXPECT_EQ(sleep_limit(std::nullopt, false), std::nullopt);
-    EXPECT_EQ(sleep_limit(0.4, false), 0.4);
-    EXPECT_EQ(sleep_limit(std::nullopt, true), gamepad_poll_seconds);
-    EXPECT_EQ(sleep_limit(0.4, true), gamepad_poll_seconds);
-    EXPECT_EQ(sleep_limit(0.01, true), 0.01);
+    EXPECT_EQ(sleep_limit(std::nullopt, std::nullopt), std::nullopt);
+    EXPECT_EQ(sleep_limit(0.4, std::nullopt), 0.4);
+    EXPECT_EQ(sleep_limit(std::nullopt, gamepad_poll_seconds), gamepad_poll_seconds);
+    EXPECT_EQ(sleep_limit(0.4, gamepad_poll_seconds), gamepad_poll_seconds);
+    EXPECT_EQ(sleep_limit(0.01, gamepad_poll_seconds), 0.01);
     EXPECT_NEAR(gamepad_poll_seconds, 1.0 / 30.0, 1e-9);
+}
+
+// 30 readings a second, 15 once the gamepad has been still for two seconds, 30 again from
+// its next change; a held control keeps the quick pace (ImGui repeats it).
+TEST(GamepadPoll, AStillGamepadIsReadHalfAsOften) {
+    GamepadPoll poll;
+    EXPECT_EQ(poll_seconds(poll), std::nullopt);
+    const NavInputArray still = nav_inputs(at_rest());
+    gamepads_read(poll, still);
+    EXPECT_EQ(poll_seconds(poll), gamepad_poll_seconds);
+    for (int reading = 1; reading < readings_until_still; ++reading) gamepads_read(poll, still);
+    EXPECT_EQ(poll_seconds(poll), gamepad_poll_seconds);
+    gamepads_read(poll, still);
+    EXPECT_EQ(poll_seconds(poll), gamepad_still_poll_seconds);
+    EXPECT_NEAR(gamepad_still_poll_seconds, 1.0 / 15.0, 1e-9);
+
+    GamepadState pressed = at_rest();
+    pressed.buttons[B::a] = 1;
+    for (int reading = 0; reading < readings_until_still * 2; ++reading) {
+        gamepads_read(poll, nav_inputs(pressed));
+        ASSERT_EQ(poll_seconds(poll), gamepad_poll_seconds) << reading;
+    }
+    gamepads_read(poll, still);
+    EXPECT_EQ(poll_seconds(poll), gamepad_poll_seconds);
+    gamepads_read(poll, std::nullopt);  // unplugged
+    EXPECT_EQ(poll_seconds(poll), std::nullopt);
 }
 
 }  // namespace
