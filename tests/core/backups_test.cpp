@@ -448,11 +448,15 @@ TEST(RestoreBackup, TellsEverySaveItCouldNotRestore) {
         reasons[file.name.string()] = file.reason;
     }
     EXPECT_EQ(reasons, expected_reasons);
+    // The result names the saves already back, in the order they came back.
+    ASSERT_EQ(restored->restored.size(), 2u);
     const std::string shortfall = restore_shortfall(*restored);
-    EXPECT_TRUE(shortfall.starts_with("Restored " +
-                                      std::to_string(saves_in_backup - expected_reasons.size()) +
-                                      " of " + std::to_string(saves_in_backup) + " files. "))
+    EXPECT_TRUE(shortfall.starts_with("Restored 2 of " + std::to_string(saves_in_backup) +
+                                      " files (" + restored->restored[0].string() + ", " +
+                                      restored->restored[1].string() + "). "))
         << shortfall;
+    EXPECT_EQ(std::set<fs::path>(restored->restored.begin(), restored->restored.end()),
+              (std::set<fs::path>{"Save1.ini", "Save2.Ini"}));
     for (const auto& [name, reason] : expected_reasons) {
         EXPECT_NE(shortfall.find(name + ": " + reason), std::string::npos) << shortfall;
     }
