@@ -136,9 +136,8 @@ std::string case_clash_message(const std::filesystem::path& source,
                                const std::filesystem::path& backups,
                                const std::filesystem::path& first,
                                const std::filesystem::path& second) {
-    const std::string names = first == second
-                                  ? path_text(second) + " and another save"
-                                  : path_text(first) + " and " + path_text(second);
+    const std::string names = first == second ? path_text(second) + " and another save"
+                                              : path_text(first) + " and " + path_text(second);
     return "Cannot back up " + path_text(source) + ": " + names +
            " differ only in letter case, and the backup folder " + path_text(backups) +
            " cannot hold both. Rename one of them, then try again.";

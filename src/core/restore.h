@@ -44,11 +44,11 @@ struct NotRestored {
     std::string reason;
 };
 struct RestoreResult {
-    std::filesystem::path target;           // folder restored into
-    std::filesystem::path before_restore;   // the backup of what was there before
-    std::size_t files = 0;                       // the backup's saves
+    std::filesystem::path target;                 // folder restored into
+    std::filesystem::path before_restore;         // the backup of what was there before
+    std::size_t files = 0;                        // the backup's saves
     std::vector<std::filesystem::path> restored;  // the saves brought back, in listing order
-    std::vector<NotRestored> not_restored;  // in listing order; empty: every one came back
+    std::vector<NotRestored> not_restored;        // in listing order; empty: every one came back
 };
 // "Restored {n} of {files} files ({name}, {name}…). {name}: {reason}; {name}: {reason}…" for
 // a restore that did not bring back every save, naming those it did; empty for one that did.

@@ -29,15 +29,15 @@ bool is_reserved_device_name(const std::filesystem::path& name) {
     std::string base = text.substr(0, text.find('.'));
     while (!base.empty() && base.back() == ' ') base.pop_back();
     base = ascii_lower(base);
-    static constexpr std::array<std::string_view, 6> plain = {"con", "prn",   "aux",
+    static constexpr std::array<std::string_view, 6> plain = {"con", "prn",    "aux",
                                                               "nul", "conin$", "conout$"};
     for (const std::string_view device : plain) {
         if (base == device) return true;
     }
     if (!base.starts_with("com") && !base.starts_with("lpt")) return false;
     const std::string_view number = std::string_view(base).substr(3);
-    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') ||
-           number == "\u00b9" || number == "\u00b2" || number == "\u00b3";
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\u00b9" ||
+           number == "\u00b2" || number == "\u00b3";
 }
 
 }  // namespace qm

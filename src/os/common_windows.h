@@ -83,7 +83,8 @@ bool retry_while_held(Attempt attempt, bool denied_too) {
     for (;;) {
         if (attempt()) return true;
         const int code = last_error();
-        const bool held = held_by_another_program(code) || (denied_too && code == ERROR_ACCESS_DENIED);
+        const bool held =
+            held_by_another_program(code) || (denied_too && code == ERROR_ACCESS_DENIED);
         if (!held || ::GetTickCount64() >= deadline) {
             ::SetLastError(static_cast<DWORD>(code));
             return false;

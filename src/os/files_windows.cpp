@@ -247,8 +247,7 @@ Status rename_replace(const std::filesystem::path& from, const std::filesystem::
 Result<bool> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (const int code = refused(FileOp::rename, from, to)) return fail(error_reason(code));
     const bool renamed = retry_while_held(
-        [&] { return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0; },
-        true);
+        [&] { return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0; }, true);
     if (renamed) return true;
     const int code = last_error();
     if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return false;

@@ -48,7 +48,6 @@ Result<HeldFolder> hold_at(int dir, const std::filesystem::path& name,
     return HeldFolder(fd.release(), shown, shown, identity_of(st));
 }
 
-
 }  // namespace
 
 void HeldFolder::close() noexcept {

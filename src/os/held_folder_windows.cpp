@@ -18,7 +18,6 @@ FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-
 // Opens the folder at `open`, shown and checked as `shown`.
 Result<HeldFolder> hold_at(const std::filesystem::path& open, const std::filesystem::path& shown) {
     if (const int code = refused(FileOp::hold, open)) return fail(error_reason(code));
@@ -66,9 +65,8 @@ Result<HeldFolder> hold_folder(const std::filesystem::path& path) {
 Status folder_unchanged(const HeldFolder& folder) {
     bool same = false;
     if (injected_fault(FileOp::metadata) == 0 && !bad_path(folder.path())) {
-        Handle now(::CreateFileW(folder.path().empty() ? L"." : folder.path().c_str(), 0,
-                                 share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                 nullptr));
+        Handle now(::CreateFileW(folder.path().empty() ? L"." : folder.path().c_str(), 0, share_all,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
         same = now.valid() && ::GetFileInformationByHandle(now.get(), &info) &&
                (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&

@@ -67,10 +67,9 @@ std::string name_key(const std::filesystem::path& name) {
     if (text.empty()) return {};
     // The invariant upper-case mapping: the one file systems use, whatever the user's language.
     std::wstring upper(text.size(), L'\0');
-    const int length =
-        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(),
-                        static_cast<int>(text.size()), upper.data(),
-                        static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(),
+                                       static_cast<int>(text.size()), upper.data(),
+                                       static_cast<int>(upper.size()), nullptr, nullptr, 0);
     if (length <= 0) return utf16_lossy(text);
     upper.resize(static_cast<std::size_t>(length));
     return utf16_lossy(upper);

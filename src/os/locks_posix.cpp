@@ -1,8 +1,8 @@
 // POSIX: flock on lock files in a folder only this user can change.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>

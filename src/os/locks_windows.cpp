@@ -57,7 +57,8 @@ Result<std::filesystem::path> lock_folder() {
     wchar_t temp[MAX_PATH + 2] = {};
     const DWORD length = ::GetTempPathW(MAX_PATH + 2, temp);
     if (length > 0 && length <= MAX_PATH + 1) {
-        candidates.push_back(std::filesystem::path(std::wstring(temp, length)) / L"Quillmere-locks");
+        candidates.push_back(std::filesystem::path(std::wstring(temp, length)) /
+                             L"Quillmere-locks");
     }
     if (const std::optional<std::filesystem::path> local = environment_path("LOCALAPPDATA");
         local && local->is_absolute()) {
