@@ -25,7 +25,7 @@ void preview_changes(AppState& state) {
         return;
     }
     start_on_source(
-        state,
+        state, "Preview changes",
         [changes = std::move(*changes)](const SourceCopy& source, WorkProgress&) -> WorkResult {
             Result<SaveDocument> doc = read_source(source);
             if (!doc) return message_when_done("Cannot preview", doc.error());

@@ -76,10 +76,15 @@ void HeadlessUi::check_unique_ids() const {
 }
 
 const ProbedItem* HeadlessUi::find(std::string_view label, std::string_view window) const {
+    if (const ProbedItem* item = drawn(label, window)) return item;
+    ADD_FAILURE() << "no widget '" << label << "' in window '" << window << "'";
+    return nullptr;
+}
+
+const ProbedItem* HeadlessUi::drawn(std::string_view label, std::string_view window) const {
     for (const ProbedItem& item : items_) {
         if (item.label == label && std::string_view(item.window).starts_with(window)) return &item;
     }
-    ADD_FAILURE() << "no widget '" << label << "' in window '" << window << "'";
     return nullptr;
 }
 

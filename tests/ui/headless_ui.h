@@ -37,6 +37,8 @@ class HeadlessUi {
     // The item with this label in the last frame, drawn in a window whose name starts with
     // `window` (any window when empty); records a test failure and returns null when absent.
     const ProbedItem* find(std::string_view label, std::string_view window = "") const;
+    // The same, without a test failure: null when the last frame did not draw it.
+    const ProbedItem* drawn(std::string_view label, std::string_view window = "") const;
     // Moves the mouse onto the item, presses and releases it, one frame each.
     void click(AppState& state, std::string_view label, std::string_view window = "");
     // The same at a point of the display.
