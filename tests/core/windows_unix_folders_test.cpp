@@ -34,10 +34,18 @@ SaveDocument edited_unix_sample() {
 }
 
 // A temporary folder spelled through Wine's Z: drive, and its Unix name for the scripts.
+// Its content goes by a Unix script too: Wine cannot delete a Unix link whose file is gone,
+// and the removal of the folder would go round forever.
 struct UnixFolder {
     TempDir dir;
     fs::path z = through_z_drive(dir.path());
     std::string unix = unix_path(dir.path()).value_or("");
+    UnixFolder() = default;
+    UnixFolder(const UnixFolder&) = delete;
+    UnixFolder& operator=(const UnixFolder&) = delete;
+    ~UnixFolder() {
+        if (!unix.empty()) run_unix_script("rm -rf " + shell_quoted(unix) + "/*");
+    }
     std::string at(const std::string& name) const { return shell_quoted(unix + "/" + name); }
 };
 

@@ -153,13 +153,23 @@ bool run_unix_script(const std::string& script) {
     std::wstring command =
         L"/bin/sh -c " +
         quoted(path_from_text(script + "\n: > " + shell_quoted(*unix_mark)).native());
+    // Wine hands a Unix program the standard handles of its parent as its own descriptors;
+    // given ours, it cut off the test's output. It gets NUL instead.
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE nul =
+        ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      &inheritable, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nul;
+    startup.hStdOutput = nul;
+    startup.hStdError = nul;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &info)) {
-        return false;
-    }
+    const bool started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0,
+                                          nullptr, nullptr, &startup, &info) != 0;
+    if (nul != INVALID_HANDLE_VALUE) ::CloseHandle(nul);
+    if (!started) return false;
     ::CloseHandle(info.hThread);
     ::CloseHandle(info.hProcess);
     for (int tries = 0; tries < 6000; ++tries) {
