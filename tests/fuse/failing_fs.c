@@ -2,7 +2,9 @@
  * at the mount point, and every listing of a folder fails with EIO after its first
  * <entries> entries ("." and ".." count), the way a flaky disk or network share fails.
  * With FAILING_FS_HANG_READS=<file name> set, every read of a file of that name never
- * answers, as on a hung network share: the reader waits until it is killed.
+ * answers, as on a hung network share: the reader waits until it is killed. With
+ * FAILING_FS_HOLD_WHILE=<path> set too, such a read waits only while <path> exists, then
+ * answers: a test holds a reader at a known point for as long as it needs.
  * Everything else passes through to the backing folder.
  *
  *   failing_fs <backing> <entries> <mount point> [fuse options...]
@@ -25,6 +27,7 @@
 static const char* backing;
 static long entries_before_failure;
 static const char* hang_reads;
+static const char* hold_while;
 
 /* The backing path of a path in the mount. */
 static int real_path(const char* path, char out[PATH_MAX]) {
@@ -94,7 +97,9 @@ static int fs_read(const char* path, char* buffer, size_t size, off_t offset,
                    struct fuse_file_info* fi) {
     const char* name = strrchr(path, '/');
     if (hang_reads && strcmp(name ? name + 1 : path, hang_reads) == 0) {
-        for (;;) pause(); /* only this request's thread waits: run without -s */
+        /* Only this request's thread waits: run without -s. */
+        if (!hold_while) for (;;) pause();
+        while (access(hold_while, F_OK) == 0) usleep(20 * 1000);
     }
     const ssize_t n = pread((int)fi->fh, buffer, size, offset);
     return n < 0 ? -errno : (int)n;
@@ -190,6 +195,7 @@ int main(int argc, char* argv[]) {
     backing = realpath(argv[1], NULL);
     entries_before_failure = strtol(argv[2], NULL, 10);
     hang_reads = getenv("FAILING_FS_HANG_READS");
+    hold_while = getenv("FAILING_FS_HOLD_WHILE");
     if (!backing || entries_before_failure < 0) {
         fprintf(stderr, "failing_fs: bad backing folder or entry count\n");
         return 2;
