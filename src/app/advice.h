@@ -12,7 +12,8 @@
 namespace qm {
 
 inline constexpr std::string_view held_file_advice =
-    "Close the game, cloud sync or antivirus that may hold the file, then try again.";
+    "The game, cloud sync, an antivirus scanner or the search indexer may hold the file: close "
+    "the game or wait a moment, then try again.";
 inline constexpr std::string_view missing_folder_advice =
     "Use Browse folder\u2026 to find your saves.";
 // "You may not write in {folder}. Choose a folder you own, or fix its permissions."

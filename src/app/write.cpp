@@ -202,9 +202,8 @@ void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::pat
         return;
     }
     const std::string name = trim_white_space(state.new_file_name);
-    if (!is_valid_new_file_name(name)) {
-        show_message(state, "File name",
-                     "The name must end in .ini and contain no path (e.g. Save3.ini).");
+    if (std::string problem = new_file_name_problem(name); !problem.empty()) {
+        show_message(state, "File name", std::move(problem));
         return;
     }
     const std::filesystem::path target = save_folder(state.folder_text) / path_from_text(name);
@@ -230,10 +229,19 @@ void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::pat
 
 }  // namespace
 
-bool is_valid_new_file_name(std::string_view name) {
+std::string new_file_name_problem(std::string_view name) {
     // What backups copy and restores bring back: a new file is never one they would miss.
-    return counts_as_save(path_from_text(name)) &&
-           name.find_first_of("/:\\") == std::string_view::npos;
+    if (!counts_as_save(path_from_text(name)) ||
+        name.find_first_of("/:\\") != std::string_view::npos) {
+        return "The name must end in .ini and contain no path (e.g. Save3.ini).";
+    }
+    // Checked on every system: the bytes would go to the device, on Windows or on a folder
+    // that Windows shares.
+    if (is_reserved_device_name(path_from_text(name))) {
+        return std::string(name) + " cannot be a file name: " + reserved_names_rule +
+               ". Pick another name (e.g. Save3.ini).";
+    }
+    return {};
 }
 
 void write_action(AppState& state) {

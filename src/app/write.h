@@ -1,6 +1,7 @@
 #pragma once
 // WRITE and "Continue": everything between pressing WRITE and the renamed file on disk.
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "app/state.h"
@@ -18,7 +19,12 @@ void write_changes(AppState& state, const ChangeSet& changes, const std::filesys
 // and the save list is no longer the one the question was asked about.
 void confirmed_write(AppState& state, const PendingWrite& pending);
 
-// A new-file name (already trimmed): one that counts as a save (core/save_names.h), no path.
-bool is_valid_new_file_name(std::string_view name);
+// Why a new-file name (already trimmed) cannot be used: it must count as a save
+// (core/save_names.h), hold no path, and not be a name Windows keeps for a device. Empty for a
+// good name.
+std::string new_file_name_problem(std::string_view name);
+inline bool is_valid_new_file_name(std::string_view name) {
+    return new_file_name_problem(name).empty();
+}
 
 }  // namespace qm

@@ -9,6 +9,7 @@
 #include "core/free_space.h"
 #include "core/paths.h"
 #include "core/save_names.h"
+#include "core/text.h"
 #include "core/write_lock.h"
 #include "os/files.h"
 #include "os/folders.h"
@@ -71,13 +72,26 @@ class BackupInMaking {
 
     // Copies one save in, whole and on disk under the part name before it takes its own:
     // a backup cut off at any moment holds no part-copied save. An entry that holds no data
-    // (a FIFO, a device, a link that leads nowhere) is passed over.
-    Status copy_in(const os::HeldFolder& source, const std::filesystem::path& name) {
+    // (a FIFO, a device, a link that leads nowhere) is passed over. False when the backup
+    // already holds a copy under that name as its file system compares names: a copy never
+    // replaces another.
+    Result<bool> copy_in(const os::HeldFolder& source, const std::filesystem::path& name) {
         Result<os::CopySource> copied = os::copy_file_in(
             source, name, true, folder_, backup_part_name, os::CopyMode::replace, true);
         if (!copied) return fail(copied.error());
-        if (*copied != os::CopySource::copied) return success();
+        if (*copied != os::CopySource::copied) return true;
         return take_part(name);
+    }
+    // The copy already made whose name the file system takes for `name` (Save1.ini for
+    // SAVE1.INI where letter case does not count); `name` itself when none is known.
+    std::filesystem::path taken_by(const std::filesystem::path& name) const {
+        for (const std::filesystem::path& made : made_) {
+            if (os::name_key(made) == os::name_key(name) ||
+                ascii_lower(path_text(made)) == ascii_lower(path_text(name))) {
+                return made;
+            }
+        }
+        return name;
     }
     // source.txt, written whole under the part name first: a cut-off one could name another
     // folder, and a restore would go there.
@@ -86,7 +100,12 @@ class BackupInMaking {
             !written) {
             return written;
         }
-        return take_part("source.txt");
+        // No save is named source.txt: the name is free.
+        if (Status renamed = os::rename_in(folder_, backup_part_name, "source.txt"); !renamed) {
+            return renamed;
+        }
+        made_.push_back("source.txt");
+        return success();
     }
     void completed() {
         complete_ = true;
@@ -95,13 +114,13 @@ class BackupInMaking {
     }
 
   private:
-    Status take_part(const std::filesystem::path& name) {
-        // The backup folder is new and ours alone: the name is free.
-        if (Status renamed = os::rename_in(folder_, backup_part_name, name); !renamed) {
-            return renamed;
-        }
+    // The part file takes its name, unless a copy already has it: where the backup folder's
+    // file system does not tell letter case apart, SAVE1.INI would replace Save1.ini.
+    Result<bool> take_part(const std::filesystem::path& name) {
+        Result<bool> renamed = os::rename_in_no_replace(folder_, backup_part_name, name);
+        if (!renamed || !*renamed) return renamed;
         made_.push_back(name);
-        return success();
+        return true;
     }
 
     const os::HeldFolder* backups_;
@@ -111,6 +130,18 @@ class BackupInMaking {
     std::vector<std::filesystem::path> made_;
     bool complete_ = false;
 };
+
+// Two saves of the source folder whose names the backup folder takes for one.
+std::string case_clash_message(const std::filesystem::path& source,
+                               const std::filesystem::path& backups,
+                               const std::filesystem::path& first,
+                               const std::filesystem::path& second) {
+    const std::string names = first == second ? path_text(second) + " and another save"
+                                              : path_text(first) + " and " + path_text(second);
+    return "Cannot back up " + path_text(source) + ": " + names +
+           " differ only in letter case, and the backup folder " + path_text(backups) +
+           " cannot hold both. Rename one of them, then try again.";
+}
 
 // A new backup folder named after the time and the label, made exclusively, so two backups
 // started together never share one.
@@ -208,9 +239,14 @@ Result<std::filesystem::path> create_backup_in(const os::HeldFolder& source,
             if (os::stop_requested()) return fail(os::stopped_message);
             // Only regular files are copied: a subfolder, a FIFO or a device never, whatever
             // its name.
-            if (Status copied = backup->copy_in(source, entry.name); !copied) {
+            Result<bool> copied = backup->copy_in(source, entry.name);
+            if (!copied) {
                 return fail("Backing up " + path_text(source.path() / entry.name) +
                             " failed: " + copied.error());
+            }
+            if (!*copied) {
+                return fail(case_clash_message(source.path(), backups.path(),
+                                               backup->taken_by(entry.name), entry.name));
             }
         }
         if (Status written = backup->record_source(source.path()); !written) {

@@ -22,7 +22,10 @@ using FileProgress = std::function<void(std::size_t file, std::size_t files)>;
 
 // Returns the new backup's path. Labels: "before-write", "before-restore", "manual". Refused
 // before anything is made when the copies would not fit on the backup folder's disk; a backup
-// that fails part-way (or stops for a stop request, os/stop.h) removes what it made.
+// that fails part-way (or stops for a stop request, os/stop.h) removes what it made. A copy
+// never replaces another: where the backup folder's file system does not tell letter case
+// apart, a source folder holding Save1.ini and SAVE1.INI (a Linux folder seen through Wine or
+// Proton) fails with a message naming both, before the caller replaces anything.
 Result<std::filesystem::path> create_backup(const std::filesystem::path& source_folder,
                                             const std::filesystem::path& backup_folder,
                                             const std::string& label,

@@ -12,6 +12,7 @@
 #include "os/errors.h"
 #include "os/files.h"
 #include "os/held_folder.h"
+#include "os/identity.h"
 #include "os/locks.h"
 #include "os/stop.h"
 
@@ -51,6 +52,47 @@ Result<RestorePlan> plan_held(const os::HeldFolder& backup, const std::filesyste
         plan.files.push_back({std::move(entry.name), std::move(problem)});
     }
     return plan;
+}
+
+// Why the save `name` of the target folder cannot be replaced by its copy: read-only, or held
+// by another program. Empty when it can (or is not there).
+std::string target_problem(const os::HeldFolder& target, const std::filesystem::path& name) {
+    const os::HeldTarget where = os::held_target(target, name);
+    if (where.found.read_only) return path_text(target.path() / name) + " is read-only";
+    if (!where.found.exists) return {};
+    Status free = os::replaceable(where.folder(target), where.name);
+    return free ? std::string() : free.error();
+}
+
+// Every save the restore would replace, checked before anything is copied, so that a restore
+// stopped by a save it cannot replace has replaced nothing. Two saves of the backup that the
+// target folder takes for one file (Save1.ini and SAVE1.INI on Windows) would replace each
+// other.
+Status check_targets(const os::HeldFolder& target, const RestorePlan& plan) {
+    std::vector<std::string> problems;
+    for (std::size_t i = 0; i < plan.files.size(); ++i) {
+        const RestoreFile& file = plan.files[i];
+        if (!file.problem.empty()) continue;
+        std::string problem = target_problem(target, file.name);
+        for (std::size_t j = 0; j < i && problem.empty(); ++j) {
+            if (os::name_key(plan.files[j].name) == os::name_key(file.name)) {
+                problem = "differs from " + path_text(plan.files[j].name) +
+                          " only in letter case, and " + path_text(target.path()) +
+                          " takes them for one file";
+            }
+        }
+        if (!problem.empty()) problems.push_back(path_text(file.name) + ": " + problem);
+    }
+    if (problems.empty()) return success();
+    std::string text = "Nothing was restored";
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        if (i == named_files_limit) {
+            text += "; and " + std::to_string(problems.size() - i) + " more";
+            break;
+        }
+        text += (i == 0 ? ": " : "; ") + problems[i];
+    }
+    return fail(text);
 }
 
 // What became of one save: restored, not restored (with the reason), or nothing done
@@ -129,6 +171,7 @@ Result<RestoreResult> restore_steps(const std::filesystem::path& backup_path,
     if (!backup) return fail(backup.error());
     Result<RestorePlan> plan = plan_held(*backup, target_path);
     if (!plan) return fail(plan.error());
+    if (Status ready = check_targets(*target, *plan); !ready) return fail(ready.error());
     Result<os::HeldFolder> backups = hold_backup_folder(backup_folder);
     if (!backups) return fail(backups.error());
     if (Status room = check_free_space(
@@ -140,12 +183,11 @@ Result<RestoreResult> restore_steps(const std::filesystem::path& backup_path,
         create_backup_in(*target, *backups, "before-restore", backing_up);
     if (!before) return fail(before.error());
 
-    RestoreResult result{target_path, *before, plan->files.size(), {}};
+    RestoreResult result{target_path, *before, plan->files.size(), {}, {}};
     const auto copies = static_cast<std::size_t>(
         std::count_if(plan->files.begin(), plan->files.end(),
                       [](const RestoreFile& file) { return file.problem.empty(); }));
     std::size_t copy = 0;
-    std::size_t restored = 0;
     // Why the saves still to come are not restored: the folder changed, or the program is
     // closing (os/stop.h).
     std::string ended;
@@ -159,11 +201,11 @@ Result<RestoreResult> restore_steps(const std::filesystem::path& backup_path,
         OneRestored one = restore_one(*backup, *target, file.name);
         if (one.folder_changed) {
             // Nothing more goes into a folder that is no longer the one confirmed.
-            if (restored == 0) return fail(one.problem);
+            if (result.restored.empty()) return fail(one.problem);
             ended = one.problem;
         }
         if (one.problem.empty()) {
-            ++restored;
+            result.restored.push_back(file.name);
         } else {
             result.not_restored.push_back({file.name, std::move(one.problem)});
         }
@@ -204,7 +246,16 @@ Result<RestorePlan> plan_restore(const std::filesystem::path& backup,
 std::string restore_shortfall(const RestoreResult& result) {
     if (result.not_restored.empty()) return {};
     std::string text = "Restored " + std::to_string(result.files - result.not_restored.size()) +
-                       " of " + std::to_string(result.files) + " files.";
+                       " of " + std::to_string(result.files) + " files";
+    // Which are already back: the folder now holds them as the backup does.
+    for (std::size_t i = 0; i < result.restored.size(); ++i) {
+        if (i == named_files_limit) {
+            text += " and " + std::to_string(result.restored.size() - i) + " more";
+            break;
+        }
+        text += (i == 0 ? " (" : ", ") + path_text(result.restored[i]);
+    }
+    text += result.restored.empty() ? "." : ").";
     for (std::size_t i = 0; i < result.not_restored.size(); ++i) {
         if (i == named_files_limit) {
             text += "; and " + std::to_string(result.not_restored.size() - i) + " more";

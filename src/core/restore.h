@@ -44,19 +44,23 @@ struct NotRestored {
     std::string reason;
 };
 struct RestoreResult {
-    std::filesystem::path target;           // folder restored into
-    std::filesystem::path before_restore;   // the backup of what was there before
-    std::size_t files = 0;                  // the backup's saves
-    std::vector<NotRestored> not_restored;  // in listing order; empty: every one came back
+    std::filesystem::path target;                 // folder restored into
+    std::filesystem::path before_restore;         // the backup of what was there before
+    std::size_t files = 0;                        // the backup's saves
+    std::vector<std::filesystem::path> restored;  // the saves brought back, in listing order
+    std::vector<NotRestored> not_restored;        // in listing order; empty: every one came back
 };
-// "Restored {n} of {files} files. {name}: {reason}; {name}: {reason}…" for a restore that did
-// not bring back every save; empty for one that did.
+// "Restored {n} of {files} files ({name}, {name}…). {name}: {reason}; {name}: {reason}…" for
+// a restore that did not bring back every save, naming those it did; empty for one that did.
 std::string restore_shortfall(const RestoreResult& result);
 
-// Restores `backup` into `target`, the folder fixed when the player was asked: a
+// Restores `backup` into `target`, the folder fixed when the player was asked. First every
+// save it would replace is checked (read-only, held by another program): "Nothing was restored:
+// {name}: {reason}; …" names those it could not replace, before anything is copied. Then a
 // "before-restore" backup of the target (its message unchanged when it fails; nothing is
 // copied then), then every save of the plan, each complete on disk before it replaces the file
-// of its name. A save that cannot be restored does not stop the others; the result lists it.
+// of its name. A save that still cannot be restored does not stop the others; the result lists
+// it and those already restored.
 // `backing_up` follows the "before-restore" backup, `restoring` the copies back.
 Result<RestoreResult> restore_backup_into(const std::filesystem::path& backup,
                                           const std::filesystem::path& target,

@@ -1,6 +1,11 @@
 #include "core/save_names.h"
 
+#include <array>
+#include <string>
 #include <string_view>
+
+#include "core/paths.h"
+#include "core/text.h"
 
 namespace qm {
 
@@ -16,6 +21,23 @@ bool counts_as_save(const std::filesystem::path& name) {
         if (c != static_cast<Native::value_type>(ini[i])) return false;
     }
     return true;
+}
+
+bool is_reserved_device_name(const std::filesystem::path& name) {
+    // Windows looks at the part before the first dot, without the spaces that end it.
+    const std::string text = path_text(name);
+    std::string base = text.substr(0, text.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    base = ascii_lower(base);
+    static constexpr std::array<std::string_view, 6> plain = {"con", "prn",    "aux",
+                                                              "nul", "conin$", "conout$"};
+    for (const std::string_view device : plain) {
+        if (base == device) return true;
+    }
+    if (!base.starts_with("com") && !base.starts_with("lpt")) return false;
+    const std::string_view number = std::string_view(base).substr(3);
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\u00b9" ||
+           number == "\u00b2" || number == "\u00b3";
 }
 
 }  // namespace qm

@@ -19,7 +19,10 @@ inline constexpr std::chrono::milliseconds write_patience{3000};
 
 // Waits up to `patience` while another writer holds `name` of the held folder, then fails with
 // "{target} is being written by another Quillmere window", where {target} is `shown` (the
-// path the user gave, when the file is where its link leads).
+// path the user gave, when the file is where its link leads). One file has one lock however it
+// is reached: a file that is there is locked by its identity (os/identity.h), a name with no
+// file yet by its folder's identity and the name as the file system compares names. Without a
+// folder for lock files, the message names the folders that could not be had.
 Result<os::FileLock> lock_for_writing(const os::HeldFolder& folder,
                                       const std::filesystem::path& name,
                                       const std::filesystem::path& shown,
@@ -28,10 +31,10 @@ Result<os::FileLock> lock_for_writing(const os::HeldFolder& folder,
 Result<os::FileLock> lock_for_writing(const std::filesystem::path& file,
                                       const std::filesystem::path& shown);
 
-// The lock file of a target: named after the identity of the target's folder and the
-// target's name, so every spelling of one file shares it.
+// The lock file of a name with no file yet in the folder of that identity.
 Result<std::filesystem::path> lock_file_for(const os::FileIdentity& folder,
                                             const std::filesystem::path& name);
+// The lock file of a target named by its path: the file's own when it is there.
 Result<std::filesystem::path> lock_file_for(const std::filesystem::path& target);
 
 }  // namespace qm

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "core/result.h"
 #include "os/common.h"
@@ -63,6 +64,35 @@ inline bool is_directory_at(const std::filesystem::path& path) {
 // Opening with this sharing mode leaves other programs free to read, write and delete.
 inline constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Windows Search, Defender and sync clients open a new or changed file for a moment without
+// delete sharing: a rename or a deletion refused for that succeeds a little later. A step is
+// tried again, with short sleeps, for up to this long, as careful Windows programs do.
+inline constexpr ULONGLONG held_file_patience_ms = 2000;
+inline constexpr DWORD held_file_pause_ms = 50;
+
+inline bool held_by_another_program(int code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+}
+
+// Runs `attempt` (true on success, GetLastError() set on failure) until it succeeds, fails for
+// another reason, or held_file_patience_ms have passed. With `denied_too`, access denied counts
+// as held: a rename over a file that another program holds without delete sharing says so.
+template <class Attempt>
+bool retry_while_held(Attempt attempt, bool denied_too) {
+    const ULONGLONG deadline = ::GetTickCount64() + held_file_patience_ms;
+    for (;;) {
+        if (attempt()) return true;
+        const int code = last_error();
+        const bool held =
+            held_by_another_program(code) || (denied_too && code == ERROR_ACCESS_DENIED);
+        if (!held || ::GetTickCount64() >= deadline) {
+            ::SetLastError(static_cast<DWORD>(code));
+            return false;
+        }
+        ::Sleep(held_file_pause_ms);
+    }
+}
+
 // Closes a handle once, whatever happens on the way out.
 class Handle {
   public:
@@ -90,5 +120,36 @@ class Handle {
   private:
     HANDLE handle_;
 };
+
+// The path a handle leads to, links resolved (Wine resolves Unix links too), in the "\\?\" form
+// that takes paths of any length; empty when the system does not say.
+inline std::filesystem::path final_path(HANDLE handle) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(
+            handle, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length + 1);
+    }
+}
+
+// "\\?\C:\..." and "\\?\UNC\server\..." in their usual spelling.
+inline std::filesystem::path usual_spelling(const std::filesystem::path& path) {
+    const std::wstring& text = path.native();
+    if (text.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + text.substr(8);
+    if (text.starts_with(L"\\\\?\\")) return text.substr(4);
+    return path;
+}
+
+// Two names or paths that the file system takes for the same: equal but for letter case, as
+// Windows compares them (its own upper-case mapping, not only ASCII).
+inline bool same_ignoring_case(const std::wstring& a, const std::wstring& b) {
+    return ::CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                                  static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
 
 }  // namespace qm::os

@@ -11,7 +11,7 @@ std::string error_reason(int code);
 enum class ErrorKind {
     other,
     permission,  // the user may not do this there (POSIX permissions)
-    held,        // another program holds or locks the file (the game, cloud sync, antivirus)
+    held,  // another program holds or locks the file (the game, cloud sync, antivirus, indexer)
     disk_full,
     read_only  // a read-only file system or a write-protected medium
 };

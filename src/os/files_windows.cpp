@@ -43,17 +43,21 @@ DWORD creation_attributes(const FileKeep& keep) {
 }
 
 // A new file for writing, replacing what is there. A stale file whose attributes differ
-// (hidden, system) cannot be replaced as it is: its attributes are cleared first.
+// (hidden, system) cannot be replaced as it is: its attributes are cleared first. A stale file
+// that another program holds for a moment is waited for.
 HANDLE create_for_writing(const std::filesystem::path& path, DWORD disposition,
                           const FileKeep& keep) {
     const DWORD attributes = creation_attributes(keep);
-    HANDLE file =
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, attributes, nullptr);
-    if (file == INVALID_HANDLE_VALUE && disposition == CREATE_ALWAYS &&
-        ::GetLastError() == ERROR_ACCESS_DENIED &&
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    const auto create = [&] {
         file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, attributes,
                              nullptr);
+        return file != INVALID_HANDLE_VALUE;
+    };
+    if (retry_while_held(create, false)) return file;
+    if (disposition == CREATE_ALWAYS && ::GetLastError() == ERROR_ACCESS_DENIED &&
+        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+        (void)retry_while_held(create, false);
     }
     return file;
 }
@@ -169,66 +173,82 @@ Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem:
     return true;
 }
 
+namespace {
+
+// Where the file opened by `file` (as `path`) really is, when that is not `path` itself: a
+// link. Windows marks its links as reparse points; Wine and Proton show a Unix link as a plain
+// file, but resolve it in the file's final path. The final path of the folder, with the
+// name, is where a plain file is; the file's own final path differs only for a link (or a
+// short 8.3 name, which leads to the same file). Empty when it is no link, or unknown.
+std::filesystem::path link_destination(HANDLE file, const std::filesystem::path& path) {
+    const std::filesystem::path reached = final_path(file);
+    if (reached.empty()) return {};
+    Handle folder(::CreateFileW(path.parent_path().empty() ? L"." : path.parent_path().c_str(), 0,
+                                share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr));
+    if (!folder.valid()) return {};
+    const std::filesystem::path here = final_path(folder.get());
+    if (here.empty()) return {};
+    if (same_ignoring_case(reached.parent_path().native(), here.native()) &&
+        same_ignoring_case(reached.filename().native(), path.filename().native())) {
+        return {};
+    }
+    return usual_spelling(reached);
+}
+
+}  // namespace
+
 WriteTarget write_target(const std::filesystem::path& path) {
     WriteTarget target;
     target.path = path;
     if (bad_path(path)) return target;
     DWORD attributes = ::GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return target;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        // A link stays; the file it leads to gets the new bytes. A link that leads nowhere is
-        // replaced like any other entry.
-        Handle file(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (!file.valid()) return target;
-        std::wstring final_path(MAX_PATH, L'\0');
-        for (;;) {
-            const DWORD length = ::GetFinalPathNameByHandleW(
-                file.get(), final_path.data(), static_cast<DWORD>(final_path.size()),
-                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-            if (length == 0) return target;
-            if (length < final_path.size()) {
-                final_path.resize(length);
-                break;
-            }
-            final_path.resize(length + 1);
-        }
-        // "\\?\C:\..." and "\\?\UNC\server\..." back to their usual spelling.
-        if (final_path.starts_with(L"\\\\?\\UNC\\")) {
-            final_path = L"\\\\" + final_path.substr(8);
-        } else if (final_path.starts_with(L"\\\\?\\")) {
-            final_path = final_path.substr(4);
-        }
-        target.path = final_path;
-        attributes = ::GetFileAttributesW(final_path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) return target;
-    }
     target.exists = true;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return target;
-    target.keep = FileKeep{true, 0, -1, -1, attributes};
-    // The read-only attribute holds for every user, administrators included.
-    target.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
-    Handle file(::CreateFileW(target.path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+    const auto take_attributes = [&target](DWORD found) {
+        target.keep = FileKeep{true, 0, -1, -1, found};
+        // The read-only attribute holds for every user, administrators included.
+        target.read_only = (found & FILE_ATTRIBUTE_READONLY) != 0;
+    };
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) take_attributes(attributes);
+    // A link stays; the file it leads to gets the new bytes. A link that leads nowhere cannot
+    // be opened, and is replaced like any other entry.
+    Handle file(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (file.valid() && ::GetFileInformationByHandle(file.get(), &info)) {
-        target.links = info.nNumberOfLinks;
+    if (!file.valid()) {
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) target.exists = false;
+        return target;
     }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.get(), &info)) return target;
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return target;
+    if (std::filesystem::path destination = link_destination(file.get(), path);
+        !destination.empty()) {
+        target.path = std::move(destination);
+    }
+    take_attributes(info.dwFileAttributes);  // of the file a link leads to
+    target.links = info.nNumberOfLinks;
     return target;
 }
 
 Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (const int code = refused(FileOp::rename, from, to)) return failure(code);
-    if (!::MoveFileExW(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return failure(last_error());
-    }
+    const bool renamed = retry_while_held(
+        [&] {
+            return ::MoveFileExW(from.c_str(), to.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        },
+        true);
+    if (!renamed) return failure(last_error());
     return success();
 }
 
 Result<bool> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
     if (const int code = refused(FileOp::rename, from, to)) return fail(error_reason(code));
-    if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    const bool renamed = retry_while_held(
+        [&] { return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0; }, true);
+    if (renamed) return true;
     const int code = last_error();
     if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return false;
     return fail(error_reason(code));
@@ -236,7 +256,9 @@ Result<bool> rename_no_replace(const std::filesystem::path& from, const std::fil
 
 Status remove_file(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::remove, path)) return failure(code);
-    if (!::DeleteFileW(path.c_str())) return failure(last_error());
+    if (!retry_while_held([&] { return ::DeleteFileW(path.c_str()) != 0; }, true)) {
+        return failure(last_error());
+    }
     return success();
 }
 

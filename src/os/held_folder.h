@@ -89,6 +89,16 @@ struct EntryStatus {
 Result<EntryStatus> entry_status(const HeldFolder& folder, const std::filesystem::path& name,
                                  bool follow_links = false);
 
+// The identity of the entry `name` of the held folder (links followed): which file it is,
+// whatever the spelling of its name.
+Result<FileIdentity> entry_identity(const HeldFolder& folder, const std::filesystem::path& name);
+
+// Success when the file `name` of the held folder (or nothing) is there to be replaced now; the
+// bare {reason} when another program holds it open so that it cannot be (Windows: without
+// delete sharing, waited for a moment as a rename would be) or it may not be deleted. POSIX
+// files cannot be held so.
+Status replaceable(const HeldFolder& folder, const std::filesystem::path& name);
+
 // The bytes this user may still write on the held folder's file system; a failure where the
 // file system does not say.
 Result<std::uint64_t> free_space(const HeldFolder& folder);

@@ -48,7 +48,6 @@ Result<HeldFolder> hold_at(int dir, const std::filesystem::path& name,
     return HeldFolder(fd.release(), shown, shown, identity_of(st));
 }
 
-
 }  // namespace
 
 void HeldFolder::close() noexcept {
@@ -113,6 +112,18 @@ Result<EntryStatus> entry_status(const HeldFolder& folder, const std::filesystem
     status.size = static_cast<std::uint64_t>(st.st_size);
     status.last_write_ns = to_nanoseconds(st.st_mtim);
     return status;
+}
+
+Result<FileIdentity> entry_identity(const HeldFolder& folder, const std::filesystem::path& name) {
+    // Not a step the fault hook fails: it only picks the key of a write lock.
+    if (const int code = bad_path(name)) return fail(error_reason(code));
+    struct stat st {};
+    if (::fstatat(fd_of(folder), name.c_str(), &st, 0) != 0) return fail(error_reason(errno));
+    return identity_of(st);
+}
+
+Status replaceable(const HeldFolder&, const std::filesystem::path&) {
+    return success();
 }
 
 Result<std::uint64_t> free_space(const HeldFolder& folder) {

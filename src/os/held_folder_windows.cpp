@@ -18,22 +18,6 @@ FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-
-// The path a handle leads to, in the "\\?\" form that takes paths of any length.
-std::filesystem::path final_path(HANDLE handle) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = ::GetFinalPathNameByHandleW(
-            handle, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(length + 1);
-    }
-}
-
 // Opens the folder at `open`, shown and checked as `shown`.
 Result<HeldFolder> hold_at(const std::filesystem::path& open, const std::filesystem::path& shown) {
     if (const int code = refused(FileOp::hold, open)) return fail(error_reason(code));
@@ -81,9 +65,8 @@ Result<HeldFolder> hold_folder(const std::filesystem::path& path) {
 Status folder_unchanged(const HeldFolder& folder) {
     bool same = false;
     if (injected_fault(FileOp::metadata) == 0 && !bad_path(folder.path())) {
-        Handle now(::CreateFileW(folder.path().empty() ? L"." : folder.path().c_str(), 0,
-                                 share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                 nullptr));
+        Handle now(::CreateFileW(folder.path().empty() ? L"." : folder.path().c_str(), 0, share_all,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
         same = now.valid() && ::GetFileInformationByHandle(now.get(), &info) &&
                (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -151,6 +134,34 @@ Result<EntryStatus> entry_status(const HeldFolder& folder, const std::filesystem
     status.size = size;
     status.last_write_ns = unix_nanoseconds(written);
     return status;
+}
+
+Result<FileIdentity> entry_identity(const HeldFolder& folder, const std::filesystem::path& name) {
+    // Not a step the fault hook fails: it only picks the key of a write lock.
+    if (const int code = bad_path(name)) return fail(error_reason(code));
+    return file_identity(in(folder, name));
+}
+
+Status replaceable(const HeldFolder& folder, const std::filesystem::path& name) {
+    // Not a step the fault hook fails: it only looks ahead, as POSIX has nothing to look at.
+    if (const int code = bad_path(name)) return failure(code);
+    // The access a rename over the file needs; another program's sharing mode may refuse it.
+    const std::filesystem::path path = in(folder, name);
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    const bool open = retry_while_held(
+        [&] {
+            opened = ::CreateFileW(path.c_str(), DELETE, share_all, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            return opened != INVALID_HANDLE_VALUE;
+        },
+        false);
+    if (open) {
+        ::CloseHandle(opened);
+        return success();
+    }
+    const int code = last_error();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return success();
+    return failure(code);
 }
 
 Result<std::uint64_t> free_space(const HeldFolder& folder) {

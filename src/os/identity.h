@@ -4,6 +4,7 @@
 // identity_windows.cpp). Failures carry {reason} as made by error_reason() (os/errors.h).
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "core/result.h"
 
@@ -34,5 +35,10 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 Result<FileIdentity> file_identity(const std::filesystem::path& path);
+
+// A name as the file system compares names, as UTF-8 text: upper-cased as Windows does it
+// (é and É are one name there, not only e and E); unchanged on POSIX, whose file systems
+// compare bytes.
+std::string name_key(const std::filesystem::path& name);
 
 }  // namespace qm::os

@@ -42,4 +42,8 @@ Result<FileIdentity> file_identity(const std::filesystem::path& path) {
                         static_cast<std::uint64_t>(st.st_ino)};
 }
 
+std::string name_key(const std::filesystem::path& name) {
+    return name.native();
+}
+
 }  // namespace qm::os

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/text.h"
 #include "os/identity.h"
 
 namespace qm::os {
@@ -62,4 +63,18 @@ Result<FileIdentity> file_identity(const std::filesystem::path& path) {
         info.dwVolumeSerialNumber,
         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
+
+std::string name_key(const std::filesystem::path& name) {
+    const std::wstring& text = name.native();
+    if (text.empty()) return {};
+    // The invariant upper-case mapping: the one file systems use, whatever the user's language.
+    std::wstring upper(text.size(), L'\0');
+    const int length = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(),
+                                       static_cast<int>(text.size()), upper.data(),
+                                       static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    if (length <= 0) return utf16_lossy(text);
+    upper.resize(static_cast<std::size_t>(length));
+    return utf16_lossy(upper);
+}
+
 }  // namespace qm::os

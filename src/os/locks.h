@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/result.h"
 
@@ -42,10 +44,20 @@ class FileLock {
 // Takes the lock of the lock file at `path` (made when missing) without waiting: nothing
 // when someone else holds it.
 Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path);
-// This user's folder for lock files, made when missing: in the run-time folder when there is
+// A folder for lock files that could not be had, and why.
+struct LockFolderTried {
+    std::filesystem::path folder;
+    std::string reason;
+};
+// "Cannot make a folder for lock files, which every write needs: {folder}: {reason}; …"
+std::string no_lock_folder_message(const std::vector<LockFolderTried>& tried);
+
+// This user's folder for lock files, made when missing (with the folders above it where the
+// place is this user's own): in the run-time folder when there is
 // one, else in the temporary folder, else (when another user took its name there first) in
 // this user's own cache or local application data folder; never a folder that another user
-// could change, and never through a link.
+// could change, and never through a link. When none can be had, no_lock_folder_message names
+// every folder tried.
 Result<std::filesystem::path> lock_folder();
 
 }  // namespace qm::os

@@ -1,8 +1,8 @@
 // POSIX: flock on lock files in a folder only this user can change.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/text.h"
 #include "os/common_posix.h"
 #include "os/locks.h"
 
@@ -53,12 +52,15 @@ Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path)
 
 namespace {
 
-// A folder only this user can change: a real folder (not a link), owned by this user, with
-// no write right for others.
-bool private_folder(const std::filesystem::path& path) {
+// Why the folder is no place for this user's lock files: empty when it is a real folder (not a
+// link), owned by this user, with no write right for others.
+std::string not_private(const std::filesystem::path& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 022) == 0;
+    if (::lstat(path.c_str(), &st) != 0) return error_reason(errno);
+    if (!S_ISDIR(st.st_mode)) return "not a folder of its own (a file, a link or a FIFO)";
+    if (st.st_uid != ::geteuid()) return "a folder of another user";
+    if ((st.st_mode & 022) != 0) return "a folder that others may change";
+    return {};
 }
 
 }  // namespace
@@ -97,7 +99,7 @@ Result<std::filesystem::path> lock_folder() {
     // folder, which no one else can take.
     std::vector<std::pair<std::filesystem::path, bool>> candidates;  // folder, make parents
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/' && private_folder(runtime)) {
+    if (runtime != nullptr && runtime[0] == '/' && not_private(runtime).empty()) {
         candidates.emplace_back(std::filesystem::path(runtime) / "quillmere", false);
     }
     const char* temp = std::getenv("TMPDIR");
@@ -106,11 +108,14 @@ Result<std::filesystem::path> lock_folder() {
     if (const std::optional<std::filesystem::path> cache = cache_home()) {
         candidates.emplace_back(*cache / "quillmere" / "locks", true);
     }
+    std::vector<LockFolderTried> tried;
     for (const auto& [folder, parents] : candidates) {
         make_private(folder, parents);
-        if (private_folder(folder)) return folder;
+        std::string problem = not_private(folder);
+        if (problem.empty()) return folder;
+        tried.push_back({folder, std::move(problem)});
     }
-    return fail(utf8_lossy(candidates.back().first.native()) + " is not a private folder");
+    return fail(no_lock_folder_message(tried));
 }
 
 }  // namespace qm::os

@@ -35,37 +35,42 @@ Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path)
 
 namespace {
 
-// Makes the folder and any missing folders above it; true when it is there.
-bool make_folders(const std::filesystem::path& folder) {
+// Makes the folder and any missing folders above it: 0 when it is there, else why not.
+int make_folders(const std::filesystem::path& folder) {
     if (::CreateDirectoryW(folder.c_str(), nullptr) || last_error() == ERROR_ALREADY_EXISTS) {
-        return is_directory_at(folder);
+        return is_directory_at(folder) ? 0 : ERROR_DIRECTORY;
     }
-    if (last_error() != ERROR_PATH_NOT_FOUND || folder.parent_path() == folder) return false;
-    return make_folders(folder.parent_path()) &&
-           (::CreateDirectoryW(folder.c_str(), nullptr) || is_directory_at(folder));
+    const int code = last_error();
+    if (code != ERROR_PATH_NOT_FOUND || folder.parent_path() == folder) return code;
+    if (const int above = make_folders(folder.parent_path())) return above;
+    if (::CreateDirectoryW(folder.c_str(), nullptr) || is_directory_at(folder)) return 0;
+    return last_error();
 }
 
 }  // namespace
 
 Result<std::filesystem::path> lock_folder() {
-    // The temporary folder is this user's own on Windows; where it cannot be had, this user's
-    // local application data folder.
+    // The temporary folder is this user's own on Windows; where it cannot be had (%TEMP%
+    // names a folder that is gone and cannot be made again, a file, a drive that is not
+    // there), this user's local application data folder.
     std::vector<std::filesystem::path> candidates;
     wchar_t temp[MAX_PATH + 2] = {};
     const DWORD length = ::GetTempPathW(MAX_PATH + 2, temp);
     if (length > 0 && length <= MAX_PATH + 1) {
-        candidates.push_back(std::filesystem::path(std::wstring(temp, length)) / L"Quillmere-locks");
+        candidates.push_back(std::filesystem::path(std::wstring(temp, length)) /
+                             L"Quillmere-locks");
     }
     if (const std::optional<std::filesystem::path> local = environment_path("LOCALAPPDATA");
         local && local->is_absolute()) {
         candidates.push_back(*local / L"Quillmere" / L"locks");
     }
-    int code = ERROR_PATH_NOT_FOUND;
+    std::vector<LockFolderTried> tried;
     for (const std::filesystem::path& folder : candidates) {
-        if (make_folders(folder)) return folder;
-        code = last_error();
+        const int code = bad_path(folder) ? ERROR_INVALID_NAME : make_folders(folder);
+        if (code == 0) return folder;
+        tried.push_back({folder, error_reason(code)});
     }
-    return fail(error_reason(code));
+    return fail(no_lock_folder_message(tried));
 }
 
 }  // namespace qm::os

@@ -5,6 +5,7 @@ set(os_sources
     fault_hook.cpp
     folders.cpp
     held_folder.cpp
+    locks.cpp
     open_folder.cpp
     stop.cpp)
 set(os_posix_sources

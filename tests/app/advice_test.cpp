@@ -35,7 +35,8 @@ constexpr int disk_full = ENOSPC;
 #endif
 
 const std::string held =
-    "\nClose the game, cloud sync or antivirus that may hold the file, then try again.";
+    "\nThe game, cloud sync, an antivirus scanner or the search indexer may hold the file: close "
+    "the game or wait a moment, then try again.";
 const std::string missing = "\nUse Browse folder\u2026 to find your saves.";
 
 // Every file operation `op` fails with `code` while it lives.

@@ -251,7 +251,8 @@ TEST_F(BackupActions, IncompleteRestoreNamesWhatItCouldNotRestore) {
     const std::string previous = path_text(all[0].filename());
     ASSERT_TRUE(previous.ends_with("_before-restore")) << previous;
     EXPECT_EQ(state.popup->body,
-              "Restored 1 of 2 files. battlesave.ini: not a regular file\n\nThe previous state "
+              "Restored 1 of 2 files (Save1.ini). battlesave.ini: not a regular file\n\nThe "
+              "previous state "
               "is saved in " +
                   previous + ".");
     EXPECT_EQ(state.status, "Restored 1 of 2 files into " + path_text(saves) +

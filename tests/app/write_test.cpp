@@ -113,6 +113,28 @@ TEST_F(WriteFlow, SourceNameIsRefusedOnlyWithTheSameLetterCase) {
     }
 }
 
+// Names Windows keeps for devices are refused on every system, before the question whether
+// to replace them: on Windows the device "exists", and the save's bytes would go to it.
+TEST_F(WriteFlow, NamesWindowsKeepsForDevicesAreRefusedBeforeAnyQuestion) {
+    const auto before = snapshot(dir.path());
+    for (const char* typed :
+         {"COM1.ini", "NUL.ini", "CON.ini", "AUX.ini", "nul.INI", "Com1 .ini", "LPT9.tar.ini"}) {
+        SCOPED_TRACE(typed);
+        state.popup.reset();
+        state.new_file_name = typed;
+        write_action(state);
+        EXPECT_FALSE(state.pending_confirm);
+        ASSERT_TRUE(state.popup);
+        EXPECT_EQ(state.popup->title, "File name");
+        EXPECT_EQ(state.popup->body,
+                  std::string(typed) +
+                      " cannot be a file name: Windows keeps CON, PRN, AUX, NUL, COM0\u2013COM9 "
+                      "and LPT0\u2013LPT9 for devices, with any extension and in any letter case. "
+                      "Pick another name (e.g. Save3.ini).");
+        EXPECT_TRUE(SaveFolder::same_files(snapshot(dir.path()), before));
+    }
+}
+
 TEST_F(WriteFlow, ExistingNameAsksAndContinueWritesIt) {
     const auto before = snapshot(dir.path());
     state.new_file_name = "Save2.ini";

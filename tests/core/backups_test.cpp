@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <map>
 #include <set>
 
 #include "core/paths.h"
@@ -81,6 +82,31 @@ TEST(CreateBackup, CopiesIniFilesOfAnyCaseAndRecordsTheSource) {
     EXPECT_EQ(list_backups(backups), std::vector<fs::path>{*made});
     for (const auto& [file, bytes] : inis) EXPECT_EQ(read_bytes(source / file), bytes);
 }
+
+#ifndef _WIN32
+// A Linux folder can hold Save1.ini, SAVE1.INI and save1.ini: three saves, three copies, and a
+// restore brings each back under its own name.
+TEST(CreateBackup, KeepsEverySaveWhateverItsLetterCase) {
+    TempDir root;
+    const fs::path saves = root / "saves";
+    const std::map<std::string, std::string> inis = {
+        {"Save1.ini", "one"}, {"SAVE1.INI", "ONE"}, {"save1.ini", "one, small"}};
+    for (const auto& [name, bytes] : inis) write_bytes(saves / name, bytes);
+
+    const Result<fs::path> made = create_backup(saves, root / "backups", "manual");
+
+    ASSERT_TRUE(made.ok()) << made.error();
+    EXPECT_EQ(count_backup_saves(*made), 3u);
+    for (const auto& [name, bytes] : inis) {
+        EXPECT_EQ(read_bytes(*made / name), bytes) << name;
+        write_bytes(saves / name, "changed since");
+    }
+    const Result<RestoreResult> restored = restore_backup(*made, root / "backups", saves);
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(restore_shortfall(*restored), "");
+    for (const auto& [name, bytes] : inis) EXPECT_EQ(read_bytes(saves / name), bytes) << name;
+}
+#endif
 
 TEST(CreateBackup, NamesTakenInTheSameSecondGetTheNextFreeNumber) {
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -447,11 +473,15 @@ TEST(RestoreBackup, TellsEverySaveItCouldNotRestore) {
         reasons[file.name.string()] = file.reason;
     }
     EXPECT_EQ(reasons, expected_reasons);
+    // The result names the saves already back, in the order they came back.
+    ASSERT_EQ(restored->restored.size(), 2u);
     const std::string shortfall = restore_shortfall(*restored);
-    EXPECT_TRUE(shortfall.starts_with("Restored " +
-                                      std::to_string(saves_in_backup - expected_reasons.size()) +
-                                      " of " + std::to_string(saves_in_backup) + " files. "))
+    EXPECT_TRUE(shortfall.starts_with("Restored 2 of " + std::to_string(saves_in_backup) +
+                                      " files (" + restored->restored[0].string() + ", " +
+                                      restored->restored[1].string() + "). "))
         << shortfall;
+    EXPECT_EQ(std::set<fs::path>(restored->restored.begin(), restored->restored.end()),
+              (std::set<fs::path>{"Save1.ini", "Save2.Ini"}));
     for (const auto& [name, reason] : expected_reasons) {
         EXPECT_NE(shortfall.find(name + ": " + reason), std::string::npos) << shortfall;
     }
@@ -460,6 +490,35 @@ TEST(RestoreBackup, TellsEverySaveItCouldNotRestore) {
     EXPECT_EQ(read_bytes(saves / "battlesave.ini"), "current battle");
     EXPECT_EQ(names_in(saves), (std::set<std::string>{"Save1.ini", "Save2.Ini", "battlesave.ini"}))
         << "an entry that is no regular file came into the save folder";
+}
+
+// A save the restore cannot replace (here read-only) is found before anything is copied: the
+// restore replaces none of the others, makes no backup, and names it.
+TEST(RestoreBackup, ChecksEverySaveItWouldReplaceBeforeCopyingAny) {
+    TempDir root;
+    const fs::path saves = root / "saves";
+    for (const char* name : {"Save1.ini", "Save2.ini", "Save3.ini"}) {
+        write_bytes(saves / name, std::string("current ") + name);
+        write_bytes(root / "kept" / name, std::string("old ") + name);
+    }
+    write_bytes(root / "kept" / "source.txt", path_text(saves));
+    fs::permissions(saves / "Save2.ini", fs::perms::owner_read | fs::perms::group_read);
+
+    const Result<RestoreResult> refused = restore_backup(root / "kept", root / "backups", saves);
+
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Nothing was restored: Save2.ini: " +
+                                   path_text(saves / "Save2.ini") + " is read-only");
+    for (const char* name : {"Save1.ini", "Save2.ini", "Save3.ini"}) {
+        EXPECT_EQ(read_bytes(saves / name), std::string("current ") + name);
+    }
+    EXPECT_TRUE(list_backups(root / "backups").empty()) << "a before-restore backup was made";
+
+    fs::permissions(saves / "Save2.ini", fs::perms::owner_write, fs::perm_options::add);
+    const Result<RestoreResult> restored = restore_backup(root / "kept", root / "backups", saves);
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(restore_shortfall(*restored), "");
+    EXPECT_EQ(read_bytes(saves / "Save2.ini"), "old Save2.ini");
 }
 
 TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {

@@ -498,7 +498,7 @@ Expect restore_preparation(FileOp op, std::size_t ordinal, const RestoreFixture&
             return harmless();  // the sizes of the saves backed up
         case FileOp::metadata:
             // One save of the backup cannot be looked at: it is not restored, and said so.
-            if (ordinal <= 3) return message_around("Restored 2 of 3 files. ", ": " + reason);
+            if (ordinal <= 3) return message_around("Restored 2 of 3 files (", ": " + reason);
             return harmless();
         case FileOp::create_directory:
             return cannot_create;
@@ -532,10 +532,10 @@ Expect expected_for_restore(const FaultPlan& plan, const RestoreFixture& f) {
         const std::string changed =
             path_text(f.folder) + " changed while writing; nothing was written.";
         if (copy == 1) return message(changed);
-        return message_around("Restored " + std::to_string(copy - 1) + " of 3 files. ", changed);
+        return message_around("Restored " + std::to_string(copy - 1) + " of 3 files (", changed);
     }
-    // One save is not restored; the others are, and the result names it.
-    return message_around("Restored 2 of 3 files. ", ": " + reason);
+    // One save is not restored; the others are, and the result names them all.
+    return message_around("Restored 2 of 3 files (", ": " + reason);
 }
 
 // A restore's outcome as one text: the message of one that failed, or the shortfall of one

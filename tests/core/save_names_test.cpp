@@ -42,5 +42,29 @@ TEST(SaveNames, EveryListedSaveCountsAndCaseNeverMatters) {
     }
 }
 
+// Windows opens the device for these names whatever follows the first dot, so no save can
+// have one; the rule holds on every system.
+TEST(SaveNames, NamesWindowsKeepsForDevicesAreKnownInEveryForm) {
+    struct Case {
+        const char* name;
+        bool reserved;
+    };
+    const Case cases[] = {
+        {"COM1.ini", true},       {"NUL.ini", true},         {"CON.ini", true},
+        {"AUX.ini", true},        {"PRN.INI", true},         {"nul.ini", true},
+        {"Com9.Ini", true},       {"lpt1.ini", true},        {"LPT0.ini", true},
+        {"CON.tar.ini", true},    {"NUL .ini", true},        {"COM1  .ini", true},
+        {"AUX..ini", true},       {"CONIN$.ini", true},      {"conout$.ini", true},
+        {"COM\u00b9.ini", true},  {"LPT\u00b3.ini", true},   {"NUL", true},
+        {"COM10.ini", false},     {"COM.ini", false},        {"NULL.ini", false},
+        {"CONSOLE.ini", false},   {"Save1.ini", false},      {"xNUL.ini", false},
+        {"COM\u00b4.ini", false}, {"battlesave.ini", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(is_reserved_device_name(path_from_text(c.name)), c.reserved);
+    }
+}
+
 }  // namespace
 }  // namespace qm

@@ -1,12 +1,15 @@
 // Windows: a write keeps the save's attributes and refuses a read-only save, a device is no
-// save, the write lock holds against another writer of the same file under any letter case,
-// and folders compare by the file system's identity.
+// save, the write lock holds against another writer of the same file however it is spelled,
+// folders compare by the file system's identity, and the lock folder is found whatever became
+// of %TEMP%.
 #ifdef _WIN32
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "core/backups.h"
 #include "core/paths.h"
@@ -51,9 +54,9 @@ TEST(WindowsDisk, ReadOnlySaveIsRefusedAndOtherAttributesStay) {
     EXPECT_EQ(refused.error(), path_text(locked) + " is read-only");
     const Result<RestoreResult> restored =
         restore_backup(folder / "kept", folder / "backups", folder.path());
-    ASSERT_TRUE(restored.ok()) << restored.error();
-    EXPECT_EQ(restore_shortfall(*restored),
-              "Restored 0 of 1 files. Save3.ini: " + path_text(locked) + " is read-only");
+    ASSERT_FALSE(restored.ok());
+    EXPECT_EQ(restored.error(),
+              "Nothing was restored: Save3.ini: " + path_text(locked) + " is read-only");
     EXPECT_EQ(read_bytes(locked), disk_sample);
 
     const Status written = safe_write(edited_disk_sample(), hidden, true);
@@ -71,21 +74,46 @@ TEST(WindowsDisk, ADeviceIsNoSave) {
     EXPECT_EQ(loaded.error(), "Cannot read " + path_text(device) + ": not a regular file");
 }
 
-TEST(WindowsDisk, AWriterWaitsForTheHolderOfTheSameFileUnderAnyLetterCase) {
-    TempDir folder;
-    const fs::path target = folder / "Save3.ini";
-    // The other writer spells the file in capitals; on Windows it is the same file.
-    Result<os::FileLock> other = lock_for_writing(folder / "SAVE3.INI", folder / "SAVE3.INI");
-    ASSERT_TRUE(other.ok()) << other.error();
+// One file, one lock, however it is spelled: in another letter case (é and É too, which
+// Windows takes for one letter), by another name of the same file (a hard link); for a save
+// that is there and for a new one.
+TEST(WindowsDisk, AWriterWaitsForTheHolderOfTheSameFileHoweverItIsSpelled) {
+    struct Case {
+        const wchar_t* held;     // the other writer's spelling
+        const wchar_t* written;  // this writer's
+        bool exists;
+    };
+    const Case cases[] = {
+        {L"SAVE3.INI", L"Save3.ini", false},
+        {L"\u00c9t\u00e9.ini", L"\u00e9T\u00c9.INI", false},
+        {L"\u00c9t\u00e9.ini", L"\u00e9t\u00e9.ini", true},
+        {L"Other name.ini", L"Save3.ini", true},  // a hard link to Save3.ini
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(path_text(c.held) + " held, " + path_text(c.written) + " written");
+        TempDir folder;
+        const fs::path target = folder / c.written;
+        if (c.exists) write_bytes(target, disk_sample);
+        if (c.exists && fs::path(c.written) == L"Save3.ini") {
+            ASSERT_TRUE(::CreateHardLinkW((folder / c.held).c_str(), target.c_str(), nullptr));
+        }
+        const std::size_t entries = entries_in(folder.path());
+        Result<os::FileLock> other = lock_for_writing(folder / c.held, folder / c.held);
+        ASSERT_TRUE(other.ok()) << other.error();
 
-    const Status written = safe_write(edited_disk_sample(), target, false);
-    ASSERT_FALSE(written.ok());
-    EXPECT_EQ(written.error(), path_text(target) + " is being written by another Quillmere window");
-    EXPECT_TRUE(fs::is_empty(folder.path())) << "a file was left in the save folder";
+        const Status written = safe_write(edited_disk_sample(), target, c.exists);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error(),
+                  path_text(target) + " is being written by another Quillmere window");
+        EXPECT_EQ(entries_in(folder.path()), entries) << "a file was left in the save folder";
+        if (c.exists) {
+            EXPECT_EQ(read_bytes(target), disk_sample);
+        }
 
-    *other = os::FileLock();  // the other writer is done
-    const Status after = safe_write(edited_disk_sample(), target, false);
-    EXPECT_TRUE(after.ok()) << after.error();
+        *other = os::FileLock();  // the other writer is done
+        const Status after = safe_write(edited_disk_sample(), target, c.exists);
+        EXPECT_TRUE(after.ok()) << after.error();
+    }
 }
 
 // The save folder is held while it is written: it cannot be moved away meanwhile, and if the
@@ -118,19 +146,58 @@ TEST(WindowsDisk, AHeldFolderIsWrittenOrNothingIs) {
                 moved_away ? "moved (the write refused)" : "kept in place (the write went on)");
 }
 
-// A temporary folder that cannot hold the lock folder (here a file stands at its path): the
-// lock folder goes to the local application data folder, and writes go on.
-TEST(WindowsDisk, WritesGoOnWhenTheTemporaryFolderCannotHoldLocks) {
-    TempDir root;
-    write_bytes(root / "not a folder", "x");
-    const EnvVar tmp("TMP", path_text(root / "not a folder"));
-    const EnvVar temp("TEMP", path_text(root / "not a folder"));
-    const EnvVar local("LOCALAPPDATA", path_text(root / "local"));
-    const Result<fs::path> folder = os::lock_folder();
-    ASSERT_TRUE(folder.ok()) << folder.error();
-    EXPECT_EQ(*folder, root / "local" / "Quillmere" / "locks");
-    const Status written = safe_write(edited_disk_sample(), root / "Save1.ini", false);
-    EXPECT_TRUE(written.ok()) << written.error();
+// %TEMP% that is gone, unset, or cannot hold the lock folder (a file stands in its path):
+// the whole lock folder path is made, or the local application data folder takes its place,
+// and writes go on. Where neither can be had, the message names both folders, not the save.
+TEST(WindowsDisk, WritesGoOnWhateverBecameOfTheTemporaryFolder) {
+    struct Case {
+        const char* what;
+        const char* temp;   // under the test's folder; nullptr: unset
+        const char* local;  // LOCALAPPDATA under the test's folder
+        const char* locks;  // the lock folder, under the test's folder; nullptr: none
+    };
+    const Case cases[] = {
+        {"gone", "gone\\deeper\\Temp", "local", "gone\\deeper\\Temp\\Quillmere-locks"},
+        {"unset", nullptr, "local", ""},  // the system's fallback, wherever it is
+        {"a file in its path", "a file\\Temp", "local", "local\\Quillmere\\locks"},
+        {"neither", "a file\\Temp", "a file\\local", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir root;
+        write_bytes(root / "a file", "x");
+        const auto under_root = [&](const char* name) -> std::optional<std::string> {
+            if (name == nullptr) return std::nullopt;
+            return path_text(root / path_from_text(name));
+        };
+        const EnvVar tmp("TMP", under_root(c.temp));
+        const EnvVar temp("TEMP", under_root(c.temp));
+        const EnvVar local("LOCALAPPDATA", under_root(c.local));
+        const Result<fs::path> folder = os::lock_folder();
+        const Status written = safe_write(edited_disk_sample(), root / "Save1.ini", false);
+        if (c.locks == nullptr) {
+            ASSERT_FALSE(written.ok());
+            const std::string reason = written.error();
+            const std::string temp_locks =
+                path_text(root / "a file" / "Temp" / "Quillmere-locks") + ": ";
+            const std::string local_locks =
+                "; " + path_text(root / "a file" / "local" / "Quillmere" / "locks") + ": ";
+            EXPECT_TRUE(reason.starts_with(
+                "Cannot make a folder for lock files, which every write needs: " + temp_locks))
+                << reason;
+            EXPECT_NE(reason.find(local_locks), std::string::npos) << reason;
+            EXPECT_EQ(folder.error(), reason);
+            EXPECT_FALSE(fs::exists(root / "Save1.ini"));
+            EXPECT_EQ(entries_in(root.path()), 1u) << "a file was left";
+            continue;
+        }
+        ASSERT_TRUE(written.ok()) << written.error();
+        ASSERT_TRUE(folder.ok()) << folder.error();
+        if (*c.locks != '\0') {
+            EXPECT_EQ(*folder, root / path_from_text(c.locks));
+        }
+        EXPECT_TRUE(fs::is_directory(*folder));
+    }
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST(WriteKeeps, ReadOnlySaveIsRefusedForEveryUser) {
 
         ASSERT_TRUE(outcome.finished) << outcome.describe();
         EXPECT_EQ(outcome.report, "write: " + path_text(save) +
-                                      " is read-only\nrestore: Restored 0 of 1 files. Save3.ini: " +
+                                      " is read-only\nrestore: Nothing was restored: Save3.ini: " +
                                       path_text(save) + " is read-only");
         EXPECT_EQ(test::read_bytes(save), save_with_gold(1));
         EXPECT_EQ(owner_of(save).mode, c.mode);

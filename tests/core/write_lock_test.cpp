@@ -77,6 +77,56 @@ TEST(WriteLock, AWriteWaitsForTheOtherWindowThenFailsAndLeavesNothing) {
     EXPECT_TRUE(after.ok()) << after.error();
 }
 
+// A save that is there is locked by its identity: another window writing it by another name
+// (a hard link, a link) holds the one lock.
+TEST(WriteLock, EveryNameOfOneFileSharesItsLock) {
+    test::TempDir dir;
+    const fs::path saves = dir.path() / "saves";
+    const fs::path save = dir.write("saves/Save3.ini", test::save_text(test::SaveSpec{}));
+    fs::create_hard_link(save, saves / "Hard3.ini");
+    fs::create_symlink("Save3.ini", saves / "Link3.ini");
+    Result<SaveDocument> doc = load_save_document(save);
+    ASSERT_TRUE(doc.ok());
+    set_override(*doc, "Game Data", "0", *parsed_value(*doc, "Game Data", "0"));
+
+    for (const char* other_name : {"Hard3.ini", "Link3.ini"}) {
+        SCOPED_TRACE(other_name);
+        test::Spawned other({QUILLMERE_RIVAL_WRITER, "hold", (saves / other_name).string()});
+        ASSERT_TRUE(other.started());
+        ASSERT_EQ(other.read_byte(), 'L');
+        const Status written = safe_write(*doc, save, true);
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error(),
+                  path_text(save) + " is being written by another Quillmere window");
+        other.close_input();
+        other.wait();
+    }
+    EXPECT_TRUE(safe_write(*doc, save, true).ok());
+}
+
+// Where no folder for lock files can be had, the message names each folder tried and why,
+// not the save.
+TEST(WriteLock, WithoutALockFolderTheMessageNamesEachFolderTried) {
+    test::TempDir dir;
+    const fs::path file = dir.write("a file", "x");
+    const fs::path save = dir.write("saves/Save1.ini", test::save_text(test::SaveSpec{}));
+    const test::EnvVar runtime("XDG_RUNTIME_DIR", std::nullopt);
+    const test::EnvVar temp("TMPDIR", path_text(file));
+    const test::EnvVar cache("XDG_CACHE_HOME", path_text(file / "cache"));
+    Result<SaveDocument> doc = load_save_document(save);
+    ASSERT_TRUE(doc.ok());
+
+    const Status written = safe_write(*doc, dir.path() / "saves" / "Save2.ini", false);
+
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "Cannot make a folder for lock files, which every write needs: " +
+                                   path_text(file / ("quillmere-" + std::to_string(::geteuid()))) +
+                                   ": " + os::error_reason(ENOTDIR) + "; " +
+                                   path_text(file / "cache" / "quillmere" / "locks") + ": " +
+                                   os::error_reason(ENOTDIR));
+    EXPECT_EQ(entries_in(dir.path() / "saves"), 1u);
+}
+
 TEST(WriteLock, TwoWindowsWritingTheSameNewFilesNeverBothSucceed) {
     test::TempDir dir;
     test::SaveSpec shape;
