@@ -18,12 +18,10 @@ const char* const game_folder_label = "Game folder\u2026";
 
 void item_combo(AppState& state) {
     combo_exact("##item_choice", state.item_choice, "Choose an item\u2026", [&state] {
-        int row = 0;
-        for (const auto& [name, item] : state.item_catalogue) {
-            ImGui::PushID(row++);
+        ui::clipped_rows(state.item_catalogue.size(), [&state](std::size_t row) {
+            const std::string& name = state.item_catalogue[row].name;
             if (selectable_exact(name, name == state.item_choice)) state.item_choice = name;
-            ImGui::PopID();
-        }
+        });
     });
 }
 

@@ -5,6 +5,7 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "ui/controller.h"
 #include "ui/probe.h"
@@ -74,20 +75,30 @@ bool number_field(const char* id, std::string& text, float width, NumberField fi
     return edited;
 }
 
+void clipped_rows(std::size_t count, const std::function<void(std::size_t)>& row) {
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            ImGui::PushID(i);
+            row(static_cast<std::size_t>(i));
+            ImGui::PopID();
+        }
+    }
+}
+
 bool text_combo(const char* id, std::string& value, const std::vector<std::string>& items,
                 float width) {
     if (width > 0.0f) ImGui::SetNextItemWidth(width);
     bool chosen = false;
     if (ImGui::BeginCombo(id, value.c_str())) {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            ImGui::PushID(static_cast<int>(i));
+        clipped_rows(items.size(), [&](std::size_t i) {
             if (ImGui::Selectable(items[i].c_str(), items[i] == value)) {
                 value = items[i];
                 chosen = true;
             }
             probe_item(items[i]);
-            ImGui::PopID();
-        }
+        });
         ImGui::EndCombo();
     }
     probe_item(id);  // after the list: ImGui's last item is the drop-down again

@@ -1,6 +1,7 @@
 #pragma once
 // ImGui widgets as the panels use them, each reported to the item probe.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ bool text_field(const char* id, std::string& text, float width);
 // mouse) that step it by 1; the controller steps it too (ui/controller.h). Returns "edited
 // or stepped this frame".
 bool number_field(const char* id, std::string& text, float width, NumberField field);
+// Calls row(i) for those of `count` rows of one height that the current window shows (a
+// drop-down's open list, a child window), and leaves room for the others: a list costs what is
+// in view, whatever its length. Each row gets its own ID scope.
+void clipped_rows(std::size_t count, const std::function<void(std::size_t)>& row);
 // A drop-down without caption over `items`; the chosen entry is written to `value`.
 bool text_combo(const char* id, std::string& value, const std::vector<std::string>& items,
                 float width);

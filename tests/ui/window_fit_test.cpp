@@ -77,7 +77,7 @@ class WindowsThatFit : public SaveFolderTest {
 // A Steam Deck's screen, also at the Deck's scale, and a 1366 × 768 one less its task bar
 // and title bar.
 TEST_F(WindowsThatFit, EveryPanelShowsAllItsControls) {
-    state.item_catalogue = {{"Potion", {"Potion", 321}}};
+    state.item_catalogue = {{"Potion", 321}};
     state.pending_items = {ItemAddition{"Potion", 321, 3}, ItemAddition{"Potion", 321, 1}};
     struct Screen {
         ImVec2 display;
