@@ -2,6 +2,7 @@
 #include "app/backups.h"
 
 #include "app/advice.h"
+#include "app/backup_lister.h"
 #include "app/game_guard.h"
 #include "app/load.h"
 #include "app/save_lists.h"
@@ -34,6 +35,9 @@ void open_backup_manager(AppState& state) {
     state.show_backups = true;
     state.selected_backup.reset();
     backup_rows_changed(state.backup_rows);
+    // Where long work has a thread of its own, so does the manager's disk work.
+    if (state.env.wake_from_work && !state.backup_rows.lister)
+        state.backup_rows.lister = std::make_shared<BackupLister>(state.env.wake_from_work);
 }
 
 void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows) {
@@ -49,8 +53,9 @@ void open_backup_folder(AppState& state) {
                      ".\nOpen that folder yourself in a file manager.");
 }
 
-std::string backup_row_text(const std::filesystem::path& backup, std::size_t count) {
-    return path_text(backup.filename()) + "   (" + std::to_string(count) + " files)";
+std::string backup_row_text(const std::filesystem::path& backup, std::optional<std::size_t> count) {
+    return path_text(backup.filename()) +
+           (count ? "   (" + std::to_string(*count) + " files)" : "   (counting\u2026)");
 }
 
 PendingRestore restore_request(const AppState& state, const std::filesystem::path& backup) {

@@ -88,10 +88,11 @@ void settle_work(AppState& state);
 // Waits for the running job and for every job its result starts, putting each result in
 // place.
 void finish_work(AppState& state);
-// The window is closing: drops the running job's result and starts nothing new. A write is
-// waited for, so whatever it writes is complete on disk when this returns. A read is left
-// behind on its thread, which works on copies and wakes nothing from now on; what it returns
-// then is the read's end, for a caller that wants to wait for it after all (tests).
+// The window is closing: drops the running job's result and starts nothing new; the backup
+// manager's lister goes too (app/backup_lister.h), leaving a call stuck on a share behind. A write
+// is waited for, so whatever it writes is complete on disk when this returns. A read is left behind
+// on its thread, which works on copies and wakes nothing from now on; what it returns then is the
+// read's end, for a caller that wants to wait for it after all (tests).
 std::optional<JobEnded> end_work(AppState& state);
 
 // A result that only shows a message.

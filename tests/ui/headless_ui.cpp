@@ -4,7 +4,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "ui/controller.h"
 #include "ui/frame.h"
@@ -81,6 +83,23 @@ const ProbedItem* HeadlessUi::find(std::string_view label, std::string_view wind
     }
     ADD_FAILURE() << "no widget '" << label << "' in window '" << window << "'";
     return nullptr;
+}
+
+bool HeadlessUi::shows(std::string_view label, std::string_view window) const {
+    return std::any_of(items_.begin(), items_.end(), [&](const ProbedItem& item) {
+        return item.label == label && std::string_view(item.window).starts_with(window);
+    });
+}
+
+bool HeadlessUi::frames_until_shown(AppState& state, std::string_view label,
+                                    std::string_view window) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!shows(label, window)) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frame(state);
+    }
+    return true;
 }
 
 void HeadlessUi::click(AppState& state, std::string_view label, std::string_view window) {
