@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "os/files.h"
+#include "os/memory.h"
 
 namespace qm {
 namespace {
@@ -194,7 +195,7 @@ std::string render(const SaveDocument& doc) {
     std::size_t size = 0;
     render_pieces(doc, rebuilt, [&](std::string_view piece) { size += piece.size(); });
     std::string out;
-    out.reserve(size);
+    os::reserve_bytes(out, size);
     render_pieces(doc, rebuilt, [&](std::string_view piece) { out.append(piece); });
     return out;
 }

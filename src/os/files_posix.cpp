@@ -10,6 +10,7 @@
 
 #include "os/common_posix.h"
 #include "os/files.h"
+#include "os/memory.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -120,6 +121,7 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     std::string bytes;
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
+        reserve_bytes(bytes, static_cast<std::size_t>(st.st_size));
         bytes.resize(static_cast<std::size_t>(st.st_size));
     }
     std::size_t got = 0;
