@@ -28,10 +28,11 @@ cmake --build build-windows -j "$jobs" --target quillmere
 
 echo "== Portable Linux program"
 scripts/third-party.sh linux build-third-party
-# -O2 as in the Windows build: GCC 12's -O3 warns falsely in <string>.
+# -O2 as in the Windows build: GCC 12's -O3 warns falsely in <string>. Release programs leave
+# out the measuring-only switches (QUILLMERE_MEASURING).
 cmake -S . -B build-portable -G Ninja -DCMAKE_BUILD_TYPE=Release \
     "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-    -DQUILLMERE_PORTABLE=ON -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF \
+    -DQUILLMERE_PORTABLE=ON -DQUILLMERE_MEASURING=OFF -DQUILLMERE_TESTS=OFF -DQUILLMERE_BENCH=OFF \
     -DCMAKE_PREFIX_PATH="$repo/build-third-party/linux/prefix" >build-portable.log ||
     { cat build-portable.log >&2; exit 1; }
 rm -f build-portable.log

@@ -8,8 +8,9 @@ cd "$(dirname "$0")"
 source scripts/deps.sh
 ensure_packages build gui
 
+# A program for playing: without the measuring-only switches, as the release files.
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=OFF \
-    -DQUILLMERE_BENCH=OFF >/dev/null
+    -DQUILLMERE_BENCH=OFF -DQUILLMERE_MEASURING=OFF >/dev/null
 cmake --build build-release -j "${QUILLMERE_JOBS:-$(nproc)}" --target quillmere
 program=build-release/src/quillmere
 

@@ -117,10 +117,11 @@ drive_close() {
     [ "$status" -eq 0 ] || fail "exit status $status"
 }
 
-# The controller: a stand-in gamepad (QUILLMERE_TEST_GAMEPAD, src/ui/stand_in_gamepad.h) that
-# the program reads like a real one; the frames the loop built and drew, which it prints when
-# they change (QUILLMERE_FRAME_COUNTS: "frames<TAB>{events}<TAB>{built}<TAB>{drawn}"); and the
-# loop's wake-ups, which are the times its thread went to sleep by itself.
+# The controller: a stand-in gamepad (QUILLMERE_TEST_GAMEPAD,
+# src/diagnostics/stand_in_gamepad.h) that the program reads like a real one; the frames the
+# loop built and drew, which it prints when they change (QUILLMERE_FRAME_COUNTS:
+# "frames<TAB>{events}<TAB>{built}<TAB>{drawn}"); and the loop's wake-ups, which are the times
+# its thread went to sleep by itself.
 wake_ups() {
     awk '$1 == "voluntary_ctxt_switches:" { print $2 }' \
         "/proc/$drive_app_pid/task/$drive_app_pid/status"

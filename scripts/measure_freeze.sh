@@ -9,9 +9,11 @@
 # Each run measures the program twice, in turn: with its work on a thread of its own (now),
 # and with the work on the window's thread (the test-only QUILLMERE_WORK_INLINE, as before),
 # the reference. The program prints the time of every frame it builds under the test-only
-# QUILLMERE_FRAME_TIMES. Prints the median and the largest of $RUNS runs (default 3); reports
+# QUILLMERE_FRAME_COUNTS. Prints the median and the largest of $RUNS runs (default 3); reports
 # only, nothing here fails on a number. QUILLMERE_PROGRAM measures another build of the
-# program; the default is build/src/quillmere.
+# program; the default is build/src/quillmere. A program built without the measuring switches
+# (-DQUILLMERE_MEASURING=OFF, as every release file is) cannot run the reference: it says so,
+# and so does this script.
 #
 #   scripts/measure_freeze.sh [megabytes]
 set -euo pipefail
@@ -42,7 +44,7 @@ trap '[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; rm -rf "$work"; [ "$log_
 source scripts/widgets.sh
 fail() {
     echo "measure_freeze: $*" >&2
-    grep -v '^frame_time' "$work/log" 2>/dev/null | tail -n 20 >&2 || true
+    grep -v '^frame' "$work/log" 2>/dev/null | tail -n 20 >&2 || true
     exit 1
 }
 
@@ -58,12 +60,15 @@ start_program() {
     cp examples/saves/Save2.ini examples/saves/battlesave.ini "$work/saves/"
     touch -d '2024-01-02 10:00' "$work/saves"/*.ini
     cp "$work/big.ini" "$work/saves/Save1.ini"  # the newest: chosen at start
-    env "${inline[@]}" QUILLMERE_WIDGET_DUMP=1 QUILLMERE_FRAME_TIMES=1 "$program" --dir "$work/saves" \
+    env "${inline[@]}" QUILLMERE_WIDGET_DUMP=1 QUILLMERE_FRAME_COUNTS=1 "$program" --dir "$work/saves" \
         --backups "$work/backups" >/dev/null 2>"$work/log" &
     app_pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n1) ||
         fail "the window did not appear"
     read -r _ select_y <<<"$(wait_widget "$window" "$work/log" "Select all" "##central_panel")"
+    if grep -q '^QUILLMERE_WORK_INLINE is ignored' "$work/log"; then
+        fail "$program is built without the measuring switches (QUILLMERE_MEASURING=OFF)"
+    fi
 }
 
 stop_program() {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Measures the editor's idle CPU under Xvfb with the demo save loaded, first without a
 # gamepad, then in the same run with one connected and at rest (the stand-in gamepad of
-# src/ui/stand_in_gamepad.h, which the loop reads as it reads a real one), with the loop's
-# wake-ups and frames over each period. The goal with a gamepad: under 1 % of a core and no
+# src/diagnostics/stand_in_gamepad.h, which the loop reads as it reads a real one), with the
+# loop's wake-ups and frames over each period. The goal with a gamepad: under 1 % of a core and no
 # frame built or drawn. For scale, a process that does nothing but wake 30 times a second is measured
 # too: what the machine asks for the wake-ups alone. Reports only; nothing here fails on a
 # number. SECONDS_EACH sets the length of each period (default 10). Uses the RelWithDebInfo

@@ -43,7 +43,7 @@ visible_window() {
         [ -n "$window" ]; do
         if ! kill -0 "$app_pid" 2>/dev/null || [ $((SECONDS - start)) -gt 60 ]; then
             echo "measure_window: no window '$title'; its messages:" >&2
-            grep -hv '^widget\|^frames' "$work"/*.log >&2 || true
+            grep -hv '^widget\|^frame' "$work"/*.log >&2 || true
             exit 1
         fi
         sleep 0.005

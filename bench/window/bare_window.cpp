@@ -2,12 +2,14 @@
 // quillmere: the yardstick for start-up time, memory and CPU (scripts/measure_window.sh). It
 // draws one small window, and one frame each time it wakes for events.
 // With QUILLMERE_FRAME_COUNTS set it reports its events and frames on stderr as quillmere
-// does: "frames<TAB>{events}<TAB>{built}<TAB>{drawn}" each time it goes back to sleep.
+// does: "frames<TAB>{events}<TAB>{built}<TAB>{drawn}" each time it goes back to sleep, and
+// "frame_time<TAB>{seconds}" for every frame, so that both write as much while measured.
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 #include <imgui_impl_glfw.h>
 #include <imgui_impl_opengl3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +88,12 @@ int main() {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glfwSwapBuffers(window);
         ++frames;
+        if (report) {
+            const std::chrono::duration<double> now =
+                std::chrono::steady_clock::now().time_since_epoch();
+            std::fprintf(stderr, "frame_time\t%.6f\n", now.count());
+            std::fflush(stderr);
+        }
         if (!shown) glfwShowWindow(window);
         shown = true;
     }

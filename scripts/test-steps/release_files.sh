@@ -69,6 +69,10 @@ check_command_line() {  # program
     [ "$status" -eq 1 ] || fail "without a display the exit status is $status, not 1"
     [ "$out" = "Quillmere needs a graphical display (DISPLAY or WAYLAND_DISPLAY is not set)." ] ||
         fail "without a display it printed: $out"
+    # Built without the measuring-only switches: no variable runs work on the window's thread.
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY QUILLMERE_WORK_INLINE=1 timeout 60 "$1" 2>&1) || true
+    grep -q '^QUILLMERE_WORK_INLINE is ignored' <<<"$out" ||
+        fail "QUILLMERE_WORK_INLINE is not ignored: $out"
 }
 
 # A write through the real window, then the same with OpenGL 2.1 only.

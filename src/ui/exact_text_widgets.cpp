@@ -3,7 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "ui/probe.h"
+#include "diagnostics/item_probe.h"
 
 namespace qm {
 

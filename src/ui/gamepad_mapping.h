@@ -9,7 +9,7 @@
 
 namespace qm {
 
-// GLFWgamepadstate with GLFW's numbering (main.cpp checks that the numbers agree).
+// GLFWgamepadstate with GLFW's numbering (window/event_loop.cpp checks that the numbers agree).
 struct GamepadState {
     enum Button {
         a,

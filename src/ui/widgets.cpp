@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "diagnostics/item_probe.h"
 #include "ui/controller.h"
-#include "ui/probe.h"
 
 namespace qm::ui {
 

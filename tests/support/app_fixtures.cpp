@@ -63,8 +63,18 @@ WorkGate::~WorkGate() {
 }
 
 bool WorkGate::wait_until_held() {
+    // The held step may belong to a job that an earlier job's result starts (WRITE reads,
+    // then writes): on a slow machine that result is not put in place at once, so settle it
+    // here as the next frames would.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return held_; });
+    while (!changed_.wait_for(lock, std::chrono::milliseconds(20), [this] { return held_; })) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        lock.unlock();
+        settle_work(state_);
+        lock.lock();
+    }
+    return true;
 }
 
 void WorkGate::open() {

@@ -8,9 +8,9 @@
 #include <map>
 #include <thread>
 
+#include "diagnostics/item_probe.h"
 #include "ui/controller.h"
 #include "ui/frame.h"
-#include "ui/probe.h"
 
 namespace qm::test {
 

@@ -12,7 +12,7 @@
 #include "headless_ui.h"
 #include "support/save_folder_fixture.h"
 #include "ui/style.h"
-#include "ui/window_fit.h"
+#include "window/window_fit.h"
 
 namespace qm::test {
 namespace {

@@ -1,6 +1,6 @@
 // Which built frames are rendered and swapped: the picture hash over real frames, and the
 // decisions the event loop takes from events and pictures.
-#include "ui/frame_skip.h"
+#include "window/frame_skip.h"
 
 #include <gtest/gtest.h>
 

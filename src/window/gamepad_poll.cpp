@@ -1,4 +1,4 @@
-#include "ui/gamepad_poll.h"
+#include "window/gamepad_poll.h"
 
 #include <algorithm>
 

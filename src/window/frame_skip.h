@@ -26,7 +26,7 @@ struct FramePacer {
     std::uint64_t last_built = 0;  // picture of the last frame built
     std::uint64_t on_screen = 0;   // picture of the last frame drawn
     int last_cursor = 0;           // the mouse cursor shape the last frame built asked for
-    // Counts for measuring (QUILLMERE_FRAME_COUNTS).
+    // Counts for measuring (diagnostics/frame_log.h).
     std::uint64_t events = 0;
     std::uint64_t built = 0;
     std::uint64_t drawn = 0;
@@ -71,11 +71,5 @@ double seconds_to_caret_change(float cursor_anim);
 // How long the loop may sleep before the caret of the focused text field needs a new frame;
 // nothing when no caret blinks.
 std::optional<double> caret_wait_seconds();
-
-// With QUILLMERE_FRAME_COUNTS set (test-only, read by scripts/measure_window.sh and the Xvfb
-// scripts), writes "frames<TAB>{events}<TAB>{built}<TAB>{drawn}" to stderr when a count
-// changed since the last line (a loop at rest, polling a gamepad, writes nothing); nothing
-// otherwise.
-void report_frame_counts(const FramePacer& pacer);
 
 }  // namespace qm

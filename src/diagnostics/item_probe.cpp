@@ -1,4 +1,4 @@
-#include "ui/probe.h"
+#include "diagnostics/item_probe.h"
 
 #include <utility>
 

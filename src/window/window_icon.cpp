@@ -1,4 +1,4 @@
-#include "ui/window_icon.h"
+#include "window/window_icon.h"
 
 #include <stb_image.h>
 

@@ -1,5 +1,5 @@
 // The icon kept inside the program decodes to the picture the window shows.
-#include "ui/window_icon.h"
+#include "window/window_icon.h"
 
 #include <gtest/gtest.h>
 

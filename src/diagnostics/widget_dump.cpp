@@ -1,19 +1,17 @@
-#include "ui/widget_dump.h"
+#include "diagnostics/widget_dump.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 
-#include "ui/probe.h"
+#include "diagnostics/item_probe.h"
 
 namespace qm {
 
-void install_widget_dump_if_requested() {
-    if (std::getenv("QUILLMERE_WIDGET_DUMP") == nullptr) return;
+void install_widget_dump() {
     // The face the text is drawn with: a test can tell a system font from the built-in one.
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     std::fprintf(stderr, "font\t%s\n", atlas.ConfigData.empty() ? "" : atlas.ConfigData[0].Name);

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "ui/gamepad_mapping.h"
-#include "ui/gamepad_poll.h"
+#include "window/gamepad_poll.h"
 
 namespace qm {
 namespace {

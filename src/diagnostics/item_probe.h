@@ -1,6 +1,8 @@
 #pragma once
 // A hook that sees every interactive widget right after it is drawn, so tests can find a
-// button's rectangle and check that no two widgets of a frame share an ImGui ID.
+// button's rectangle and check that no two widgets of a frame share an ImGui ID, and the
+// widget dump can tell a script where each widget is. The widgets call probe_item; nothing
+// else in the program does.
 #include <functional>
 #include <string_view>
 

@@ -1,11 +1,9 @@
-#include "ui/frame_skip.h"
+#include "window/frame_skip.h"
 
 #include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace qm {
@@ -156,19 +154,6 @@ std::optional<double> caret_wait_seconds() {
     if (!g.IO.WantTextInput || !g.IO.ConfigInputTextCursorBlink) return std::nullopt;
     if (g.ActiveId == 0 || g.InputTextState.ID != g.ActiveId) return std::nullopt;
     return seconds_to_caret_change(g.InputTextState.CursorAnim);
-}
-
-void report_frame_counts(const FramePacer& pacer) {
-    static const bool requested = std::getenv("QUILLMERE_FRAME_COUNTS") != nullptr;
-    // The counts only grow: an equal sum is an equal line.
-    static std::uint64_t reported = ~0ull;
-    const std::uint64_t sum = pacer.events + pacer.built + pacer.drawn;
-    if (!requested || sum == reported) return;
-    reported = sum;
-    std::fprintf(
-        stderr, "frames\t%llu\t%llu\t%llu\n", static_cast<unsigned long long>(pacer.events),
-        static_cast<unsigned long long>(pacer.built), static_cast<unsigned long long>(pacer.drawn));
-    std::fflush(stderr);
 }
 
 }  // namespace qm
