@@ -19,7 +19,7 @@
 #include "app/load.h"
 #include "app/roster.h"
 #include "ui/frame.h"
-#include "ui/probe.h"
+#include "diagnostics/item_probe.h"
 
 namespace {
 
