@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,21 @@ void sized_memcpy(benchmark::State& state, Sized sized) {
     with_faults(state, [&] { bm_memcpy(state, &sized_input(sized)); });
 }
 
+// memcpy into memory allocated for it each round: the floor for anything that makes new
+// bytes of this size, a load among them, with the system's cost of fresh pages.
+void sized_memcpy_fresh(benchmark::State& state, Sized sized) {
+    const Input& input = sized_input(sized);
+    with_faults(state, [&] {
+        for (auto _ : state) {
+            const std::unique_ptr<char[]> target(new char[input.bytes.size()]);
+            std::memcpy(target.get(), input.bytes.data(), input.bytes.size());
+            benchmark::DoNotOptimize(target.get());
+            benchmark::ClobberMemory();
+        }
+    });
+    set_bytes(state, input);
+}
+
 // Load as the window does it, then the whole file rendered with one value changed.
 void sized_load_render(benchmark::State& state, Sized sized) {
     const Input& input = sized_input(sized);
@@ -220,6 +236,9 @@ void register_sized() {
             const std::string suffix =
                 std::string(long_lines ? "/long/" : "/short/") + std::to_string(megabytes) + "MB";
             benchmark::RegisterBenchmark(("sized/memcpy" + suffix).c_str(), sized_memcpy, sized)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("sized/memcpy_fresh" + suffix).c_str(),
+                                         sized_memcpy_fresh, sized)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("sized/load" + suffix).c_str(), sized_load, sized)
                 ->Unit(benchmark::kMillisecond);

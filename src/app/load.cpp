@@ -67,9 +67,9 @@ SourceCopy copy_source(const AppState& state) {
     return SourceCopy{source_path(state.folder_text, state.selected_save), state.loaded};
 }
 
-Result<SaveDocument> read_source(const SourceCopy& source) {
-    return source.loaded ? reload_save_document(source.path, *source.loaded)
-                         : load_save_document(source.path);
+Result<SaveDocument> read_source(const SourceCopy& source, const LoadProgress& progress) {
+    return source.loaded ? reload_save_document(source.path, *source.loaded, progress)
+                         : load_save_document(source.path, progress);
 }
 
 namespace {
@@ -120,7 +120,8 @@ void load_selected_save(AppState& state) {
     start_on_source(state,
                     [folder = save_folder(state.folder_text), save = state.selected_save](
                         const SourceCopy& source, WorkProgress& progress) -> WorkResult {
-                        Result<SaveDocument> document = read_source(source);
+                        Result<SaveDocument> document =
+                            read_source(source, reading_progress(progress, source.path, 0.8f));
                         if (!document)
                             return unreadable(with_missing_folder_advice(folder, document.error()));
                         progress.report("Reading the characters of " + save + "\u2026", 0.8f);

@@ -127,6 +127,12 @@ std::string reading_step(const std::filesystem::path& file) {
     return "Reading " + path_text(file.filename()) + "\u2026";
 }
 
+LoadProgress reading_progress(WorkProgress& progress, const std::filesystem::path& file, float to) {
+    return [&progress, step = reading_step(file), to](float done) {
+        progress.report(step, to * done);
+    };
+}
+
 FileProgress file_steps(WorkProgress& progress, std::string verb, float from, float to) {
     return [&progress, verb = std::move(verb), from, to](std::size_t file, std::size_t files) {
         const float done = files == 0 ? 0.0f : static_cast<float>(file - 1) / files;

@@ -92,29 +92,43 @@ void render_pieces(const SaveDocument& doc, const std::vector<Rebuilt>& rebuilt,
     visit(text.substr(copied));
 }
 
+// One half of a load's progress: `from` to `from` + 0.5 as `progress` goes from 0 to 1.
+LoadProgress half_of(const LoadProgress& progress, float from) {
+    if (!progress) return {};
+    return [&progress, from](float done) { progress(from + 0.5f * done); };
+}
+
 }  // namespace
 
-Result<std::string> read_save_bytes(const std::filesystem::path& path) {
-    auto bytes = os::read_file(path);
+Result<std::string> read_save_bytes(const std::filesystem::path& path,
+                                    const LoadProgress& progress) {
+    os::ReadProgress read_progress;
+    if (progress) {
+        read_progress = [&progress](std::uint64_t done, std::uint64_t size) {
+            progress(size == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(size));
+        };
+    }
+    auto bytes = os::read_file(path, read_progress);
     if (!bytes) return fail("Cannot read " + path_text(path) + ": " + bytes.error());
     return bytes;
 }
 
-Result<SaveDocument> load_save_document(const std::filesystem::path& path) {
+Result<SaveDocument> load_save_document(const std::filesystem::path& path,
+                                        const LoadProgress& progress) {
     return memory_guarded([&]() -> Result<SaveDocument> {
-        auto bytes = read_save_bytes(path);
+        auto bytes = read_save_bytes(path, half_of(progress, 0.0f));
         if (!bytes) return fail(bytes.error());
-        return parse_save_document(path, std::move(bytes).value());
+        return parse_save_document(path, std::move(bytes).value(), half_of(progress, 0.5f));
     });
 }
 
 Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
-                                          const SaveDocument& known) {
+                                          const SaveDocument& known, const LoadProgress& progress) {
     return memory_guarded([&]() -> Result<SaveDocument> {
-        auto bytes = read_save_bytes(path);
+        auto bytes = read_save_bytes(path, half_of(progress, 0.0f));
         if (!bytes) return fail(bytes.error());
         if (!known.parsed || *bytes != known.parsed->text)
-            return parse_save_document(path, std::move(bytes).value());
+            return parse_save_document(path, std::move(bytes).value(), half_of(progress, 0.5f));
         SaveDocument doc;
         doc.source_path = path;
         doc.parsed = known.parsed;
@@ -122,10 +136,17 @@ Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
     });
 }
 
-Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes) {
+Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes,
+                                         const LoadProgress& progress) {
     auto parsed = std::make_shared<ParsedSave>();
     parsed->text = std::move(bytes);
-    parsed->index = build_index(parsed->text);
+    IndexProgress index_progress;
+    if (progress) {
+        index_progress = [&progress, size = parsed->text.size()](std::size_t scanned) {
+            progress(static_cast<float>(scanned) / static_cast<float>(size));
+        };
+    }
+    parsed->index = build_index(parsed->text, index_progress);
     if (auto missing = missing_section([&](std::string_view name) {
             return find_section(parsed->index, parsed->text, name) != nullptr;
         }))

@@ -4,6 +4,7 @@
 // that have an override.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,20 +35,28 @@ struct SaveDocument {
     OverrideMap overrides;                     // (section, key) -> replacement value text
 };
 
-// The whole file; fails with "Cannot read {path}: {reason}".
-Result<std::string> read_save_bytes(const std::filesystem::path& path);
+// How far a load is, from 0 to 1: reading the file is the first half, indexing it the second.
+using LoadProgress = std::function<void(float done)>;
+
+// The whole file; fails with "Cannot read {path}: {reason}". `progress` goes from 0 to 1.
+Result<std::string> read_save_bytes(const std::filesystem::path& path,
+                                    const LoadProgress& progress = {});
 
 // Reads the whole file and parses it; fails with "Cannot read {path}: {reason}" or
 // "Not a valid Dark Deity save (missing [{name}] section)".
-Result<SaveDocument> load_save_document(const std::filesystem::path& path);
+Result<SaveDocument> load_save_document(const std::filesystem::path& path,
+                                        const LoadProgress& progress = {});
 
 // The same, but when the file still holds the bytes `known` was parsed from, the new
 // document shares them and their index instead of holding a second copy.
 Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
-                                          const SaveDocument& known);
+                                          const SaveDocument& known,
+                                          const LoadProgress& progress = {});
 
 // The same parser on bytes already in memory (no file access); `path` is only recorded.
-Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes);
+// `progress` goes from 0 to 1 as the bytes are indexed.
+Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes,
+                                         const LoadProgress& progress = {});
 
 // The file's bytes (empty for a document that was never parsed).
 std::string_view document_text(const SaveDocument& doc);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -121,17 +122,31 @@ QM_ALWAYS_INLINE void scan_line(const char* data, std::size_t begin, std::size_t
              std::string_view(data + eq + 2, content_end - eq - 3), begin, key.prefix);
 }
 
+// A scan that tells nobody how far it is.
+struct NoSteps {
+    void operator()(std::size_t) const {}
+};
+
 // Calls on_section(name) for each section line and, after the first section line,
 // on_value(key, value, line_begin, key_prefix) for each value line (key_prefix: the key's
 // DigitRun prefix). A line ends at an LF; a last piece without one is a line too.
-template <class OnSection, class OnValue>
-void scan_lines(std::string_view text, OnSection&& on_section, OnValue&& on_value) {
+// on_step(scanned) is called as each index_step of bytes is passed.
+template <class OnSection, class OnValue, class OnStep = NoSteps>
+void scan_lines(std::string_view text, OnSection&& on_section, OnValue&& on_value,
+                OnStep&& on_step = {}) {
     const char* const data = text.data();
     const std::size_t size = text.size();
     bool in_section = false;
     std::size_t begin = 0;
     std::size_t block = 0;
+    std::size_t next_step = index_step;
     while (size - block >= 64) {
+        if constexpr (!std::is_same_v<std::decay_t<OnStep>, NoSteps>) {
+            if (block >= next_step) {
+                on_step(block);
+                next_step = block + index_step;
+            }
+        }
         std::uint64_t mask = lf_mask(data + block);
         if (mask == 0) {
             // A long line: memchr finds its end faster.
@@ -227,7 +242,7 @@ std::vector<std::size_t> sorted_keys(const IndexedSection& section, const LineLi
 
 }  // namespace
 
-SaveIndex build_index(std::string_view text) {
+SaveIndex build_index(std::string_view text, const IndexProgress& progress) {
     SaveIndex index;
     LineList& lines = index.lines;
     std::vector<Building> building;
@@ -265,7 +280,10 @@ SaveIndex build_index(std::string_view text) {
                 *slot++ = begin;
                 ++count;
                 add_key(order, key, prefix);
-            });
+            },
+        [&](std::size_t scanned) {
+            if (progress) progress(scanned);
+        });
     lines.count = count;
     if (current) {
         close_run(*current, count);

@@ -4,6 +4,7 @@
 // made by error_reason() (os/errors.h).
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,14 @@ namespace qm::os {
 // The reason given for anything that is not a regular file: a folder, a FIFO, a device.
 inline constexpr const char* not_regular_reason = "not a regular file";
 
+// Told as a read goes on: the bytes read so far and the file's size when it was opened.
+using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t size)>;
+// A large file is read this much at a time, so its progress shows.
+inline constexpr std::size_t read_step = std::size_t{4} << 20;
+
 // Reads a whole regular file (links followed). Nothing waits: a FIFO or a device is refused
 // with not_regular_reason. Other failures give the bare {reason}.
-Result<std::string> read_file(const std::filesystem::path& path);
+Result<std::string> read_file(const std::filesystem::path& path, const ReadProgress& progress = {});
 
 // What a file that replaces another takes over from it.
 struct FileKeep {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -111,7 +112,7 @@ Status finish_file(Fd& fd, bool flush_to_disk) {
 
 }  // namespace
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path, const ReadProgress& progress) {
     if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
     Fd fd(-1);
     if (const int code = open_regular(path, fd)) return fail(open_reason(code));
@@ -126,10 +127,12 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     }
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const ssize_t n = read_retrying(fd.get(), bytes.data() + got, bytes.size() - got);
+        const std::size_t asked = std::min(bytes.size() - got, read_step);
+        const ssize_t n = read_retrying(fd.get(), bytes.data() + got, asked);
         if (n < 0) return fail(error_reason(errno));
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
+        if (progress) progress(got, bytes.size());
     }
     bytes.resize(got);
     // Whatever follows: a file that grew meanwhile, or one whose size was not known.

@@ -81,7 +81,7 @@ std::string open_reason(int code) {
 }
 }  // namespace
 
-Result<std::string> read_file(const std::filesystem::path& path) {
+Result<std::string> read_file(const std::filesystem::path& path, const ReadProgress& progress) {
     if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
     HANDLE opened = INVALID_HANDLE_VALUE;
     if (const int code = open_regular(path, opened)) return fail(open_reason(code));
@@ -96,14 +96,14 @@ Result<std::string> read_file(const std::filesystem::path& path) {
     }
     std::size_t filled = 0;
     while (filled < bytes.size()) {
-        const auto asked =
-            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+        const auto asked = static_cast<DWORD>(std::min(bytes.size() - filled, read_step));
         DWORD got = 0;
         if (!::ReadFile(file.get(), bytes.data() + filled, asked, &got, nullptr)) {
             return fail(error_reason(last_error()));
         }
         if (got == 0) break;
         filled += got;
+        if (progress) progress(filled, bytes.size());
     }
     bytes.resize(filled);
     // Whatever follows: a file that grew meanwhile.
