@@ -7,6 +7,7 @@
 #   click "Load"; await "1" "##central_panel"; click "OK" "Done###"
 #   mark; …; await_new "OK" "Cannot write###"   # a message shown after the mark
 #   drive_close [seconds]            # closes the window as a window manager does
+#   drive_signal TERM [seconds]      # logout: the program must end on its own
 #
 #   pad_plug; pad_press rb; pad_steer "Load" "##top_panel"; pad_press a   # the controller
 #
@@ -104,17 +105,28 @@ screenshot() {
 # Closes the window the way a window manager does; it must end on its own with status 0,
 # within $1 seconds (default 5).
 drive_close() {
-    local seconds=${1:-5}
     python3 scripts/close_x11_window.py "$drive_window"
-    for _ in $(seq $((seconds * 10))); do
+    drive_await_end "${1:-5}" "the window did not close"
+}
+
+# Waits up to $1 seconds for the program to end by itself with status 0; else fails with $2.
+drive_await_end() {
+    for _ in $(seq $(($1 * 10))); do
         kill -0 "$drive_app_pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$drive_app_pid" 2>/dev/null && fail "the window did not close within $seconds s"
+    kill -0 "$drive_app_pid" 2>/dev/null && fail "$2 within $1 s"
     local status=0
     wait "$drive_app_pid" || status=$?
     drive_app_pid=""
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    [ "$status" -eq 0 ] || fail "exit status $status ($2?)"
+}
+
+# Sends the program a signal (TERM, HUP, INT: logout, a closed terminal, Ctrl-C); like
+# drive_close, it must end on its own with status 0 within $2 seconds (default 5).
+drive_signal() {
+    kill -s "$1" "$drive_app_pid"
+    drive_await_end "${2:-5}" "SIG$1 did not end the program"
 }
 
 # The controller: a stand-in gamepad (QUILLMERE_TEST_GAMEPAD,

@@ -50,10 +50,12 @@ start_program() {
     cp examples/saves/Save2.ini examples/saves/battlesave.ini "$work/saves/"
     touch -d '2024-01-02 10:00' "$work/saves"/*.ini
     cp "$work/big.ini" "$work/saves/Save1.ini"
+    : >"$log"
+    : >"$times"
     QUILLMERE_WIDGET_DUMP=1 QUILLMERE_FRAME_COUNTS=1 "$1" --dir "$work/saves" \
         --backups "$work/backups" 2> >(python3 -u -c '
 import sys, time
-raw, stamped = open(sys.argv[1], "w", buffering=1), open(sys.argv[2], "w", buffering=1)
+raw, stamped = open(sys.argv[1], "a", buffering=1), open(sys.argv[2], "a", buffering=1)
 for line in sys.stdin:
     raw.write(line)
     if line.startswith("frames\t"):

@@ -1,9 +1,11 @@
 // Start-up: options, the test-only switches, the window, the application state, then the
 // window's event loop (window/event_loop.h).
+#include <GLFW/glfw3.h>
+
+#include <atomic>
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "app/command_line.h"
@@ -17,11 +19,17 @@
 #include "desktop/start_messages.h"
 #include "desktop/system_environment.h"
 #include "diagnostics/diagnostics.h"
+#include "os/stop.h"
 #include "window/event_loop.h"
 #include "window/open_window.h"
+#include "window/session_end.h"
 #include "window/window_icon.h"
 
 namespace {
+
+// Set once the window is open: a stop signal then wakes its loop, which ends; before that,
+// the start-up ends at the loop's first turn.
+std::atomic<bool> window_open{false};
 
 // The test-only parts of the loop, as the switches ask.
 void set_up_diagnostics(qm::WindowLoop& loop, const qm::Diagnostics& diagnostics) {
@@ -40,12 +48,7 @@ qm::AppState initial_state(const qm::StartupOptions& options, qm::WindowLoop& lo
     // runs on the window's thread, as it did before it had a thread of its own.
     if (!diagnostics.work_inline) env.wake_from_work = [&loop] { qm::wake_from_work(loop); };
     qm::AppState state = qm::make_initial_state(options.save_folder, options.backup_dir, env);
-    if (options.save_file) {
-        // Relative to the folder the program was started in; the loaded save's folder is shown.
-        std::error_code error;
-        const std::filesystem::path file = std::filesystem::absolute(*options.save_file, error);
-        qm::open_save_path(state, error ? *options.save_file : file);
-    }
+    if (options.save_file) qm::open_save_path(state, *options.save_file);  // already absolute
     return state;
 }
 
@@ -53,6 +56,10 @@ qm::AppState initial_state(const qm::StartupOptions& options, qm::WindowLoop& lo
 
 // Start-up that never fails silently: every way out before the window is up says why.
 int main(int argc, char** argv) {
+    // Before any other thread starts: they all leave the stop signals to one of their own.
+    qm::os::watch_stop_signals([] {
+        if (window_open.load()) glfwPostEmptyEvent();
+    });
     const std::vector<std::string> args = qm::program_arguments(argc, argv);
     const qm::StartupOptions options = qm::parse_command_line(
         args, qm::environment_variable, [] { return qm::default_save_folder(); });
@@ -88,13 +95,20 @@ int main(int argc, char** argv) {
         qm::close_window(loop);
         return 1;
     }
+    window_open.store(true);
     qm::AppState state = initial_state(options, loop, diagnostics);
+    qm::finish_before_session_end(loop.window, [&state] {
+        qm::end_work(state);
+        qm::os::stopped_work_ended();
+    });
 
     qm::run_event_loop(loop, state);
     // Work still running ends before the program does, out of sight: a write finishes its
-    // rename and lets go of its lock. Its outcome is not shown, and nothing new starts.
+    // rename and lets go of its lock, or after a stop request stops before its rename and
+    // removes its temporary file. Its outcome is not shown, and nothing new starts.
     qm::hide_window(loop);
     qm::end_work(state);
+    qm::os::stopped_work_ended();
     qm::close_window(loop);
     return 0;
 }

@@ -71,7 +71,7 @@ void perform_frame_action(AppState& state, const FrameAction& action) {
             } else if constexpr (std::is_same_v<A, action::Write>) {
                 write_action(state);
             } else if constexpr (std::is_same_v<A, action::FolderEntered>) {
-                refresh_save_lists(state);
+                folder_typed(state);
             } else if constexpr (std::is_same_v<A, action::AnswerYes>) {
                 confirm_pending(state);
             } else if constexpr (std::is_same_v<A, action::AnswerNo>) {

@@ -1,6 +1,8 @@
 // What the backup buttons do: back up now, restore requests and confirmed restores.
 #include "app/backups.h"
 
+#include <algorithm>
+
 #include "app/advice.h"
 #include "app/backup_lister.h"
 #include "app/game_guard.h"
@@ -10,6 +12,8 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
+#include "core/restore.h"
+#include "core/text.h"
 #include "os/folders.h"
 
 namespace qm {
@@ -40,9 +44,28 @@ void open_backup_manager(AppState& state) {
         state.backup_rows.lister = std::make_shared<BackupLister>(state.env.wake_from_work);
 }
 
+std::optional<std::size_t> selected_row(AppState& state,
+                                        const std::vector<std::filesystem::path>& rows) {
+    if (!state.selected_backup) return std::nullopt;
+    const auto found = std::find_if(
+        rows.begin(), rows.end(),
+        [&](const std::filesystem::path& row) { return row.filename() == *state.selected_backup; });
+    if (found == rows.end()) {
+        state.selected_backup.reset();  // gone from the folder: nothing is selected
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - rows.begin());
+}
+
 void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows) {
-    if (!state.selected_backup || *state.selected_backup >= rows.size()) return;
-    state.pending_confirm = restore_request(state, rows[*state.selected_backup]);
+    const std::optional<std::size_t> row = selected_row(state, rows);
+    if (!row) return;
+    Result<PendingRestore> asked = restore_request(state, rows[*row]);
+    if (!asked) {
+        show_message(state, "Cannot restore", asked.error());
+        return;
+    }
+    state.pending_confirm = std::move(*asked);
 }
 
 void open_backup_folder(AppState& state) {
@@ -58,13 +81,23 @@ std::string backup_row_text(const std::filesystem::path& backup, std::optional<s
            (count ? "   (" + std::to_string(*count) + " files)" : "   (counting\u2026)");
 }
 
-PendingRestore restore_request(const AppState& state, const std::filesystem::path& backup) {
-    return PendingRestore{backup, restore_target(backup, save_folder(state.folder_text))};
+Result<PendingRestore> restore_request(const AppState& state, const std::filesystem::path& backup) {
+    Result<std::filesystem::path> target = restore_target(backup, save_folder(state.folder_text));
+    if (!target) return fail(target.error());
+    return PendingRestore{backup, std::move(*target)};
 }
 
+namespace {
+
+std::string shown_path(const std::filesystem::path& path) {
+    return shortened_text(path_text(path), shown_path_limit);
+}
+
+}  // namespace
+
 std::string restore_question(const PendingRestore& restore) {
-    return "Restore the save files from:\n" + path_text(restore.backup.filename()) + "\ninto " +
-           path_text(restore.target) +
+    return "Restore the save files from:\n" + shown_path(restore.backup.filename()) + "\ninto " +
+           shown_path(restore.target) +
            "?\n\nThe CURRENT state is backed up first, so you can undo this.";
 }
 
@@ -79,14 +112,25 @@ struct RestoreOrder {
     std::optional<std::filesystem::path> loaded;  // the loaded save's file
 };
 
-// A successful restore's result: the status, the manager closed, the lists, and the roster
-// read again when the restore went into the loaded save's folder.
+// A restore's result: the status, the lists, and the roster read again when the restore went
+// into the loaded save's folder. A complete restore closes the manager; one that could not
+// bring back every save says which, and the manager stays open for undoing it.
 WorkResult restored_into(const RestoreResult& restored, std::optional<LoadedAgain> again) {
     return [restored, again = std::move(again)](AppState& state) mutable {
-        state.status = "Restored into " + path_text(restored.target) +
-                       ". The previous state is saved in " +
-                       path_text(restored.before_restore.filename());
-        state.show_backups = false;
+        const std::string previous = path_text(restored.before_restore.filename());
+        const std::string shortfall = restore_shortfall(restored);
+        if (shortfall.empty()) {
+            state.status = "Restored into " + shown_path(restored.target) +
+                           ". The previous state is saved in " + previous;
+            state.show_backups = false;
+        } else {
+            state.status =
+                "Restored " + std::to_string(restored.files - restored.not_restored.size()) +
+                " of " + std::to_string(restored.files) + " files into " +
+                shown_path(restored.target) + ". The previous state is saved in " + previous;
+            show_message(state, "Restore incomplete",
+                         shortfall + "\n\nThe previous state is saved in " + previous + ".");
+        }
         refresh_save_lists(state);
         if (again) put_loaded_again(state, std::move(*again));
     };
@@ -98,13 +142,13 @@ WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
         game_blocks_folder(order.env, order.restore.target)) {
         return message_when_done("Game is running", "Quit the game before restoring.");
     }
-    // The backup's record decides as before; only where it has none does the folder the
-    // question named stand in for the Folder field, which may have changed meanwhile.
+    // Into the folder the question named, fixed when it was asked: the backup's record is
+    // not read again, so rewriting it meanwhile sends nothing elsewhere.
     Result<RestoreResult> restored =
-        restore_backup(order.restore.backup, order.backup_dir, order.restore.target,
-                       file_steps(progress, "Backing up", 0.0f, 0.45f),
-                       file_steps(progress, "Restoring", 0.45f, 0.9f));
-    // The "before-restore" backup is listed, even after a failure.
+        restore_backup_into(order.restore.backup, order.restore.target, order.backup_dir,
+                            file_steps(progress, "Backing up", 0.0f, 0.45f),
+                            file_steps(progress, "Restoring", 0.45f, 0.9f));
+    // A "before-restore" backup is listed.
     if (!restored) {
         return backups_changed_then(
             message_when_done("Restore failed", with_held_file_advice(restored.error())));

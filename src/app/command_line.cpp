@@ -69,9 +69,12 @@ StartupOptions parse_command_line(const std::vector<std::string>& args, const En
     const auto game = option_value_index(args, "--game");
     const auto scale = option_value_index(args, "--ui-scale");
     // Texts are UTF-8; on Windows a path made from narrow text would read the ANSI code page.
-    options.save_folder = dir ? path_from_text(args[*dir]) : default_folder();
-    options.backup_dir = backups ? path_from_text(args[*backups]) : default_backup_dir(env);
-    if (game) options.game_folder = path_from_text(args[*game]);
+    // Every path is absolute from here on: a backup records where its files came from, and a
+    // relative record would name another folder when the program is started elsewhere.
+    options.save_folder = dir ? save_folder(args[*dir]) : absolute_path(default_folder());
+    options.backup_dir =
+        absolute_path(backups ? path_from_text(args[*backups]) : default_backup_dir(env));
+    if (game) options.game_folder = absolute_path(path_from_text(args[*game]));
     const std::optional<float> chosen_scale = scale ? ui_scale_value(args[*scale]) : std::nullopt;
     options.ui_scale = chosen_scale.value_or(steam_deck(env) ? steam_deck_ui_scale : 1.0f);
     options.under_steam = started_by_steam(env);
@@ -87,7 +90,7 @@ StartupOptions parse_command_line(const std::vector<std::string>& args, const En
         if (arg == "--help") options.show_help = true;
         if (arg == "--version") options.show_version = true;
         if (!options.save_file && is_ini_path(path_from_text(arg))) {
-            options.save_file = path_from_text(arg);
+            options.save_file = absolute_path(path_from_text(arg));
         }
     }
     return options;

@@ -1,9 +1,11 @@
 #include "app/initial_state.h"
 
+#include <string>
 #include <utility>
 
 #include "app/save_lists.h"
 #include "core/item_catalogue.h"
+#include "core/leftovers.h"
 #include "core/paths.h"
 
 namespace qm {
@@ -16,6 +18,12 @@ AppState make_initial_state(const std::filesystem::path& folder,
     if (state.game_dir) state.item_catalogue = load_item_catalogue(*state.game_dir);
     state.folder_text = path_text(folder);
     state.backup_dir = backup_dir;
+    // What a run cut off part-way (killed, or the machine lost power) left behind goes first;
+    // the status says so.
+    if (std::string removed = leftovers_text(remove_leftovers(folder, backup_dir));
+        !removed.empty()) {
+        state.status = std::move(removed);
+    }
     refresh_save_lists(state);
     return state;
 }

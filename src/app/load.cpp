@@ -12,6 +12,7 @@
 #include "core/paths.h"
 #include "core/save_document.h"
 #include "core/save_model.h"
+#include "core/save_names.h"
 #include "core/text.h"
 
 namespace qm {
@@ -46,7 +47,7 @@ std::optional<std::filesystem::path> pick_path(AppState& state, PickerKind kind,
 void browse_folder(AppState& state) {
     const auto folder = pick_path(state, PickerKind::folder, save_folder(state.folder_text));
     if (!folder) return;
-    state.folder_text = path_text(*folder);
+    state.folder_text = path_text(absolute_path(*folder));
     refresh_save_lists(state);
 }
 
@@ -55,7 +56,8 @@ void open_other_file(AppState& state) {
     if (file) open_save_path(state, *file);
 }
 
-void open_save_path(AppState& state, const std::filesystem::path& file) {
+void open_save_path(AppState& state, const std::filesystem::path& given) {
+    const std::filesystem::path file = absolute_path(given);
     if (!file.has_parent_path() || !file.has_filename()) return;
     state.folder_text = path_text(file.parent_path());
     refresh_save_lists(state);
@@ -167,7 +169,7 @@ void put_loaded_again(AppState& state, LoadedAgain again) {
 }
 
 bool is_ini_path(const std::filesystem::path& path) {
-    return ascii_lower(path_text(path.extension())) == ".ini";
+    return counts_as_save(path.filename());
 }
 
 void open_dropped_files(AppState& state, const std::vector<std::filesystem::path>& paths) {

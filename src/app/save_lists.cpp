@@ -30,4 +30,9 @@ void refresh_save_lists(AppState& state) {
     }
 }
 
+void folder_typed(AppState& state) {
+    state.folder_text = path_text(save_folder(state.folder_text));
+    refresh_save_lists(state);
+}
+
 }  // namespace qm

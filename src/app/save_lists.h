@@ -7,5 +7,8 @@ namespace qm {
 // Lists the trimmed folder_text into save_files, keeps or replaces selected_save, fills
 // name_suggestions, and replaces new_file_name when it is empty or names an existing save.
 void refresh_save_lists(AppState& state);
+// A folder typed into the Folder field, once the typing ends: the field shows it absolute and
+// normalised (absolute_path, core/paths.h), then the lists follow it.
+void folder_typed(AppState& state);
 
 }  // namespace qm

@@ -106,7 +106,8 @@ struct AppState {
     std::string status = "Pick a save file, then press Load.";
     std::filesystem::path backup_dir;
     bool show_backups = false;
-    std::optional<std::size_t> selected_backup;
+    // The selected backup by its folder's name, not its row: rows move when backups come and go.
+    std::optional<std::filesystem::path> selected_backup;
     BackupRows backup_rows;  // what the manager lists, kept between frames
     std::optional<PendingConfirm> pending_confirm;
     std::optional<Popup> popup;

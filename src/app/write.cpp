@@ -21,7 +21,9 @@
 #include "core/paths.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "core/save_names.h"
 #include "core/text.h"
+#include "core/write_with_backup.h"
 #include "os/identity.h"
 
 namespace qm {
@@ -52,25 +54,19 @@ struct WriteOrder {
     Environment env;  // for the game-running check
 };
 
-// The "before-write" backup and the safe write of a document that holds the changes;
-// returns the backup's path or the failing step's message. The write takes most of the time:
-// the bar moves from 0.3 to 0.9 with its steps.
-Result<std::filesystem::path> backup_and_write(const WriteOrder& order, const SaveDocument& doc,
-                                               WorkProgress& progress) {
+// The "before-write" backup and the safe write of a document that holds the changes, both
+// through the save folder held once (core/write_with_backup.h). The write takes most of the
+// time: the bar moves from 0.3 to 0.9 with its steps.
+Result<WriteDone> backup_and_write(const WriteOrder& order, const SaveDocument& doc,
+                                   WorkProgress& progress) {
     progress.report("Backing up\u2026", 0.2f);
-    Result<std::filesystem::path> backup =
-        create_backup(order.folder, order.backup_dir, "before-write",
-                      file_steps(progress, "Backing up", 0.2f, 0.3f));
-    if (!backup) return backup;
     SafeWriteOptions options;
     options.progress = [&progress, writing = "Writing " + path_text(order.target.filename()) +
                                              "\u2026"](float done) {
         progress.report(writing, 0.3f + 0.6f * done);
     };
-    if (Status written = safe_write(doc, order.target, order.allow_overwrite, options); !written) {
-        return fail(written.error());
-    }
-    return backup;
+    return write_with_backup(doc, order.target, order.backup_dir, order.allow_overwrite, options,
+                             file_steps(progress, "Backing up", 0.2f, 0.3f));
 }
 
 // Items queued after WRITE was pressed were not written and stay queued; of equal rows,
@@ -85,15 +81,20 @@ void remove_written_items(AppState& state, const std::vector<ItemAddition>& writ
 // A successful write's result: the status, the items, the lists, "Done", and the roster
 // read again when the write replaced the loaded save.
 WorkResult written(std::vector<ItemAddition> items, const std::filesystem::path& target,
-                   const std::filesystem::path& backup, std::optional<LoadedAgain> again) {
+                   const WriteDone& done, std::optional<LoadedAgain> again) {
     return [items = std::move(items), name = path_text(target.filename()),
-            backup_text = path_text(backup), again = std::move(again)](AppState& state) mutable {
+            backup_text = path_text(done.backup),
+            // A file with other names (hard links): they still show the old content.
+            others = other_names_note(target, done.other_names),
+            again = std::move(again)](AppState& state) mutable {
         state.status = "Wrote " + name + ". Backup: " + backup_text +
                        ". Turn off Steam Cloud if your save gets reverted.";
+        if (!others.empty()) state.status += " " + others;
         remove_written_items(state, items);
         refresh_save_lists(state);
         show_message(state, "Done",
                      "Wrote " + name + "\nBackup: " + backup_text +
+                         (others.empty() ? "" : "\n" + others) +
                          "\n\nStart the game and load this slot to check it.");
         if (again) put_loaded_again(state, std::move(*again));
     };
@@ -112,7 +113,7 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
         if (!doc) return message_when_done(write_failed, with_held_file_advice(doc.error()));
         prepared = std::move(*doc);
     }
-    Result<std::filesystem::path> backup = backup_and_write(order, *prepared, progress);
+    Result<WriteDone> backup = backup_and_write(order, *prepared, progress);
     prepared.reset();  // the written document is not needed for reading the file again
     // A backup may be made even when the write fails.
     if (!backup) {
@@ -200,8 +201,8 @@ void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::pat
 }  // namespace
 
 bool is_valid_new_file_name(std::string_view name) {
-    const std::string lower = ascii_lower(name);
-    return name.size() >= 5 && lower.ends_with(".ini") &&
+    // What backups copy and restores bring back: a new file is never one they would miss.
+    return counts_as_save(path_from_text(name)) &&
            name.find_first_of("/:\\") == std::string_view::npos;
 }
 

@@ -18,7 +18,7 @@ void write_changes(AppState& state, const ChangeSet& changes, const std::filesys
 // and the save list is no longer the one the question was asked about.
 void confirmed_write(AppState& state, const PendingWrite& pending);
 
-// A new-file name (already trimmed): ends in ".ini" in any case, at least 5 bytes, no path.
+// A new-file name (already trimmed): one that counts as a save (core/save_names.h), no path.
 bool is_valid_new_file_name(std::string_view name);
 
 }  // namespace qm

@@ -2,53 +2,25 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
+#include "core/free_space.h"
 #include "core/paths.h"
-#include "core/safe_write.h"
-#include "core/text.h"
+#include "core/save_names.h"
 #include "core/write_lock.h"
 #include "os/files.h"
 #include "os/folders.h"
+#include "os/held_folder.h"
 #include "os/identity.h"
 #include "os/local_time.h"
-#include "os/locks.h"
+#include "os/stop.h"
 
 namespace qm {
 namespace {
 
 using Native = std::filesystem::path::string_type;
-
-// The text after the last dot of the name, when that dot is not the first character.
-std::optional<Native> extension_of(const std::filesystem::path& name) {
-    const Native& text = name.native();
-    const std::size_t dot = text.rfind(static_cast<Native::value_type>('.'));
-    if (dot == Native::npos || dot == 0) return std::nullopt;
-    return text.substr(dot + 1);
-}
-
-bool equals_ascii(const Native& text, std::string_view ascii, bool ignore_case) {
-    if (text.size() != ascii.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        auto c = text[i];
-        if (ignore_case && c >= 'A' && c <= 'Z') c = static_cast<Native::value_type>(c - 'A' + 'a');
-        if (c != static_cast<Native::value_type>(ascii[i])) return false;
-    }
-    return true;
-}
-
-// What a backup takes: ".ini" in any letter case.
-bool is_ini_any_case(const std::filesystem::path& name) {
-    const std::optional<Native> ext = extension_of(name);
-    return ext && equals_ascii(*ext, "ini", true);
-}
-
-// What counting and restoring take: ".ini" in lower case only.
-bool is_lower_ini(const std::filesystem::path& name) {
-    const std::optional<Native> ext = extension_of(name);
-    return ext && equals_ascii(*ext, "ini", false);
-}
 
 void append_padded(std::string& out, long long value, int width) {
     char digits[24];
@@ -63,90 +35,132 @@ void append_padded(std::string& out, long long value, int width) {
     out.append(digits, end);
 }
 
-// Each file of a backup is made under this name and renamed into place once it is whole and
-// on disk, so a backup cut off at any moment holds no part-copied save. The name does not
-// end in ".ini": counting and restoring pass it over, and so does the next backup.
-constexpr const char* part_name = "copying.tmp";
-
-// Copies one save into a new backup: false when the entry holds no data (a FIFO, a device,
-// a link that leads nowhere) and is skipped.
-Result<bool> back_up_one(const std::filesystem::path& from, const std::filesystem::path& backup,
-                         const std::filesystem::path& name) {
-    const std::filesystem::path part = backup / part_name;
-    Result<bool> copied = os::copy_file(from, part, os::CopyMode::replace, true);
-    if (copied && *copied) {
-        // The backup folder is new and ours alone: the name is free.
-        if (Status renamed = os::rename_replace(part, backup / name); !renamed) {
-            copied = fail(renamed.error());
-        }
-    }
-    // A copy cut off or not flushed must not pass for a true copy of the save.
-    if (!copied) (void)os::remove_file(part);
-    return copied;
-}
-
-// source.txt, written whole under the part name first: a cut-off one could name another
-// folder, and a restore would go there.
-Status record_source(const std::filesystem::path& backup, const std::filesystem::path& source) {
-    const std::filesystem::path part = backup / part_name;
-    Status written = os::write_file(part, path_text(source), true);
-    if (written) written = os::rename_replace(part, backup / "source.txt");
-    if (!written) (void)os::remove_file(part);
-    return written;
-}
-
-// A copy in the target folder, complete on disk before it replaces the file of that name:
-// a failed restore never leaves a half-copied save behind. Like a write, it keeps a link
-// and the permissions and owner of the save it replaces, refuses a read-only save, and
-// holds the save's write lock.
-Status restore_one(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const os::WriteTarget where = os::write_target(to);
-    if (where.read_only) return fail(path_text(to) + " is read-only");
-    Result<os::FileLock> lock = lock_for_writing(where.path, to);
-    if (!lock) return fail(lock.error());
-    const std::filesystem::path temp = temp_path_for(where.path);
-    Result<bool> copied =
-        os::copy_file(from, temp, os::CopyMode::replace, true, where.keep);
-    if (!copied) {
-        (void)os::remove_file(temp);
-        return fail(copied.error());
-    }
-    if (!*copied) return success();  // an entry that is no file (not one of ours)
-    if (Status renamed = os::rename_replace(temp, where.path); !renamed) {
-        (void)os::remove_file(temp);
-        return renamed;
-    }
-    return success();
-}
-
-// The steps of create_backup and restore_backup, which guard them against running out of
-// memory.
-Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_folder,
-                                           const std::filesystem::path& backup_folder,
-                                           const std::string& label, const FileProgress& progress);
-Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
-                                    const std::filesystem::path& backup_folder,
-                                    const std::filesystem::path& fallback_folder,
-                                    const FileProgress& backing_up, const FileProgress& restoring);
-
-// Counts the names a copy loop takes, then tells `progress` before each: file k of n.
-class FileCounter {
+// A backup being made: what it holds so far, removed again unless it is completed, so that
+// a backup that fails (a full disk, a stop request) leaves no half-made folder behind.
+class BackupInMaking {
   public:
-    FileCounter(const FileProgress& progress, const std::vector<std::filesystem::path>& names,
-                bool (*taken)(const std::filesystem::path&))
-        : progress_(progress),
-          files_(progress
-                     ? static_cast<std::size_t>(std::count_if(names.begin(), names.end(), taken))
-                     : 0) {}
-    void next() {
-        if (progress_) progress_(++done_, files_);
+    BackupInMaking(const os::HeldFolder& backups, std::filesystem::path name, os::HeldFolder folder)
+        : backups_(&backups), name_(std::move(name)), folder_(std::move(folder)) {
+        // Held while the backup is made, so that another window's start-up never takes its
+        // part file for a leftover (core/leftovers.h): one lock for the part files of the
+        // whole backup folder. Taken by another window's backup, or without a lock folder, the
+        // backup goes on without it.
+        Result<os::FileLock> lock =
+            lock_for_writing(backups, backup_part_name, backups.path() / backup_part_name,
+                             std::chrono::milliseconds(0));
+        if (lock) part_lock_ = std::move(*lock);
+    }
+    BackupInMaking(BackupInMaking&& other) noexcept
+        : backups_(other.backups_),
+          name_(std::move(other.name_)),
+          folder_(std::move(other.folder_)),
+          part_lock_(std::move(other.part_lock_)),
+          made_(std::move(other.made_)),
+          complete_(std::exchange(other.complete_, true)) {}
+    BackupInMaking(const BackupInMaking&) = delete;
+    BackupInMaking& operator=(const BackupInMaking&) = delete;
+    BackupInMaking& operator=(BackupInMaking&&) = delete;
+    ~BackupInMaking() {
+        if (complete_) return;
+        (void)os::remove_in(folder_, backup_part_name);
+        for (const std::filesystem::path& name : made_) (void)os::remove_in(folder_, name);
+        folder_ = os::HeldFolder();  // let go first: Windows removes no folder that is held
+        (void)os::remove_subfolder(*backups_, name_);
+    }
+    std::filesystem::path path() const { return backups_->path() / name_; }
+
+    // Copies one save in, whole and on disk under the part name before it takes its own:
+    // a backup cut off at any moment holds no part-copied save. An entry that holds no data
+    // (a FIFO, a device, a link that leads nowhere) is passed over.
+    Status copy_in(const os::HeldFolder& source, const std::filesystem::path& name) {
+        Result<os::CopySource> copied = os::copy_file_in(
+            source, name, true, folder_, backup_part_name, os::CopyMode::replace, true);
+        if (!copied) return fail(copied.error());
+        if (*copied != os::CopySource::copied) return success();
+        return take_part(name);
+    }
+    // source.txt, written whole under the part name first: a cut-off one could name another
+    // folder, and a restore would go there.
+    Status record_source(const std::filesystem::path& source) {
+        if (Status written = os::write_file_in(folder_, backup_part_name, path_text(source), true);
+            !written) {
+            return written;
+        }
+        return take_part("source.txt");
+    }
+    void completed() {
+        complete_ = true;
+        (void)os::flush_held(folder_);
+        (void)os::flush_held(*backups_);
     }
 
   private:
-    const FileProgress& progress_;
-    std::size_t files_;
-    std::size_t done_ = 0;
+    Status take_part(const std::filesystem::path& name) {
+        // The backup folder is new and ours alone: the name is free.
+        if (Status renamed = os::rename_in(folder_, backup_part_name, name); !renamed) {
+            return renamed;
+        }
+        made_.push_back(name);
+        return success();
+    }
+
+    const os::HeldFolder* backups_;
+    std::filesystem::path name_;
+    os::HeldFolder folder_;
+    std::optional<os::FileLock> part_lock_;
+    std::vector<std::filesystem::path> made_;
+    bool complete_ = false;
 };
+
+// A new backup folder named after the time and the label, made exclusively, so two backups
+// started together never share one.
+Result<BackupInMaking> make_backup_folder(const os::HeldFolder& backups, const std::string& label) {
+    const std::string base = backup_timestamp(std::time(nullptr)) + "_" + label;
+    for (std::uint64_t counter = 1;; ++counter) {
+        const std::filesystem::path name =
+            path_from_text(counter == 1 ? base : base + "_" + std::to_string(counter));
+        if (Result<os::EntryStatus> there = os::entry_status(backups, name);
+            there && there->type != os::EntryType::missing) {
+            continue;
+        }
+        Result<std::optional<os::HeldFolder>> made = os::make_subfolder(backups, name);
+        if (!made) return fail("Cannot create backup folder: " + made.error());
+        if (*made) return BackupInMaking(backups, name, std::move(**made));
+    }
+}
+
+// A backup's name for ordering: the name without the "_{n}" a backup made in the same second
+// with the same label gets, and that n (1 without one). The number follows the label, which
+// ends in a letter, never a digit of the timestamp.
+struct NameOrder {
+    Native base;
+    std::uint64_t number = 1;
+};
+
+NameOrder name_order(const Native& name) {
+    const auto digit = [](Native::value_type c) { return c >= '0' && c <= '9'; };
+    std::size_t start = name.size();
+    while (start > 0 && digit(name[start - 1])) --start;
+    if (start == name.size() || start < 2 || name[start - 1] != '_' || digit(name[start - 2])) {
+        return {name, 1};
+    }
+    std::uint64_t number = 0;
+    for (std::size_t i = start; i < name.size(); ++i) {
+        const auto value = static_cast<std::uint64_t>(name[i] - '0');
+        number = number > (UINT64_MAX - value) / 10 ? UINT64_MAX : number * 10 + value;
+    }
+    return {name.substr(0, start - 1), number};
+}
+
+// Newest first: the larger base, then the larger number, then (for spellings such as "_02")
+// the larger name.
+bool newer_first(const Native& a, const Native& b) {
+    const NameOrder left = name_order(a);
+    const NameOrder right = name_order(b);
+    if (left.base != right.base) return left.base > right.base;
+    if (left.number != right.number) return left.number > right.number;
+    return a > b;
+}
 
 }  // namespace
 
@@ -168,60 +182,67 @@ std::string backup_timestamp(std::time_t when) {
     return out;
 }
 
+Result<std::filesystem::path> create_backup_in(const os::HeldFolder& source,
+                                               const os::HeldFolder& backups,
+                                               const std::string& label,
+                                               const FileProgress& progress) {
+    return memory_guarded([&]() -> Result<std::filesystem::path> {
+        if (Status room = check_free_space({{&backups, saves_size(source)}}); !room) {
+            return fail(room.error());
+        }
+        Result<BackupInMaking> backup = make_backup_folder(backups, label);
+        if (!backup) return fail(backup.error());
+        Result<std::vector<os::DirectoryEntry>> entries = os::list_held(source);
+        if (!entries) {
+            return fail("Cannot read " + path_text(source.path()) + ": " + entries.error());
+        }
+        const auto is_save = [](const os::DirectoryEntry& entry) {
+            return counts_as_save(entry.name);
+        };
+        const auto files =
+            static_cast<std::size_t>(std::count_if(entries->begin(), entries->end(), is_save));
+        std::size_t file = 0;
+        for (const os::DirectoryEntry& entry : *entries) {
+            if (!is_save(entry)) continue;
+            if (progress) progress(++file, files);
+            if (os::stop_requested()) return fail(os::stopped_message);
+            // Only regular files are copied: a subfolder, a FIFO or a device never, whatever
+            // its name.
+            if (Status copied = backup->copy_in(source, entry.name); !copied) {
+                return fail("Backing up " + path_text(source.path() / entry.name) +
+                            " failed: " + copied.error());
+            }
+        }
+        if (Status written = backup->record_source(source.path()); !written) {
+            return fail(written.error());
+        }
+        backup->completed();
+        return backup->path();
+    });
+}
+
+Result<os::HeldFolder> hold_backup_folder(const std::filesystem::path& backup_folder) {
+    if (Status made = os::create_directories(backup_folder); !made) {
+        return fail("Cannot create backup folder: " + made.error());
+    }
+    Result<os::HeldFolder> held = os::hold_folder(backup_folder);
+    if (!held) return fail("Cannot create backup folder: " + held.error());
+    return held;
+}
+
 Result<std::filesystem::path> create_backup(const std::filesystem::path& source_folder,
                                             const std::filesystem::path& backup_folder,
                                             const std::string& label,
                                             const FileProgress& progress) {
-    return memory_guarded(
-        [&] { return backup_steps(source_folder, backup_folder, label, progress); });
+    Result<os::HeldFolder> source = os::hold_folder(source_folder);
+    if (!source) return fail("Cannot read " + path_text(source_folder) + ": " + source.error());
+    Result<os::HeldFolder> backups = hold_backup_folder(backup_folder);
+    if (!backups) return fail(backups.error());
+    return create_backup_in(*source, *backups, label, progress);
 }
-
-namespace {
-
-Result<std::filesystem::path> backup_steps(const std::filesystem::path& source_folder,
-                                           const std::filesystem::path& backup_folder,
-                                           const std::string& label, const FileProgress& progress) {
-    const std::string base = backup_timestamp(std::time(nullptr)) + "_" + label;
-    if (Status made = os::create_directories(backup_folder); !made) {
-        return fail("Cannot create backup folder: " + made.error());
-    }
-    // The backup is created exclusively, so two backups started together never share one.
-    std::filesystem::path backup;
-    for (std::uint64_t counter = 1;; ++counter) {
-        const std::string name = counter == 1 ? base : base + "_" + std::to_string(counter);
-        backup = backup_folder / path_from_text(name);
-        if (os::exists(backup)) continue;
-        Result<bool> created = os::create_directory(backup);
-        if (!created) return fail("Cannot create backup folder: " + created.error());
-        if (*created) break;
-    }
-
-    Result<std::vector<std::filesystem::path>> entries = os::list_directory(source_folder);
-    if (!entries) return fail("Cannot read " + path_text(source_folder) + ": " + entries.error());
-    FileCounter files(progress, *entries, is_ini_any_case);
-    for (const std::filesystem::path& name : *entries) {
-        if (!is_ini_any_case(name)) continue;
-        files.next();
-        // Only regular files are copied: a subfolder, a FIFO or a device never, whatever
-        // its name.
-        const std::filesystem::path from = source_folder / name;
-        if (Result<bool> copied = back_up_one(from, backup, name); !copied) {
-            return fail("Backing up " + path_text(from) + " failed: " + copied.error());
-        }
-    }
-    if (Status written = record_source(backup, source_folder); !written) {
-        return fail(written.error());
-    }
-    (void)os::flush_directory(backup);
-    (void)os::flush_directory(backup_folder);
-    return backup;
-}
-
-}  // namespace
 
 std::vector<std::filesystem::path> list_backups(const std::filesystem::path& backup_folder) {
-    Result<std::vector<os::DirectoryEntry>> entries =
-        os::list_directory_entries(backup_folder);
+    Result<std::vector<os::DirectoryEntry>> entries = os::list_directory_entries(backup_folder);
     if (!entries) return {};
     // The listing tells folders from files; only links and entries of file systems that do
     // not say are looked up (following links).
@@ -234,9 +255,7 @@ std::vector<std::filesystem::path> list_backups(const std::filesystem::path& bac
         }
         if (folder) names.push_back(entry.name.native());
     }
-    // Siblings sort as their names do, unit by unit: newest first, as the names begin with
-    // the timestamp.
-    std::sort(names.begin(), names.end(), std::greater<>());
+    std::sort(names.begin(), names.end(), newer_first);
     std::vector<std::filesystem::path> backups;
     backups.reserve(names.size());
     for (const Native& name : names) backups.push_back(backup_folder / name);
@@ -246,54 +265,8 @@ std::vector<std::filesystem::path> list_backups(const std::filesystem::path& bac
 std::size_t count_backup_saves(const std::filesystem::path& backup) {
     Result<std::vector<std::filesystem::path>> entries = os::list_directory(backup);
     if (!entries) return 0;
-    return static_cast<std::size_t>(std::count_if(entries->begin(), entries->end(), is_lower_ini));
+    return static_cast<std::size_t>(
+        std::count_if(entries->begin(), entries->end(), counts_as_save));
 }
-
-std::filesystem::path restore_target(const std::filesystem::path& backup,
-                                     const std::filesystem::path& fallback_folder) {
-    if (Result<std::string> recorded = os::read_file(backup / "source.txt");
-        recorded && is_valid_utf8(*recorded)) {
-        return path_from_text(trim_white_space(*recorded));
-    }
-    return fallback_folder;
-}
-
-Result<RestoreResult> restore_backup(const std::filesystem::path& backup,
-                                     const std::filesystem::path& backup_folder,
-                                     const std::filesystem::path& fallback_folder,
-                                     const FileProgress& backing_up,
-                                     const FileProgress& restoring) {
-    return memory_guarded([&]() -> Result<RestoreResult> {
-        return restore_steps(backup, backup_folder, fallback_folder, backing_up, restoring);
-    });
-}
-
-namespace {
-
-Result<RestoreResult> restore_steps(const std::filesystem::path& backup,
-                                    const std::filesystem::path& backup_folder,
-                                    const std::filesystem::path& fallback_folder,
-                                    const FileProgress& backing_up, const FileProgress& restoring) {
-    const std::filesystem::path target = restore_target(backup, fallback_folder);
-    Result<std::filesystem::path> before =
-        create_backup(target, backup_folder, "before-restore", backing_up);
-    if (!before) return fail(before.error());
-
-    Result<std::vector<std::filesystem::path>> entries = os::list_directory(backup);
-    if (!entries) return fail(entries.error());
-    FileCounter files(restoring, *entries, is_lower_ini);
-    for (const std::filesystem::path& name : *entries) {
-        if (!is_lower_ini(name)) continue;
-        files.next();
-        const std::filesystem::path from = backup / name;
-        if (Status restored = restore_one(from, target / name); !restored) {
-            return fail("Restoring " + path_text(from) + " failed: " + restored.error());
-        }
-    }
-    (void)os::flush_directory(target);
-    return RestoreResult{target, *before};
-}
-
-}  // namespace
 
 }  // namespace qm

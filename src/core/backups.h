@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "os/held_folder.h"
 
 namespace qm {
 
@@ -19,27 +20,31 @@ std::string backup_timestamp(std::time_t when);
 // number of files it is going to copy. For showing progress; it cannot stop the work.
 using FileProgress = std::function<void(std::size_t file, std::size_t files)>;
 
-// Returns the new backup's path. Labels: "before-write", "before-restore", "manual".
+// Returns the new backup's path. Labels: "before-write", "before-restore", "manual". Refused
+// before anything is made when the copies would not fit on the backup folder's disk; a backup
+// that fails part-way (or stops for a stop request, os/stop.h) removes what it made.
 Result<std::filesystem::path> create_backup(const std::filesystem::path& source_folder,
                                             const std::filesystem::path& backup_folder,
                                             const std::string& label,
                                             const FileProgress& progress = {});
+// The same from a folder the caller holds, into a backup folder it holds: a write or a restore
+// backs up exactly the folder it then writes.
+Result<std::filesystem::path> create_backup_in(const os::HeldFolder& source,
+                                               const os::HeldFolder& backups,
+                                               const std::string& label,
+                                               const FileProgress& progress = {});
+// The backup folder, made with any missing parents, and held.
+Result<os::HeldFolder> hold_backup_folder(const std::filesystem::path& backup_folder);
+// Every backup, newest first: by name, which begins with the timestamp, and among names of
+// one timestamp and label by the number after the label ("_2", "_10") as a number.
 std::vector<std::filesystem::path> list_backups(const std::filesystem::path& backup_folder);
+// The entries of a backup that count as saves (core/save_names.h), whatever they are: a
+// restore brings back each of them or says why not.
 std::size_t count_backup_saves(const std::filesystem::path& backup);
 
-struct RestoreResult {
-    std::filesystem::path target;          // folder restored into
-    std::filesystem::path before_restore;  // the backup of what was there before
-};
-// The folder a restore of the backup writes into: the folder its source.txt names, or the
-// fallback folder when that cannot be read.
-std::filesystem::path restore_target(const std::filesystem::path& backup,
-                                     const std::filesystem::path& fallback_folder);
-// `backing_up` follows the "before-restore" backup, `restoring` the copies back.
-Result<RestoreResult> restore_backup(const std::filesystem::path& backup,
-                                     const std::filesystem::path& backup_folder,
-                                     const std::filesystem::path& fallback_folder,
-                                     const FileProgress& backing_up = {},
-                                     const FileProgress& restoring = {});
+// Each file of a backup is made under this name and renamed into place once it is whole and
+// on disk, so a backup cut off at any moment holds no part-copied save. The name does not
+// count as a save: counting and restoring pass it over, and so does the next backup.
+inline constexpr const char* backup_part_name = "copying.tmp";
 
 }  // namespace qm

@@ -1,11 +1,15 @@
 #pragma once
 // The only way an edited save reaches the disk: render, temporary file beside the target,
-// flush, read-back check of every override, then one rename over the target.
+// flush, read-back check of every override, then one rename over the target; every step in
+// the one folder held from the start (os/held_folder.h).
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "core/result.h"
 #include "core/save_document.h"
+#include "os/held_folder.h"
 
 namespace qm {
 
@@ -16,10 +20,28 @@ struct SafeWriteOptions {
     std::function<void(float done)> progress = {};
 };
 
+// What the player should know about a write that succeeded: the other names (hard links)
+// of the file it replaced keep the old content.
+struct WrittenFile {
+    std::uint64_t other_names = 0;
+};
+
+// Writes `doc` to `name` in the held folder. Nothing is renamed unless the folder (and, for a
+// save that is a link, the folder of the file it leads to) is still where it was found:
+// "{folder} changed while writing; nothing was written." otherwise. Every failure removes the
+// temporary file.
+Result<WrittenFile> safe_write_in(const SaveDocument& doc, const os::HeldFolder& folder,
+                                  const std::filesystem::path& name, bool allow_overwrite,
+                                  const SafeWriteOptions& options);
+// safe_write_in the target's folder, held for the write.
 Status safe_write(const SaveDocument& doc, const std::filesystem::path& target,
                   bool allow_overwrite, SafeWriteOptions options = {});
 
 // The temporary file used for a target: the target's file name with ".tmp" appended.
 std::filesystem::path temp_path_for(const std::filesystem::path& target);
+
+// "{name} has {n} other names; they keep the old content." (one: "…1 other name; it keeps
+// …"); empty for none.
+std::string other_names_note(const std::filesystem::path& name, std::uint64_t other_names);
 
 }  // namespace qm

@@ -108,7 +108,7 @@ Result<std::string> read_save_bytes(const std::filesystem::path& path,
             progress(size == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(size));
         };
     }
-    auto bytes = os::read_file(path, read_progress);
+    auto bytes = os::read_file(path, os::no_limit, read_progress);
     if (!bytes) return fail("Cannot read " + path_text(path) + ": " + bytes.error());
     return bytes;
 }

@@ -3,14 +3,19 @@
 set(core_sources
     backups.cpp
     change_set.cpp
+    free_space.cpp
     game_running.cpp
     item_catalogue.cpp
+    leftovers.cpp
     locations.cpp
     paths.cpp
+    restore.cpp
     safe_write.cpp
     save_document.cpp
     save_index.cpp
     save_model.cpp
+    save_names.cpp
     text.cpp
     value_blob.cpp
+    write_with_backup.cpp
     write_lock.cpp)

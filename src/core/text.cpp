@@ -166,4 +166,16 @@ std::string hash_name(std::string_view bytes) {
     return out;
 }
 
+std::string shortened_text(std::string_view utf8, std::size_t limit) {
+    if (utf8.size() <= limit) return std::string(utf8);
+    const auto continuation = [&](std::size_t i) {
+        return i < utf8.size() && (static_cast<std::uint8_t>(utf8[i]) & 0xC0) == 0x80;
+    };
+    std::size_t head = limit / 2;
+    while (head > 0 && continuation(head)) --head;
+    std::size_t tail = utf8.size() - (limit - limit / 2);
+    while (continuation(tail)) ++tail;
+    return std::string(utf8.substr(0, head)) + "\u2026" + std::string(utf8.substr(tail));
+}
+
 }  // namespace qm

@@ -23,6 +23,9 @@ void append_utf8(std::string& out, char32_t c);
 // UTF-16 (one code unit per wchar_t, as Windows keeps text) to UTF-8; an unpaired surrogate
 // becomes U+FFFD.
 std::string utf16_lossy(std::wstring_view utf16);
+// Text read from disk made short enough to show: at most `limit` bytes of its beginning and
+// end around "…", cut between code points; text within the limit is returned as it is.
+std::string shortened_text(std::string_view utf8, std::size_t limit);
 // True for text of one or more ASCII digits '0'–'9' and nothing else.
 bool is_ascii_digits(std::string_view text);
 

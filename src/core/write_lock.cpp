@@ -13,9 +13,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long a writer waits for another one: a write takes milliseconds, so a lock held longer
-// belongs to a window that is stuck or writing something huge.
-constexpr auto patience = 3s;
 constexpr auto poll_interval = 25ms;
 
 // The name as the file system compares it: Windows ignores letter case.
@@ -31,28 +28,40 @@ std::string name_key(const std::filesystem::path& name) {
 
 }  // namespace
 
-Result<std::filesystem::path> lock_file_for(const std::filesystem::path& target) {
+namespace {
+
+Result<std::filesystem::path> lock_file_keyed(const std::string& folder_key,
+                                              const std::filesystem::path& name) {
     Result<std::filesystem::path> folder = os::lock_folder();
     if (!folder) return folder;
+    return *folder / (hash_name(folder_key + "/" + name_key(name)) + ".lock");
+}
+
+}  // namespace
+
+Result<std::filesystem::path> lock_file_for(const os::FileIdentity& folder,
+                                            const std::filesystem::path& name) {
+    return lock_file_keyed(std::to_string(folder.device) + ":" + std::to_string(folder.index),
+                           name);
+}
+
+Result<std::filesystem::path> lock_file_for(const std::filesystem::path& target) {
     const std::filesystem::path parent =
         target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
     // The folder's identity; when it cannot be asked for, the write fails soon anyway, and
     // its spelling is the best key left.
-    std::string key;
     if (Result<os::FileIdentity> id = os::file_identity(parent)) {
-        key = std::to_string(id->device) + ":" + std::to_string(id->index);
-    } else {
-        key = path_text(parent);
+        return lock_file_for(*id, target.filename());
     }
-    key += '/';
-    key += name_key(target.filename());
-    return *folder / (hash_name(key) + ".lock");
+    return lock_file_keyed(path_text(parent), target.filename());
 }
 
-Result<os::FileLock> lock_for_writing(const std::filesystem::path& file,
-                                            const std::filesystem::path& shown) {
+namespace {
+
+Result<os::FileLock> take_lock(const Result<std::filesystem::path>& lock_file,
+                               const std::filesystem::path& shown,
+                               std::chrono::milliseconds patience) {
     const std::string target = path_text(shown);
-    Result<std::filesystem::path> lock_file = lock_file_for(file);
     if (!lock_file) return fail("Cannot lock " + target + ": " + lock_file.error());
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
@@ -64,6 +73,20 @@ Result<os::FileLock> lock_for_writing(const std::filesystem::path& file,
         }
         std::this_thread::sleep_for(poll_interval);
     }
+}
+
+}  // namespace
+
+Result<os::FileLock> lock_for_writing(const std::filesystem::path& file,
+                                      const std::filesystem::path& shown) {
+    return take_lock(lock_file_for(file), shown, write_patience);
+}
+
+Result<os::FileLock> lock_for_writing(const os::HeldFolder& folder,
+                                      const std::filesystem::path& name,
+                                      const std::filesystem::path& shown,
+                                      std::chrono::milliseconds patience) {
+    return take_lock(lock_file_for(folder.identity(), name), shown, patience);
 }
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 
 #include "core/result.h"
@@ -29,6 +30,14 @@ inline int refused(FileOp op, const std::filesystem::path& path,
 
 inline Status failure(int code) {
     return fail(error_reason(code));
+}
+
+// A file time as nanoseconds since 1970-01-01 UTC, clamped to what 64 bits hold.
+inline std::int64_t to_nanoseconds(const struct timespec& t) {
+    constexpr std::int64_t per_second = 1'000'000'000;
+    if (t.tv_sec > INT64_MAX / per_second - 1) return INT64_MAX;
+    if (t.tv_sec < INT64_MIN / per_second + 1) return INT64_MIN;
+    return static_cast<std::int64_t>(t.tv_sec) * per_second + t.tv_nsec;
 }
 
 inline bool is_directory_at(const std::filesystem::path& path) {

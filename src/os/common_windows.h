@@ -10,6 +10,7 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "core/result.h"
@@ -40,6 +41,18 @@ inline int last_error() {
 
 inline Status failure(int code) {
     return fail(error_reason(code));
+}
+
+// A file time as nanoseconds since 1970-01-01 UTC, clamped to what 64 bits hold.
+inline std::int64_t unix_nanoseconds(const FILETIME& time) {
+    // FILETIME counts 100 ns steps since 1601-01-01.
+    const std::int64_t ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+    constexpr std::int64_t epoch_ticks = 116444736000000000;
+    const std::int64_t since_1970 = ticks - epoch_ticks;
+    if (since_1970 > INT64_MAX / 100) return INT64_MAX;
+    if (since_1970 < INT64_MIN / 100) return INT64_MIN;
+    return since_1970 * 100;
 }
 
 inline bool is_directory_at(const std::filesystem::path& path) {

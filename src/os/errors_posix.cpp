@@ -17,4 +17,8 @@ bool is_access_or_sharing_error(int code) {
     return code == EACCES || code == EPERM || code == EBUSY || code == ETXTBSY;
 }
 
+std::string not_found_reason() {
+    return error_reason(ENOENT);
+}
+
 }  // namespace qm::os

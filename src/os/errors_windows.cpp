@@ -25,4 +25,8 @@ bool is_access_or_sharing_error(int code) {
            code == ERROR_LOCK_VIOLATION || code == ERROR_USER_MAPPED_FILE;
 }
 
+std::string not_found_reason() {
+    return error_reason(ERROR_FILE_NOT_FOUND);
+}
+
 }  // namespace qm::os

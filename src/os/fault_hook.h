@@ -16,7 +16,8 @@ enum class FileOp {
     list,
     metadata,
     remove,
-    read
+    read,
+    hold  // opening a folder that a write, a backup or a restore goes through
 };
 
 // Every file operation of the OS layer asks the hook first; a non-zero answer makes that

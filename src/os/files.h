@@ -2,6 +2,7 @@
 // Reading, writing, copying, renaming and removing one file (files_posix.cpp,
 // files_windows.cpp). Everything returns a message on failure; messages carry {reason} as
 // made by error_reason() (os/errors.h).
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,14 +16,20 @@ namespace qm::os {
 // The reason given for anything that is not a regular file: a folder, a FIFO, a device.
 inline constexpr const char* not_regular_reason = "not a regular file";
 
+// The reason given for a link where links are not followed (inside a backup).
+inline constexpr const char* link_reason = "a link, which is not followed here";
+
 // Told as a read goes on: the bytes read so far and the file's size when it was opened.
 using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t size)>;
 // A large file is read this much at a time, so its progress shows.
 inline constexpr std::size_t read_step = std::size_t{4} << 20;
 
-// Reads a whole regular file (links followed). Nothing waits: a FIFO or a device is refused
-// with not_regular_reason. Other failures give the bare {reason}.
-Result<std::string> read_file(const std::filesystem::path& path, const ReadProgress& progress = {});
+inline constexpr std::size_t no_limit = static_cast<std::size_t>(-1) - 1;
+// Reads a whole regular file (links followed), or at most `limit` + 1 bytes of it: a result
+// longer than `limit` says the file is larger, without reading the rest. Nothing waits: a
+// FIFO or a device is refused with not_regular_reason. Other failures give the bare {reason}.
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit = no_limit,
+                              const ReadProgress& progress = {});
 
 // What a file that replaces another takes over from it.
 struct FileKeep {
@@ -39,7 +46,11 @@ struct FileKeep {
 struct WriteTarget {
     std::filesystem::path path;
     bool exists = false;
-    bool read_only = false;  // it exists and this user may not write it
+    // It exists and may not be written: no one has the right to (POSIX: no write permission
+    // bit; Windows: the read-only attribute), whoever runs the program, root included; or
+    // this user has not.
+    bool read_only = false;
+    std::uint64_t links = 1;  // the names the file has (hard links), itself included
     FileKeep keep;
 };
 WriteTarget write_target(const std::filesystem::path& path);
@@ -52,6 +63,8 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes, boo
                   const FileKeep& keep = {});
 
 enum class CopyMode { new_file, replace };
+// What a copy found at its source: a regular file it copied, or why it copied nothing.
+enum class CopySource { copied, not_regular, link, missing };
 // Copies the bytes of the regular file `from` to `to`; the copy takes what `keep` holds, or
 // else the permission bits of `from`. new_file fails when something exists at `to`. False,
 // with nothing made, when `from` holds no data to copy: it is not a regular file (a folder,

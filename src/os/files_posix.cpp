@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "os/at_posix.h"
 #include "os/common_posix.h"
 #include "os/files.h"
 #include "os/memory.h"
@@ -58,45 +59,69 @@ void apply_keep(int fd, const FileKeep& keep) {
     (void)::fchmod(fd, static_cast<mode_t>(keep.mode & 07777));
 }
 
-// A new file at the path. Whatever was there (a stale file, a link) is unlinked first rather
+// A new file at the name. Whatever was there (a stale file, a link) is unlinked first rather
 // than truncated, so the bytes never land in a file that another name shares.
-Result<int> create_fresh(const std::filesystem::path& path, mode_t mode, bool replace,
+Result<int> create_fresh(int dir, const std::filesystem::path& name, mode_t mode, bool replace,
                          const FileKeep& keep) {
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-    int fd = ::open(path.c_str(), flags, mode);
+    int fd = ::openat(dir, name.c_str(), flags, mode);
     if (fd < 0 && errno == EEXIST && replace) {
-        if (::unlink(path.c_str()) != 0) return Failure{error_reason(errno)};
-        fd = ::open(path.c_str(), flags, mode);
+        if (::unlinkat(dir, name.c_str(), 0) != 0) return Failure{error_reason(errno)};
+        fd = ::openat(dir, name.c_str(), flags, mode);
     }
     if (fd < 0) return Failure{error_reason(errno)};
     apply_keep(fd, keep);
     return fd;
 }
 
-// open_regular's answer for anything that is neither a regular file nor a folder.
+// open_regular's answers for anything that is neither a regular file nor a folder, and for a
+// link that is not to be followed.
 constexpr int not_regular = -1;
+constexpr int is_link = -2;
 
-// Opens a regular file for reading: 0, not_regular, EISDIR or another errno value. The kind is
-// asked before opening (opening a device can act on it) and again on the open file (the entry can
-// change in between); O_NONBLOCK keeps a FIFO that slips in from blocking the open.
-int open_regular(const std::filesystem::path& path, Fd& out) {
+// Opens a regular file for reading: 0, not_regular, is_link, EISDIR or another errno value.
+// The kind is asked before opening (opening a device can act on it) and again on the open file
+// (the entry can change in between); O_NONBLOCK keeps a FIFO that slips in from blocking the
+// open, and O_NOFOLLOW a link that slips in from being followed.
+int open_regular(int dir, const std::filesystem::path& name, bool follow_links, Fd& out) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return errno;
+    if (::fstatat(dir, name.c_str(), &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno;
+    }
+    if (S_ISLNK(st.st_mode)) return is_link;
     if (S_ISDIR(st.st_mode)) return EISDIR;
     if (!S_ISREG(st.st_mode)) return not_regular;
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0) return errno;
+    const int flags =
+        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (follow_links ? 0 : O_NOFOLLOW);
+    Fd fd(::openat(dir, name.c_str(), flags));
+    if (fd.get() < 0) return !follow_links && errno == ELOOP ? is_link : errno;
     if (::fstat(fd.get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return not_regular;
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0) (void)::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status >= 0) (void)::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
     out.reset(fd.release());
     return 0;
 }
 
 // The reason text for open_regular's answer.
 std::string open_reason(int code) {
-    return code == not_regular ? std::string(not_regular_reason) : error_reason(code);
+    if (code == not_regular) return not_regular_reason;
+    if (code == is_link) return link_reason;
+    return error_reason(code);
+}
+
+// Reads what is left of the file into `bytes`, which holds what was read so far, stopping
+// once it holds more than `limit` bytes.
+int read_rest(int fd, std::string& bytes, std::size_t limit) {
+    char buffer[1 << 16];
+    while (bytes.size() <= limit) {
+        const std::size_t want = std::min(sizeof buffer, limit + 1 - bytes.size());
+        const ssize_t n = read_retrying(fd, buffer, want);
+        if (n < 0) return errno;
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    return 0;
 }
 
 // Flushes (when asked) and closes a file that was just written.
@@ -112,18 +137,22 @@ Status finish_file(Fd& fd, bool flush_to_disk) {
 
 }  // namespace
 
-Result<std::string> read_file(const std::filesystem::path& path, const ReadProgress& progress) {
-    if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
+Result<std::string> read_file_at(int dir, const std::filesystem::path& name, bool follow_links,
+                                 std::size_t limit, const ReadProgress& progress) {
+    if (const int code = refused(FileOp::open, name)) return fail(error_reason(code));
     Fd fd(-1);
-    if (const int code = open_regular(path, fd)) return fail(open_reason(code));
+    if (const int code = open_regular(dir, name, follow_links, fd)) {
+        return fail(open_reason(code));
+    }
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
     // Straight into one allocation of the file's size: growing a string of tens of megabytes
     // step by step copies it over and over, and a buffer in between copies every byte twice.
     std::string bytes;
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
-        reserve_bytes(bytes, static_cast<std::size_t>(st.st_size));
-        bytes.resize(static_cast<std::size_t>(st.st_size));
+        const std::size_t size = std::min(static_cast<std::size_t>(st.st_size), limit + 1);
+        reserve_bytes(bytes, size);
+        bytes.resize(size);
     }
     std::size_t got = 0;
     while (got < bytes.size()) {
@@ -136,20 +165,19 @@ Result<std::string> read_file(const std::filesystem::path& path, const ReadProgr
     }
     bytes.resize(got);
     // Whatever follows: a file that grew meanwhile, or one whose size was not known.
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = read_retrying(fd.get(), buffer, sizeof buffer);
-        if (n < 0) return fail(error_reason(errno));
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    if (const int code = read_rest(fd.get(), bytes, limit)) return fail(error_reason(code));
     return bytes;
 }
 
-Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
-                  const FileKeep& keep) {
-    if (const int code = refused(FileOp::open, path)) return failure(code);
-    Result<int> opened = create_fresh(path, 0666, true, keep);
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit,
+                              const ReadProgress& progress) {
+    return read_file_at(AT_FDCWD, path, true, limit, progress);
+}
+
+Status write_file_at(int dir, const std::filesystem::path& name, std::string_view bytes,
+                     bool flush_to_disk, const FileKeep& keep) {
+    if (const int code = refused(FileOp::open, name)) return failure(code);
+    Result<int> opened = create_fresh(dir, name, 0666, true, keep);
     if (!opened) return fail(opened.error());
     Fd fd(*opened);
     if (const int code = injected_fault(FileOp::write)) return failure(code);
@@ -157,29 +185,42 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes, boo
     return finish_file(fd, flush_to_disk);
 }
 
-Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                       CopyMode mode, bool flush_to_disk, const FileKeep& keep) {
-    if (const int code = refused(FileOp::copy, from, to)) return fail(error_reason(code));
-    Fd source(-1);
-    const int opened_source = open_regular(from, source);
-    // A folder, a FIFO, a device or a link that leads nowhere (or in a loop) holds no save.
-    if (opened_source == not_regular || opened_source == EISDIR || opened_source == ENOENT ||
-        opened_source == ELOOP) {
-        return false;
+Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
+                  const FileKeep& keep) {
+    return write_file_at(AT_FDCWD, path, bytes, flush_to_disk, keep);
+}
+
+Result<CopySource> copy_file_at(int from_dir, const std::filesystem::path& from_name,
+                                bool follow_links, int to_dir, const std::filesystem::path& to_name,
+                                CopyMode mode, bool flush_to_disk, const FileKeep& keep) {
+    if (const int code = refused(FileOp::copy, from_name, to_name)) {
+        return fail(error_reason(code));
     }
-    if (opened_source != 0) return fail(error_reason(opened_source));
+    Fd source(-1);
+    switch (const int opened = open_regular(from_dir, from_name, follow_links, source)) {
+        case 0:
+            break;
+        case is_link:
+            return CopySource::link;
+        case not_regular:
+        case EISDIR:
+            return CopySource::not_regular;
+        case ENOENT:  // gone, or a link that leads nowhere
+        case ELOOP:   // or in a loop
+            return CopySource::missing;
+        default:
+            return fail(error_reason(opened));
+    }
     struct stat st {};
     if (::fstat(source.get(), &st) != 0) return fail(error_reason(errno));
-    Result<int> opened = create_fresh(to, st.st_mode & 0777, mode == CopyMode::replace, keep);
+    Result<int> opened =
+        create_fresh(to_dir, to_name, st.st_mode & 0777, mode == CopyMode::replace, keep);
     if (!opened) return fail(opened.error());
     Fd target(*opened);
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(source.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(error_reason(errno));
-        }
+        const ssize_t n = read_retrying(source.get(), buffer, sizeof buffer);
+        if (n < 0) return fail(error_reason(errno));
         if (n == 0) break;
         if (const int code = write_all(target.get(), buffer, static_cast<std::size_t>(n))) {
             return fail(error_reason(code));
@@ -188,7 +229,37 @@ Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem:
     if (Status finished = finish_file(target, flush_to_disk); !finished) {
         return fail(finished.error());
     }
-    return true;
+    return CopySource::copied;
+}
+
+Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                       CopyMode mode, bool flush_to_disk, const FileKeep& keep) {
+    Result<CopySource> copied =
+        copy_file_at(AT_FDCWD, from, true, AT_FDCWD, to, mode, flush_to_disk, keep);
+    if (!copied) return fail(copied.error());
+    return *copied == CopySource::copied;
+}
+
+WriteTarget target_at(int dir, const std::filesystem::path& name) {
+    WriteTarget target;
+    target.path = name;
+    if (bad_path(name)) return target;
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, 0) != 0) return target;
+    target.exists = true;
+    if (!S_ISREG(st.st_mode)) return target;
+    target.links = static_cast<std::uint64_t>(st.st_nlink);
+    target.keep =
+        FileKeep{true, static_cast<std::uint32_t>(st.st_mode & 0777), st.st_uid, st.st_gid, 0};
+    // A file without any write permission bit is read-only for everyone: root, whom the
+    // system would let write it, keeps off it too. Otherwise the system is asked for this user.
+    if ((st.st_mode & 0222) == 0) {
+        target.read_only = true;
+    } else if (::faccessat(dir, name.c_str(), W_OK, AT_EACCESS) != 0 &&
+               (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        target.read_only = true;
+    }
+    return target;
 }
 
 WriteTarget write_target(const std::filesystem::path& path) {
@@ -204,30 +275,28 @@ WriteTarget write_target(const std::filesystem::path& path) {
         if (resolved == nullptr) return target;
         target.path = resolved;
         std::free(resolved);
-        if (::stat(target.path.c_str(), &st) != 0) return target;
     }
-    target.exists = true;
-    if (!S_ISREG(st.st_mode)) return target;
-    target.keep =
-        FileKeep{true, static_cast<std::uint32_t>(st.st_mode & 0777), st.st_uid, st.st_gid, 0};
-    // Asked of the system for this user: root may write a file without write bits.
-    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0 &&
-        (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        target.read_only = true;
-    }
-    return target;
+    WriteTarget found = target_at(AT_FDCWD, target.path);
+    found.path = target.path;
+    return found;
 }
 
-Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+Status rename_at(int from_dir, const std::filesystem::path& from, int to_dir,
+                 const std::filesystem::path& to) {
     if (const int code = refused(FileOp::rename, from, to)) return failure(code);
-    if (::rename(from.c_str(), to.c_str()) != 0) return failure(errno);
+    if (::renameat(from_dir, from.c_str(), to_dir, to.c_str()) != 0) return failure(errno);
     return success();
 }
 
-Result<bool> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return rename_at(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+Result<bool> rename_no_replace_at(int from_dir, const std::filesystem::path& from, int to_dir,
+                                  const std::filesystem::path& to) {
     if (const int code = refused(FileOp::rename, from, to)) return fail(error_reason(code));
 #if defined(__linux__) && defined(SYS_renameat2)
-    if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) ==
+    if (::syscall(SYS_renameat2, from_dir, from.c_str(), to_dir, to.c_str(), RENAME_NOREPLACE) ==
         0) {
         return true;
     }
@@ -239,8 +308,8 @@ Result<bool> rename_no_replace(const std::filesystem::path& from, const std::fil
     // Without renameat2: a hard link never replaces anything, and dropping the old name
     // afterwards completes the move. A left-over old name is harmless: write_file unlinks
     // before it creates.
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
+    if (::linkat(from_dir, from.c_str(), to_dir, to.c_str(), 0) == 0) {
+        ::unlinkat(from_dir, from.c_str(), 0);
         return true;
     }
     if (errno == EEXIST) return false;
@@ -249,15 +318,25 @@ Result<bool> rename_no_replace(const std::filesystem::path& from, const std::fil
     }
     // File systems without hard links (FAT): check as late as possible, then rename.
     struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) return false;
-    if (::rename(from.c_str(), to.c_str()) != 0) return fail(error_reason(errno));
+    if (::fstatat(to_dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+    if (::renameat(from_dir, from.c_str(), to_dir, to.c_str()) != 0) {
+        return fail(error_reason(errno));
+    }
     return true;
 }
 
-Status remove_file(const std::filesystem::path& path) {
-    if (const int code = refused(FileOp::remove, path)) return failure(code);
-    if (::unlink(path.c_str()) != 0) return failure(errno);
+Result<bool> rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    return rename_no_replace_at(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+Status remove_at(int dir, const std::filesystem::path& name) {
+    if (const int code = refused(FileOp::remove, name)) return failure(code);
+    if (::unlinkat(dir, name.c_str(), 0) != 0) return failure(errno);
     return success();
+}
+
+Status remove_file(const std::filesystem::path& path) {
+    return remove_at(AT_FDCWD, path);
 }
 
 }  // namespace qm::os

@@ -81,7 +81,8 @@ std::string open_reason(int code) {
 }
 }  // namespace
 
-Result<std::string> read_file(const std::filesystem::path& path, const ReadProgress& progress) {
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit,
+                              const ReadProgress& progress) {
     if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
     HANDLE opened = INVALID_HANDLE_VALUE;
     if (const int code = open_regular(path, opened)) return fail(open_reason(code));
@@ -92,7 +93,7 @@ Result<std::string> read_file(const std::filesystem::path& path, const ReadProgr
     std::string bytes;
     LARGE_INTEGER size{};
     if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
-        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+        bytes.resize(std::min(static_cast<std::size_t>(size.QuadPart), limit + 1));
     }
     std::size_t filled = 0;
     while (filled < bytes.size()) {
@@ -106,11 +107,13 @@ Result<std::string> read_file(const std::filesystem::path& path, const ReadProgr
         if (progress) progress(filled, bytes.size());
     }
     bytes.resize(filled);
-    // Whatever follows: a file that grew meanwhile.
+    // Whatever follows: a file that grew meanwhile; no more than one byte past the limit.
     char buffer[1 << 16];
-    for (;;) {
+    while (bytes.size() <= limit) {
+        const auto asked =
+            static_cast<DWORD>(std::min<std::size_t>(sizeof buffer, limit + 1 - bytes.size()));
         DWORD got = 0;
-        if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) {
+        if (!::ReadFile(file.get(), buffer, asked, &got, nullptr)) {
             return fail(error_reason(last_error()));
         }
         if (got == 0) break;
@@ -204,7 +207,14 @@ WriteTarget write_target(const std::filesystem::path& path) {
     target.exists = true;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return target;
     target.keep = FileKeep{true, 0, -1, -1, attributes};
+    // The read-only attribute holds for every user, administrators included.
     target.read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    Handle file(::CreateFileW(target.path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (file.valid() && ::GetFileInformationByHandle(file.get(), &info)) {
+        target.links = info.nNumberOfLinks;
+    }
     return target;
 }
 

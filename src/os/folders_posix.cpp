@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "os/at_posix.h"
 #include "os/common_posix.h"
 #include "os/folders.h"
 
@@ -54,10 +55,18 @@ Result<bool> create_directory(const std::filesystem::path& path) {
     return fail(error_reason(errno));
 }
 
-Result<std::vector<DirectoryEntry>> list_directory_entries(const std::filesystem::path& path) {
-    if (const int code = refused(FileOp::list, path)) return fail(error_reason(code));
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return fail(error_reason(errno));
+Result<std::vector<DirectoryEntry>> list_fd(int fd) {
+    // The listing goes through a descriptor of its own, so the one passed in stays open and
+    // keeps its place.
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return fail(error_reason(errno));
+    DIR* dir = ::fdopendir(own);
+    if (dir == nullptr) {
+        const int code = errno;
+        ::close(own);
+        return fail(error_reason(code));
+    }
+    ::rewinddir(dir);
     std::vector<DirectoryEntry> entries;
     for (;;) {
         errno = 0;
@@ -75,13 +84,24 @@ Result<std::vector<DirectoryEntry>> list_directory_entries(const std::filesystem
     }
 }
 
+Result<std::vector<DirectoryEntry>> list_directory_entries(const std::filesystem::path& path) {
+    if (const int code = refused(FileOp::list, path)) return fail(error_reason(code));
+    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return fail(error_reason(errno));
+    return list_fd(fd.get());
+}
+
+Status flush_fd(int fd) {
+    if (::fsync(fd) != 0) return failure(errno);
+    return success();
+}
+
 Status flush_directory(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::flush, path)) return failure(code);
     Fd fd(
         ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return failure(errno);
-    if (::fsync(fd.get()) != 0) return failure(errno);
-    return success();
+    return flush_fd(fd.get());
 }
 
 }  // namespace qm::os

@@ -10,16 +10,6 @@
 #include "os/identity.h"
 
 namespace qm::os {
-namespace {
-
-std::int64_t to_nanoseconds(const struct timespec& t) {
-    constexpr std::int64_t per_second = 1'000'000'000;
-    if (t.tv_sec > INT64_MAX / per_second - 1) return INT64_MAX;
-    if (t.tv_sec < INT64_MIN / per_second + 1) return INT64_MIN;
-    return static_cast<std::int64_t>(t.tv_sec) * per_second + t.tv_nsec;
-}
-
-}  // namespace
 
 Result<FileInfo> metadata(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::metadata, path)) return fail(error_reason(code));

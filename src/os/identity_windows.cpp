@@ -7,20 +7,6 @@
 #include "os/identity.h"
 
 namespace qm::os {
-namespace {
-
-std::int64_t unix_nanoseconds(const FILETIME& time) {
-    // FILETIME counts 100 ns steps since 1601-01-01.
-    const std::int64_t ticks = static_cast<std::int64_t>(
-        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-    constexpr std::int64_t epoch_ticks = 116444736000000000;
-    const std::int64_t since_1970 = ticks - epoch_ticks;
-    if (since_1970 > INT64_MAX / 100) return INT64_MAX;
-    if (since_1970 < INT64_MIN / 100) return INT64_MIN;
-    return since_1970 * 100;
-}
-
-}  // namespace
 
 Result<FileInfo> metadata(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::metadata, path)) return fail(error_reason(code));

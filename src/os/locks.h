@@ -43,7 +43,9 @@ class FileLock {
 // when someone else holds it.
 Result<std::optional<FileLock>> try_lock_file(const std::filesystem::path& path);
 // This user's folder for lock files, made when missing: in the run-time folder when there is
-// one, else in the temporary folder; never a folder that another user could change.
+// one, else in the temporary folder, else (when another user took its name there first) in
+// this user's own cache or local application data folder; never a folder that another user
+// could change, and never through a link.
 Result<std::filesystem::path> lock_folder();
 
 }  // namespace qm::os

@@ -2,11 +2,15 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/text.h"
 #include "os/common_posix.h"
@@ -59,22 +63,54 @@ bool private_folder(const std::filesystem::path& path) {
 
 }  // namespace
 
+namespace {
+
+// The private cache folder: $XDG_CACHE_HOME, else ~/.cache (the home folder from $HOME or,
+// without it, the user database).
+std::optional<std::filesystem::path> cache_home() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache != nullptr && cache[0] == '/') return std::filesystem::path(cache);
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') {
+        const passwd* entry = ::getpwuid(::geteuid());
+        home = entry != nullptr ? entry->pw_dir : nullptr;
+    }
+    if (home == nullptr || home[0] != '/') return std::nullopt;
+    return std::filesystem::path(home) / ".cache";
+}
+
+// Makes the folder (and, with `parents`, the folders above it) private to this user when
+// missing; an existing entry is left as it is.
+void make_private(const std::filesystem::path& folder, bool parents) {
+    if (bad_path(folder)) return;
+    if (::mkdir(folder.c_str(), 0700) == 0 || errno != ENOENT || !parents) return;
+    make_private(folder.parent_path(), true);
+    (void)::mkdir(folder.c_str(), 0700);
+}
+
+}  // namespace
+
 Result<std::filesystem::path> lock_folder() {
-    std::filesystem::path folder;
+    // In order: the run-time folder; the temporary folder, shared by every user of the
+    // system, where another user may have taken the name first (a folder open to all, a link,
+    // a file, a FIFO), which is then passed over and never followed; and this user's cache
+    // folder, which no one else can take.
+    std::vector<std::pair<std::filesystem::path, bool>> candidates;  // folder, make parents
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/' && private_folder(runtime)) {
-        folder = std::filesystem::path(runtime) / "quillmere";
-    } else {
-        const char* temp = std::getenv("TMPDIR");
-        const std::filesystem::path base = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
-        folder = base / ("quillmere-" + std::to_string(::geteuid()));
+        candidates.emplace_back(std::filesystem::path(runtime) / "quillmere", false);
     }
-    if (const int code = bad_path(folder)) return fail(error_reason(code));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail(error_reason(errno));
-    if (!private_folder(folder)) {
-        return fail(utf8_lossy(folder.native()) + " is not a private folder");
+    const char* temp = std::getenv("TMPDIR");
+    const std::filesystem::path base = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
+    candidates.emplace_back(base / ("quillmere-" + std::to_string(::geteuid())), false);
+    if (const std::optional<std::filesystem::path> cache = cache_home()) {
+        candidates.emplace_back(*cache / "quillmere" / "locks", true);
     }
-    return folder;
+    for (const auto& [folder, parents] : candidates) {
+        make_private(folder, parents);
+        if (private_folder(folder)) return folder;
+    }
+    return fail(utf8_lossy(candidates.back().first.native()) + " is not a private folder");
 }
 
 }  // namespace qm::os

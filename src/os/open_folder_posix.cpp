@@ -1,6 +1,7 @@
 // POSIX: xdg-open, started with no shell in between and nothing left to reap.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,11 @@ bool start_opener(std::string argument, bool wait_for_outcome) {
     if (first == 0) {
         if (::fork() == 0) {
             ::setsid();
+            // The program's stop signals are blocked for its own thread to take them
+            // (os/stop.h); what it starts gets them as usual.
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
             const pid_t opener = ::fork();
             if (opener == 0) {
                 if (null_fd >= 0) {

@@ -4,26 +4,32 @@ set(os_sources
     errors.cpp
     fault_hook.cpp
     folders.cpp
-    open_folder.cpp)
+    held_folder.cpp
+    open_folder.cpp
+    stop.cpp)
 set(os_posix_sources
     environment_posix.cpp
     errors_posix.cpp
     files_posix.cpp
     folders_posix.cpp
+    held_folder_posix.cpp
     identity_posix.cpp
     local_time_posix.cpp
     locks_posix.cpp
     memory_posix.cpp
     open_folder_posix.cpp
-    processes_posix.cpp)
+    processes_posix.cpp
+    stop_posix.cpp)
 set(os_windows_sources
     environment_windows.cpp
     errors_windows.cpp
     files_windows.cpp
     folders_windows.cpp
+    held_folder_windows.cpp
     identity_windows.cpp
     local_time_windows.cpp
     locks_windows.cpp
     memory_windows.cpp
     open_folder_windows.cpp
-    processes_windows.cpp)
+    processes_windows.cpp
+    stop_windows.cpp)

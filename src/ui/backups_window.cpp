@@ -77,8 +77,9 @@ void backup_list(AppState& state, const std::vector<std::filesystem::path>& back
                 const std::string label = backup_row_text(
                     backups[index], current_row_saves(state.backup_rows, index, now));
                 ImGui::PushID(row);
-                if (selectable_exact(label, state.selected_backup == index)) {
-                    state.selected_backup = index;
+                const std::filesystem::path name = backups[index].filename();
+                if (selectable_exact(label, state.selected_backup == name)) {
+                    state.selected_backup = name;
                 }
                 ImGui::PopID();
             }
@@ -98,6 +99,7 @@ void show_backups_window(AppState& state, FrameAction& action) {
     const std::int64_t now = wall_clock_ns();
     const std::vector<std::filesystem::path>& backups =
         current_backups(state.backup_rows, state.backup_dir, now);
+    (void)selected_row(state, backups);  // a selected backup that is gone is no longer selected
     const std::string folder_line = "Backup folder: " + path_text(state.backup_dir);
     place_window(folder_line, backups.size());
     if (ImGui::Begin("Manage backups", &open)) {

@@ -10,6 +10,7 @@
 
 #include "app/load.h"
 #include "core/paths.h"
+#include "os/stop.h"
 #include "ui/controller.h"
 #include "ui/frame.h"
 #include "ui/gamepad_mapping.h"
@@ -183,14 +184,18 @@ void run_event_loop(WindowLoop& loop, AppState& state) {
     screen_lost(loop.pacer);  // the first frame
     bool shown = false;
     loop.gamepads.last = read_gamepads(loop.stand_in);
-    while (!glfwWindowShouldClose(loop.window)) {
+    // A stop request (logout, the terminal closed, Ctrl-C) ends the loop as closing does.
+    const auto closing = [&loop] {
+        return glfwWindowShouldClose(loop.window) || os::stop_requested();
+    };
+    while (!closing()) {
         if (wants_frame(loop.pacer)) {
             glfwPollEvents();
         } else {
             wait_for_events(loop);
         }
         poll_gamepads(loop);
-        if (glfwWindowShouldClose(loop.window)) break;
+        if (closing()) break;
         if (!loop.dropped.empty()) {
             const std::vector<std::filesystem::path> paths = std::exchange(loop.dropped, {});
             open_dropped_files(state, paths);

@@ -43,8 +43,8 @@ void watch_events(WindowLoop& loop);
 // From the work's thread: the loop builds a frame, whatever it was waiting for.
 void wake_from_work(WindowLoop& loop);
 
-// Runs until the window is asked to close. Dropped files go to open_dropped_files; the window
-// is shown with its first frame.
+// Runs until the window is asked to close or the program to stop (os/stop.h). Dropped files go to
+// open_dropped_files; the window is shown with its first frame.
 void run_event_loop(WindowLoop& loop, AppState& state);
 
 }  // namespace qm

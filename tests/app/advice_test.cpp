@@ -37,8 +37,7 @@ const std::string missing = "\nUse Browse folder\u2026 to find your saves.";
 class Failing {
   public:
     Failing(os::FileOp op, int code) {
-        os::set_fault_hook(
-            [op, code](os::FileOp asked) { return asked == op ? code : 0; });
+        os::set_fault_hook([op, code](os::FileOp asked) { return asked == op ? code : 0; });
     }
     Failing(const Failing&) = delete;
     Failing& operator=(const Failing&) = delete;
@@ -86,7 +85,7 @@ TEST_F(AdviceAfterMessages, HeldFilesOnWriteAndRestore) {
             EXPECT_EQ(os_error_code(state.popup->body), c.code) << state.popup->body;
 
             state.popup.reset();
-            restore_confirmed(state, restore_request(state, backup));
+            restore_confirmed(state, *restore_request(state, backup));
             ASSERT_TRUE(state.popup);
             EXPECT_EQ(state.popup->title, "Restore failed");
             EXPECT_EQ(ends_with(state.popup->body, held), c.advised) << state.popup->body;

@@ -93,7 +93,7 @@ TEST(BackupRows, AListingCloseToAChangeIsConfirmedOnceTheTickIsOver) {
 TEST(BackupRows, RowsAreCountedWhenDrawnAndAgainWhenTheirBackupChanged) {
     TempDir dir;
     dir.write("backups/20240101_000000_manual/Save1.ini", "x");
-    dir.write("backups/20240101_000000_manual/SAVE2.INI", "x");
+    dir.write("backups/20240101_000000_manual/notes.txt", "x");
     dir.write("backups/20240102_000000_manual/Save1.ini", "x");
     const fs::path folder = dir.path() / "backups";
     set_time_long_ago(folder / "20240101_000000_manual");
@@ -106,7 +106,7 @@ TEST(BackupRows, RowsAreCountedWhenDrawnAndAgainWhenTheirBackupChanged) {
     for (int frame = 0; frame < 3; ++frame) {
         const std::int64_t at = now + frame * second;
         EXPECT_EQ(current_row_saves(rows, 0, at), 1u);
-        EXPECT_EQ(current_row_saves(rows, 1, at), 1u);  // SAVE2.INI is not counted
+        EXPECT_EQ(current_row_saves(rows, 1, at), 1u);  // notes.txt is not counted
     }
     EXPECT_EQ(rows.countings, 2u);
     EXPECT_EQ(current_row_saves(rows, 2, now), 0u);  // past the end
@@ -138,21 +138,21 @@ TEST_F(ManagerRows, OwnBackupsRestoresAndWritesMakeTheManagerListAgain) {
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_TRUE(listed[0].ends_with("_manual"));
 
-    state.folder_text = path_text(dir.path() / "missing");  // fails, and leaves an empty backup
+    state.folder_text = path_text(dir.path() / "missing");  // fails, and leaves nothing
     back_up_now(state);
     ASSERT_TRUE(state.popup);
-    EXPECT_EQ(look().size(), 2u);
+    EXPECT_EQ(look().size(), 1u);
     state.folder_text = path_text(saves);
 
-    restore_confirmed(state, restore_request(state, backups / listed[0]));
-    ASSERT_EQ(look().size(), 3u);
+    restore_confirmed(state, *restore_request(state, backups / listed[0]));
+    ASSERT_EQ(look().size(), 2u);
 
     state.gold_input = "+1";
     state.new_file_name = "Save7.ini";
     write_action(state);
     ASSERT_TRUE(fs::exists(saves / "Save7.ini"));
     listed = look();
-    ASSERT_EQ(listed.size(), 4u);
+    ASSERT_EQ(listed.size(), 3u);
     EXPECT_EQ(
         std::count_if(listed.begin(), listed.end(),
                       [](const std::string& name) { return name.ends_with("_before-write"); }),

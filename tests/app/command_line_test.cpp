@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "core/paths.h"
 
 namespace qm {
 namespace {
@@ -33,7 +34,7 @@ TEST(CommandLine, FirstExactOptionWithAValueWins) {
     };
     const Case cases[] = {
         {{}, "DEFAULT", "/profile/QuillmereBackups"},
-        {{"--dir", " /saves "}, " /saves ", "/profile/QuillmereBackups"},
+        {{"--dir", " /saves "}, "/saves", "/profile/QuillmereBackups"},
         {{"--dir"}, "DEFAULT", "/profile/QuillmereBackups"},
         {{"--dir", "/a", "--dir", "/b"}, "/a", "/profile/QuillmereBackups"},
         {{"--backups", "/b", "--dir", "/a"}, "/a", "/b"},
@@ -43,18 +44,35 @@ TEST(CommandLine, FirstExactOptionWithAValueWins) {
     };
     for (const Case& c : cases) {
         const StartupOptions options = parse(c.args, env);
-        EXPECT_EQ(options.save_folder, c.save_folder) << ::testing::PrintToString(c.args);
-        EXPECT_EQ(options.backup_dir, c.backup_dir) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(options.save_folder, absolute_path(c.save_folder))
+            << ::testing::PrintToString(c.args);
+        EXPECT_EQ(options.backup_dir, absolute_path(c.backup_dir))
+            << ::testing::PrintToString(c.args);
         EXPECT_FALSE(options.print_save_folder);
     }
 }
 
+// Every folder is absolute from the start, whatever folder the program was started in: a
+// backup records it, and a restore started elsewhere goes back into it.
+TEST(CommandLine, FoldersAreAbsoluteAndNormalised) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    const StartupOptions options = parse(
+        {"--dir", "saves/./x/../mine/", "--backups", "b//c", "--game", "./game", "s/Save1.ini"},
+        {});
+    EXPECT_EQ(options.save_folder, here / "saves" / "mine");
+    EXPECT_EQ(options.backup_dir, here / "b" / "c");
+    EXPECT_EQ(options.game_folder, here / "game");
+    EXPECT_EQ(options.save_file, here / "s" / "Save1.ini");
+    EXPECT_EQ(parse({}, {}).save_folder, here / "DEFAULT");
+    EXPECT_EQ(parse({}, {}).backup_dir, here / "QuillmereBackups");
+}
+
 TEST(CommandLine, BackupFolderDefaults) {
-    EXPECT_EQ(parse({}, {{"USERPROFILE", "/p"}, {"HOME", "/h"}}).backup_dir, "/p/QuillmereBackups");
+    EXPECT_EQ(parse({}, {{"USERPROFILE", "/p"}, {"HOME", "/h"}}).backup_dir,
+              absolute_path("/p/QuillmereBackups"));
 #ifndef _WIN32
     EXPECT_EQ(parse({}, {{"HOME", "/h"}}).backup_dir, "/h/QuillmereBackups");
 #endif
-    EXPECT_EQ(parse({}, {}).backup_dir, "QuillmereBackups");
     EXPECT_TRUE(parse({"--print-save-folder"}, {}).print_save_folder);
 }
 
@@ -62,8 +80,8 @@ TEST(CommandLine, GameFolderOnlyWhenGiven) {
     EXPECT_FALSE(parse({}, {}).game_folder);
     EXPECT_FALSE(parse({"--game"}, {}).game_folder);
     EXPECT_FALSE(parse({"--game=/g"}, {}).game_folder);
-    EXPECT_EQ(parse({"--game", "/g", "--game", "/h"}, {}).game_folder, std::filesystem::path("/g"));
-    EXPECT_EQ(parse({"--dir", "/a", "--game", "/g"}, {}).save_folder, "/a");
+    EXPECT_EQ(parse({"--game", "/g", "--game", "/h"}, {}).game_folder, absolute_path("/g"));
+    EXPECT_EQ(parse({"--dir", "/a", "--game", "/g"}, {}).save_folder, absolute_path("/a"));
 }
 
 TEST(CommandLine, SaveFileHelpAndVersion) {
@@ -74,12 +92,12 @@ TEST(CommandLine, SaveFileHelpAndVersion) {
         bool version;
     };
     const Case cases[] = {
-        {{"/saves/Save1.ini"}, "/saves/Save1.ini", false, false},
-        {{"notes.txt", "save2.INI", "Save3.ini"}, "save2.INI", false, false},
+        {{"/saves/Save1.ini"}, absolute_path("/saves/Save1.ini"), false, false},
+        {{"notes.txt", "save2.INI", "Save3.ini"}, absolute_path("save2.INI"), false, false},
         // Option values stay values, also when they look like a save or another option.
         {{"--dir", "/a/Save1.ini", "--backups", "--help"}, std::nullopt, false, false},
         {{"--game", "/g/Save1.ini"}, std::nullopt, false, false},
-        {{"--dir", "/saves", "Save1.ini", "--version"}, "Save1.ini", false, true},
+        {{"--dir", "/saves", "Save1.ini", "--version"}, absolute_path("Save1.ini"), false, true},
         {{"--help", "--version"}, std::nullopt, true, true},
         {{"--HELP", "-h", ".ini"}, std::nullopt, false, false},
     };
@@ -89,7 +107,7 @@ TEST(CommandLine, SaveFileHelpAndVersion) {
         EXPECT_EQ(options.show_help, c.help) << ::testing::PrintToString(c.args);
         EXPECT_EQ(options.show_version, c.version) << ::testing::PrintToString(c.args);
     }
-    EXPECT_EQ(parse({"--dir", "/a", "/b/Save1.ini"}, {}).save_folder, "/a");
+    EXPECT_EQ(parse({"--dir", "/a", "/b/Save1.ini"}, {}).save_folder, absolute_path("/a"));
 }
 
 // --ui-scale wins over the Steam Deck's 1.25; a value that is no number from 0.5 to 3 counts

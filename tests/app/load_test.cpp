@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "app/load.h"
+#include "app/save_lists.h"
 #include "core/paths.h"
 #include "support/app_fixtures.h"
 
 namespace qm::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct LoadFlow : ::testing::Test {
     TempDir dir;
@@ -136,6 +139,30 @@ TEST_F(LoadFlow, FolderTextIsTrimmedForPathsButKeptAsTyped) {
     EXPECT_TRUE(state.loaded);
     EXPECT_EQ(state.folder_text, "  " + path_text(dir.path()) + "\t ");
     EXPECT_EQ(source_path(state.folder_text, state.selected_save), dir.path() / "Save1.ini");
+}
+
+// A typed, picked or dropped folder is absolute and normalised once it is entered: started
+// later from another folder, a backup of it still names it.
+TEST_F(LoadFlow, EnteredFoldersBecomeAbsoluteAndNormalised) {
+    dir.write("other/Save5.ini", save_with(2));
+    AppState state = start();
+    // Started in the temporary folder; the paths below are relative to it.
+    const fs::path started_in = fs::current_path();
+    fs::current_path(dir.path());
+    const fs::path relative = "other";
+    state.folder_text = " " + path_text(relative / "." / ".." / "other" / "") + " ";
+    folder_typed(state);
+    EXPECT_EQ(state.folder_text, path_text(dir.path() / "other"));
+    EXPECT_EQ(state.save_files, std::vector<std::string>{"Save5.ini"});
+
+    picker->answer.path = relative / ".." / "other";
+    browse_folder(state);
+    EXPECT_EQ(state.folder_text, path_text(dir.path() / "other"));
+
+    open_save_path(state, relative / "." / "Save5.ini");
+    EXPECT_EQ(state.folder_text, path_text(dir.path() / "other"));
+    EXPECT_TRUE(state.loaded);
+    fs::current_path(started_in);
 }
 
 TEST_F(LoadFlow, OpenOtherFileTakesAnyNameAndItsFolder) {

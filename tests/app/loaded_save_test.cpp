@@ -149,7 +149,7 @@ TEST_F(LoadedSave, RestoreIntoTheLoadedSavesFolderReadsItAgain) {
     dir.write("backups/20240105_134502_manual/source.txt", path_text(saves));
     state.selected_indices = {0, 2};
 
-    restore_confirmed(state, restore_request(state, backups / "20240105_134501_manual"));
+    restore_confirmed(state, *restore_request(state, backups / "20240105_134501_manual"));
     EXPECT_FALSE(state.popup);
     ASSERT_EQ(state.roster_rows.size(), 5u);
     EXPECT_EQ(state.roster_rows[0].stats[1], 64);
@@ -159,7 +159,7 @@ TEST_F(LoadedSave, RestoreIntoTheLoadedSavesFolderReadsItAgain) {
 
     // A restore that leaves a file that cannot be read: the old rows stay, marked.
     state.selected_indices = {4};
-    restore_confirmed(state, restore_request(state, backups / "20240105_134502_manual"));
+    restore_confirmed(state, *restore_request(state, backups / "20240105_134502_manual"));
     EXPECT_EQ(state.roster_rows.size(), 5u);
     EXPECT_FALSE(state.roster_current);
     EXPECT_EQ(state.selected_indices, std::set<std::size_t>{4});
@@ -170,7 +170,7 @@ TEST_F(LoadedSave, RestoreIntoTheLoadedSavesFolderReadsItAgain) {
         << state.status;
 
     // A restore that reads well makes it current again.
-    restore_confirmed(state, restore_request(state, backups / "20240105_134501_manual"));
+    restore_confirmed(state, *restore_request(state, backups / "20240105_134501_manual"));
     EXPECT_TRUE(state.roster_current);
 }
 

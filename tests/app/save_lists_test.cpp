@@ -138,5 +138,23 @@ TEST(InitialState, ItemsComeFromTheGameFolderTheEnvironmentFinds) {
     EXPECT_TRUE(make_initial_state(dir.path(), dir.path() / "backups", env).item_catalogue.empty());
 }
 
+// The start removes what an interrupted run left and says so; the temporary file is never
+// listed or proposed as a save.
+TEST(InitialState, LeftoversOfAnInterruptedRunAreRemovedAndTold) {
+    TempDir dir;
+    dir.write("Save1.ini", save_with(2));
+    dir.write("Save1.ini.tmp", "cut off");
+    dir.write("backups/20240105_134501_manual/copying.tmp", "cut off");
+    const Environment env = fake_environment(std::make_shared<FakePicker>());
+    const AppState state = make_initial_state(dir.path(), dir.path() / "backups", env);
+    EXPECT_EQ(state.status,
+              "Removed 2 files left by an interrupted write or backup: Save1.ini.tmp, " +
+                  path_text(std::filesystem::path("20240105_134501_manual") / "copying.tmp") + ".");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Save1.ini.tmp"));
+    EXPECT_EQ(state.save_files, std::vector<std::string>{"Save1.ini"});
+    EXPECT_EQ(make_initial_state(dir.path(), dir.path() / "backups", env).status,
+              "Pick a save file, then press Load.");
+}
+
 }  // namespace
 }  // namespace qm::test

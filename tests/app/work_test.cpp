@@ -149,11 +149,11 @@ TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
              ASSERT_TRUE(backup.ok()) << backup.error();
              write_bytes(f.saves / "Save1.ini", save_with(5, 1));
              f.state.show_backups = true;
-             restore_confirmed(f.state, restore_request(f.state, *backup));
+             restore_confirmed(f.state, *restore_request(f.state, *backup));
          }},
         {"restore of a backup that is gone",
          [](SaveFolder& f) {
-             restore_confirmed(f.state, restore_request(f.state, f.backups / "gone"));
+             restore_confirmed(f.state, *restore_request(f.state, f.backups / "gone"));
          }},
     };
     for (const Case& c : cases) {
@@ -187,7 +187,7 @@ TEST_F(WorkOnThreadsFlow, WhileAJobRunsTheActionsThatWouldInterfereWait) {
     const fs::path source = saves / "Save1.ini";
     state.pending_confirm = PendingWrite{{}, source, {"a line"}, "Overwrite?", true, source};
     state.backup_rows.backups = {backups / "20240101_000000_manual"};
-    state.selected_backup = 0;
+    state.selected_backup = fs::path("20240101_000000_manual");
     const FrameAction waiting[] = {action::BrowseFolder{},
                                    action::OpenOtherFile{},
                                    action::Load{},
@@ -316,7 +316,7 @@ TEST_F(WorkOnThreadsFlow, ReadsMayBeLeftBehindWritesMayNot) {
          JobKind::write},
         {"Restore", FileOp::copy,
          [this, &backup] {
-             state.pending_confirm = restore_request(state, *backup);
+             state.pending_confirm = *restore_request(state, *backup);
              perform_frame_action(state, action::AnswerYes{});
          },
          JobKind::write},

@@ -18,6 +18,7 @@
 #include "app/write.h"
 #include "core/backups.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {
@@ -140,8 +141,7 @@ TEST(WriteRoad, DemoSaveEditedWrittenReloadedAndRestored) {
     ASSERT_TRUE(fs::exists(before_second_write / "Save7.ini"));
 
     state.show_backups = true;
-    state.selected_backup = static_cast<std::size_t>(
-        std::find(made.begin(), made.end(), before_second_write) - made.begin());
+    state.selected_backup = before_second_write.filename();
     request_restore(state, made);
     ASSERT_TRUE(state.pending_confirm);
     perform_frame_action(state, action::AnswerYes{});

@@ -170,6 +170,31 @@ TEST_F(WriteFlow, OverwriteAlwaysAsksThenContinueWritesAndCancelDoesNot) {
                                      "\n\nStart the game and load this slot to check it.");
 }
 
+// A save with other names (hard links) gets a new file under its own name; the other names
+// keep the old content, and the player is told so.
+TEST_F(WriteFlow, OtherNamesOfTheSaveAreTold) {
+    const std::string old_bytes = read_bytes(saves / "Save1.ini");
+    fs::create_hard_link(saves / "Save1.ini", dir.path() / "linked-a.ini");
+    fs::create_hard_link(saves / "Save1.ini", dir.path() / "linked-b.ini");
+    state.save_as_new = false;
+    write_action(state);
+    ASSERT_TRUE(pending_write());
+    perform_frame_action(state, action::AnswerYes{});
+
+    const std::string told = "Save1.ini has 2 other names; they keep the old content.";
+    EXPECT_TRUE(state.status.ends_with(". " + told)) << state.status;
+    ASSERT_TRUE(state.popup);
+    EXPECT_NE(state.popup->body.find("\n" + told + "\n"), std::string::npos) << state.popup->body;
+    EXPECT_TRUE(same_bytes(read_bytes(saves / "Save1.ini"), with_gold_edit(old_bytes)));
+    EXPECT_TRUE(same_bytes(read_bytes(dir.path() / "linked-a.ini"), old_bytes));
+
+    // A save with no other name: nothing is told.
+    state.popup.reset();
+    write_action(state);
+    perform_frame_action(state, action::AnswerYes{});
+    EXPECT_TRUE(state.status.ends_with("gets reverted.")) << state.status;
+}
+
 TEST_F(WriteFlow, FreeNameIsWrittenAtOnceAndTheListsFollow) {
     state.pending_items.push_back(ItemAddition{"Potion", 321, 2});
     state.new_file_name = "Save7.ini";
@@ -416,7 +441,7 @@ TEST_F(WriteFlow, LaterConfirmationReplacesThePendingOne) {
 
     back_up_now(state);
     const std::vector<fs::path> rows = list_backups(backups);
-    state.selected_backup = 0;
+    state.selected_backup = rows[0].filename();
     request_restore(state, rows);
     ASSERT_TRUE(state.pending_confirm);
     const auto* restore = std::get_if<PendingRestore>(&*state.pending_confirm);

@@ -1,6 +1,10 @@
 #include "core/backups.h"
+#include "core/restore.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +12,7 @@
 #include <set>
 
 #include "core/paths.h"
+#include "core/text.h"
 #include "os/fault_hook.h"
 #include "support/disk_fixtures.h"
 
@@ -73,7 +78,7 @@ TEST(CreateBackup, CopiesIniFilesOfAnyCaseAndRecordsTheSource) {
                                                       "SAVE9.INI", "source.txt"}));
     for (const auto& [file, bytes] : inis) EXPECT_EQ(read_bytes(*made / file), bytes) << file;
     EXPECT_EQ(read_bytes(*made / "source.txt"), path_text(source));
-    EXPECT_EQ(count_backup_saves(*made), 3u);  // SAVE9.INI is not counted
+    EXPECT_EQ(count_backup_saves(*made), 4u);  // SAVE9.INI too: what is copied is counted
     EXPECT_EQ(list_backups(backups), std::vector<fs::path>{*made});
     for (const auto& [file, bytes] : inis) EXPECT_EQ(read_bytes(source / file), bytes);
 }
@@ -101,8 +106,10 @@ TEST(CreateBackup, NamesTakenInTheSameSecondGetTheNextFreeNumber) {
 
 TEST(ListBackups, NewestFirstFoldersOnly) {
     TempDir root;
-    for (const char* name : {"20240105_134501_before-write", "20240104_090000_manual",
-                             "20240105_134501_manual", "20240105_134501_before-write_2"}) {
+    for (const char* name :
+         {"20240105_134501_before-write", "20240104_090000_manual", "20240105_134501_manual",
+          "20240105_134501_before-write_2", "20240105_134501_before-write_10",
+          "20240105_134501_before-write_9", "20240105_134501_before-write_12"}) {
         fs::create_directories(root / "backups" / name);
     }
     write_bytes(root / "backups" / "20990101_000000_manual", "a file, not a backup");
@@ -135,23 +142,26 @@ TEST(ListBackups, NewestFirstFoldersOnly) {
         names.push_back(name_of(backup));
     }
 
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"20300101_000000_manual", "20240105_134501_manual",
-                                        "20240105_134501_before-write_2",
-                                        "20240105_134501_before-write", "20240104_090000_manual"}));
+    // Among backups of one second, the number after the label counts as a number: _12 was
+    // made after _9.
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "20300101_000000_manual", "20240105_134501_manual",
+                         "20240105_134501_before-write_12", "20240105_134501_before-write_10",
+                         "20240105_134501_before-write_9", "20240105_134501_before-write_2",
+                         "20240105_134501_before-write", "20240104_090000_manual"}));
     EXPECT_TRUE(list_backups(root / "missing").empty());
     EXPECT_TRUE(list_backups(root / "backups" / "20990101_000000_manual").empty());
 }
 
-TEST(CountBackupSaves, CountsLowerCaseIniNamesOnly) {
+TEST(CountBackupSaves, CountsEveryNameThatCountsAsASave) {
     struct Case {
         std::vector<std::string> files;
         std::size_t expected;
     };
     const std::vector<Case> cases = {
         {{"Save1.ini", "Save2.ini", "source.txt"}, 2},
-        {{"SAVE3.INI"}, 0},
-        {{"Save1.Ini", ".ini", "Save1.ini.tmp", "ini"}, 0},
+        {{"SAVE3.INI"}, 1},
+        {{"Save1.Ini", ".ini", "Save1.ini.tmp", "ini", "copying.tmp"}, 1},
         {{"a.b.ini", "..ini"}, 2},
         {{}, 0},
     };
@@ -173,27 +183,28 @@ struct BackupFailure {
     bool backup_folder_is_file = false;
 };
 
-TEST(CreateBackup, FailuresReportAndKeepWhatWasCopied) {
+// A backup that fails says why and removes what it made: no empty or half-made backup is left
+// to be listed (and restored) as if it were whole.
+TEST(CreateBackup, FailuresReportAndLeaveNoHalfMadeBackup) {
     TempDir root;
     const fs::path source = root / "saves";
     write_bytes(source / "Save1.ini", "one");
     write_bytes(source / "Save2.ini", "two");
 
-    {  // the source folder cannot be listed: an empty backup stays
+    {  // the source folder cannot be read
         const Result<fs::path> made = create_backup(root / "gone", root / "b1", "manual");
         ASSERT_FALSE(made.ok());
         expect_os_message(made.error(), "Cannot read " + path_text(root / "gone") + ": ", ENOENT);
-        ASSERT_EQ(list_backups(root / "b1").size(), 1u);
-        EXPECT_TRUE(names_in(list_backups(root / "b1")[0]).empty());
+        EXPECT_TRUE(list_backups(root / "b1").empty());
     }
-    {  // the backup folder's place is taken by a file: nothing new
+    {  // the backup folder's place is taken by a file
         write_bytes(root / "b2", "a file");
         const Result<fs::path> made = create_backup(source, root / "b2", "manual");
         ASSERT_FALSE(made.ok());
         expect_os_message(made.error(), "Cannot create backup folder: ", EEXIST);
         EXPECT_EQ(read_bytes(root / "b2"), "a file");
     }
-    {  // the second copy fails: the first copy stays, no source.txt
+    {  // the second copy fails: the first copy goes again
         int copies = 0;
         Result<fs::path> made = fail("not run");
         {
@@ -202,15 +213,14 @@ TEST(CreateBackup, FailuresReportAndKeepWhatWasCopied) {
             made = create_backup(source, root / "b3", "manual");
         }
         ASSERT_FALSE(made.ok());
-        const std::vector<fs::path> backups = list_backups(root / "b3");
-        ASSERT_EQ(backups.size(), 1u);
-        const std::set<std::string> kept = names_in(backups[0]);
-        ASSERT_EQ(kept.size(), 1u);
-        const std::string failed = *kept.begin() == "Save1.ini" ? "Save2.ini" : "Save1.ini";
-        expect_os_message(made.error(),
-                          "Backing up " + path_text(source / failed) + " failed: ", EIO);
+        EXPECT_TRUE(made.error().starts_with("Backing up " + path_text(source / "Save")))
+            << made.error();
+        EXPECT_TRUE(made.error().ends_with(".ini failed: " + os::error_reason(EIO)))
+            << made.error();
+        EXPECT_TRUE(list_backups(root / "b3").empty());
+        EXPECT_EQ(entries_in(root / "b3"), 0u);
     }
-    {  // source.txt cannot be written: the bare reason, the copies stay
+    {  // source.txt cannot be written: the bare reason, and the copies go again
         Result<fs::path> made = fail("not run");
         {
             FaultHook hook([](FileOp op) { return op == FileOp::open ? ENOSPC : 0; });
@@ -218,15 +228,13 @@ TEST(CreateBackup, FailuresReportAndKeepWhatWasCopied) {
         }
         ASSERT_FALSE(made.ok());
         expect_os_message(made.error(), "", ENOSPC);
-        const std::vector<fs::path> backups = list_backups(root / "b4");
-        ASSERT_EQ(backups.size(), 1u);
-        EXPECT_EQ(names_in(backups[0]), (std::set<std::string>{"Save1.ini", "Save2.ini"}));
+        EXPECT_EQ(entries_in(root / "b4"), 0u);
     }
     EXPECT_EQ(read_bytes(source / "Save1.ini"), "one");
     EXPECT_EQ(read_bytes(source / "Save2.ini"), "two");
 }
 
-TEST(RestoreBackup, CopiesLowerCaseIniBackIntoTheRecordedFolder) {
+TEST(RestoreBackup, CopiesEverySaveBackIntoTheRecordedFolder) {
     TempDir root;
     const fs::path saves = root / "saves";
     const fs::path backups = root / "backups";
@@ -246,8 +254,10 @@ TEST(RestoreBackup, CopiesLowerCaseIniBackIntoTheRecordedFolder) {
     EXPECT_EQ(restored->target, saves);
     EXPECT_EQ(read_bytes(saves / "Save1.ini"), "v1");
     EXPECT_EQ(read_bytes(saves / "Save4.ini"), "four");
-    EXPECT_EQ(read_bytes(saves / "SAVE3.INI"), "three changed");  // upper case: not restored
-    EXPECT_EQ(read_bytes(saves / "Save5.ini"), "made later");     // never deleted
+    EXPECT_EQ(read_bytes(saves / "SAVE3.INI"), "three");  // backed up, so restored
+    EXPECT_EQ(restored->files, 3u);
+    EXPECT_EQ(restore_shortfall(*restored), "");
+    EXPECT_EQ(read_bytes(saves / "Save5.ini"), "made later");  // never deleted
     EXPECT_EQ(names_in(saves),
               (std::set<std::string>{"Save1.ini", "SAVE3.INI", "Save4.ini", "Save5.ini"}));
     // The state before the restore is itself a backup.
@@ -271,8 +281,8 @@ TEST(RestoreBackup, CopiesLowerCaseIniBackIntoTheRecordedFolder) {
     EXPECT_FALSE(fs::exists(root / "fallback"));
 }
 
-// Progress is told before each copy: file k of the n the step takes (any-case .ini for a
-// backup, lower-case .ini for a restore); other entries are not counted.
+// Progress is told before each copy: file k of the n the step takes (every save, whatever the
+// letter case of ".ini"); other entries are not counted.
 TEST(RestoreBackup, ProgressCountsTheFilesEachStepCopies) {
     TempDir root;
     const fs::path saves = root / "saves";
@@ -296,7 +306,7 @@ TEST(RestoreBackup, ProgressCountsTheFilesEachStepCopies) {
         *backup, backups, root / "fallback", recorder(before_restore), recorder(restoring));
     ASSERT_TRUE(restored.ok()) << restored.error();
     EXPECT_EQ(before_restore, (Calls{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
-    EXPECT_EQ(restoring, (Calls{{1, 2}, {2, 2}}));
+    EXPECT_EQ(restoring, (Calls{{1, 3}, {2, 3}, {3, 3}}));
 }
 
 TEST(RestoreBackup, TargetFolderComesFromSourceTxtOrTheFallback) {
@@ -310,6 +320,10 @@ TEST(RestoreBackup, TargetFolderComesFromSourceTxtOrTheFallback) {
         {"recorded with white space around", " \t{saves}\r\n", true},
         {"no source.txt", std::nullopt, false},
         {"source.txt not UTF-8", "{saves}\xff", false},
+        // A record is a path: one past the limit is not read whole, and counts as unreadable.
+        {"source.txt larger than any path", "{saves}" + std::string(source_record_limit, ' '),
+         false},
+        {"source.txt at the limit", "{saves}" + std::string(source_record_limit - 300, ' '), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,6 +352,117 @@ TEST(RestoreBackup, TargetFolderComesFromSourceTxtOrTheFallback) {
     }
 }
 
+// A record that is not a full path names a different folder wherever the program is started:
+// such a backup is refused before anything is made or copied, with a message naming it.
+TEST(RestoreBackup, RecordThatIsNotAFullPathIsRefused) {
+    std::vector<std::string> records = {"saves", "./saves", "", "  \r\n"};
+#ifdef _WIN32
+    records.push_back("\\saves");  // the current drive's root: not a full path
+    records.push_back("C:saves");  // the current folder of drive C:
+#endif
+    for (const std::string& record : records) {
+        SCOPED_TRACE(record);
+        TempDir root;
+        write_bytes(root / "saves" / "Save1.ini", "current");
+        const fs::path backup = root / "backups" / "20240105_134501_manual";
+        write_bytes(backup / "Save1.ini", "old");
+        write_bytes(backup / "source.txt", record);
+
+        const Result<fs::path> target = restore_target(backup, root / "saves");
+        const Result<RestoreResult> restored =
+            restore_backup(backup, root / "backups", root / "saves");
+
+        ASSERT_FALSE(target.ok());
+        EXPECT_EQ(target.error(),
+                  "Cannot restore 20240105_134501_manual: its source.txt names the folder \"" +
+                      trim_white_space(record) +
+                      "\", which is not a full path, so where its files belong is unknown. Copy "
+                      "them from " +
+                      path_text(backup) + " yourself if you need them.");
+        ASSERT_FALSE(restored.ok());
+        EXPECT_EQ(restored.error(), target.error());
+        EXPECT_EQ(list_backups(root / "backups").size(), 1u) << "a before-restore backup was made";
+        EXPECT_EQ(read_bytes(root / "saves" / "Save1.ini"), "current");
+    }
+}
+
+// A recorded folder of any length is shown shortened; the restore target is never cut.
+TEST(RestoreBackup, LongRecordIsShortenedInTheMessageOnly) {
+    TempDir root;
+    const std::string record = "saves/" + std::string(5000, 'x');
+    write_bytes(root / "backup" / "source.txt", record);
+    const Result<fs::path> target = restore_target(root / "backup", root / "saves");
+    ASSERT_FALSE(target.ok());
+    EXPECT_LT(target.error().size(), 1000u);
+    EXPECT_NE(target.error().find("\"saves/xxx"), std::string::npos) << target.error();
+    EXPECT_NE(target.error().find("xxx\xE2\x80\xA6xxx"), std::string::npos) << target.error();
+}
+
+// Only regular files come back. A link in a backup (one that leads out of it included) is
+// never followed, a folder or a FIFO named like a save is not passed over in silence, and a
+// file that vanishes after the listing is named: the result says how many of the backup's saves
+// came back and why each other one did not.
+TEST(RestoreBackup, TellsEverySaveItCouldNotRestore) {
+    TempDir root;
+    const fs::path saves = root / "saves";
+    const fs::path backup = root / "backups" / "20240105_134501_manual";
+    write_bytes(saves / "Save1.ini", "current one");
+    write_bytes(saves / "battlesave.ini", "current battle");
+    write_bytes(backup / "Save1.ini", "old one");
+    write_bytes(backup / "Save2.Ini", "old two");
+    write_bytes(backup / "battlesave.ini", "old battle");
+    write_bytes(backup / "source.txt", path_text(saves));
+    fs::create_directories(backup / "Save5.ini");
+    std::map<std::string, std::string> expected_reasons = {
+        {"battlesave.ini", os::error_reason(ENOENT)},  // gone when its turn came
+        {"Save5.ini", "not a regular file"},
+    };
+#ifndef _WIN32
+    write_bytes(root / "elsewhere" / "secret.ini", "another player's save");
+    fs::create_symlink(root / "elsewhere" / "secret.ini", backup / "Save6.ini");
+    fs::create_symlink("Save1.ini", backup / "Save7.ini");  // even one inside the backup
+    ASSERT_EQ(::mkfifo((backup / "Save8.ini").c_str(), 0644), 0);
+    expected_reasons["Save6.ini"] = "a link, which a restore never follows";
+    expected_reasons["Save7.ini"] = "a link, which a restore never follows";
+    expected_reasons["Save8.ini"] = "not a regular file";
+#endif
+    const std::size_t saves_in_backup = 3 + expected_reasons.size() - 1;
+
+    // The plan lists every save of the backup before anything is copied.
+    const Result<RestorePlan> plan = plan_restore(backup, saves);
+    ASSERT_TRUE(plan.ok()) << plan.error();
+    EXPECT_EQ(plan->files.size(), saves_in_backup);
+    EXPECT_EQ(count_backup_saves(backup), saves_in_backup);
+
+    // battlesave.ini vanishes after the listing, before its turn comes.
+    const auto vanish = [&](std::size_t file, std::size_t) {
+        if (file == 1) fs::remove(backup / "battlesave.ini");
+    };
+    const Result<RestoreResult> restored =
+        restore_backup(backup, root / "backups", saves, {}, vanish);
+
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(restored->files, saves_in_backup);
+    std::map<std::string, std::string> reasons;
+    for (const NotRestored& file : restored->not_restored) {
+        reasons[file.name.string()] = file.reason;
+    }
+    EXPECT_EQ(reasons, expected_reasons);
+    const std::string shortfall = restore_shortfall(*restored);
+    EXPECT_TRUE(shortfall.starts_with("Restored " +
+                                      std::to_string(saves_in_backup - expected_reasons.size()) +
+                                      " of " + std::to_string(saves_in_backup) + " files. "))
+        << shortfall;
+    for (const auto& [name, reason] : expected_reasons) {
+        EXPECT_NE(shortfall.find(name + ": " + reason), std::string::npos) << shortfall;
+    }
+    EXPECT_EQ(read_bytes(saves / "Save1.ini"), "old one");
+    EXPECT_EQ(read_bytes(saves / "Save2.Ini"), "old two");
+    EXPECT_EQ(read_bytes(saves / "battlesave.ini"), "current battle");
+    EXPECT_EQ(names_in(saves), (std::set<std::string>{"Save1.ini", "Save2.Ini", "battlesave.ini"}))
+        << "an entry that is no regular file came into the save folder";
+}
+
 TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
     TempDir root;
     const fs::path saves = root / "saves";
@@ -345,16 +470,14 @@ TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
     write_bytes(saves / "Save1.ini", "current");
     write_bytes(root / "backup" / "Save1.ini", "old");
 
-    {  // source.txt names a folder that is gone: the before-restore step fails
+    // Each refusal below comes before anything is made: no before-restore backup stays.
+    {  // source.txt names a folder that is gone
         write_bytes(root / "backup" / "source.txt", path_text(root / "gone"));
         const Result<RestoreResult> restored = restore_backup(root / "backup", backups, saves);
         ASSERT_FALSE(restored.ok());
         expect_os_message(restored.error(), "Cannot read " + path_text(root / "gone") + ": ",
                           ENOENT);
-        const std::vector<fs::path> made = list_backups(backups);
-        ASSERT_EQ(made.size(), 1u);
-        EXPECT_TRUE(name_of(made[0]).ends_with("_before-restore"));
-        EXPECT_TRUE(names_in(made[0]).empty());
+        EXPECT_TRUE(list_backups(backups).empty());
         EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
         fs::remove(root / "backup" / "source.txt");
     }
@@ -366,13 +489,13 @@ TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
         expect_os_message(restored.error(), "Cannot read " + recorded + ": ", EINVAL);
         EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
         fs::remove(root / "backup" / "source.txt");
-        EXPECT_EQ(list_backups(backups).size(), 2u);  // each before-restore attempt stays
+        EXPECT_TRUE(list_backups(backups).empty());
     }
-    {  // the backup cannot be listed: the bare reason, after the before-restore backup
+    {  // the backup cannot be read: the bare reason
         const Result<RestoreResult> restored = restore_backup(root / "nothing", backups, saves);
         ASSERT_FALSE(restored.ok());
         expect_os_message(restored.error(), "", ENOENT);
-        EXPECT_EQ(list_backups(backups).size(), 3u);
+        EXPECT_TRUE(list_backups(backups).empty());
         EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
     }
     {  // the copy cannot replace the save: the save stays whole and no temporary file remains
@@ -384,13 +507,11 @@ TEST(RestoreBackup, FailuresRestoreNothingOrKeepTheTargetWhole) {
                 [&](FileOp op) { return op == FileOp::rename && ++renames == 3 ? EIO : 0; });
             restored = restore_backup(root / "backup", backups, saves);
         }
-        ASSERT_FALSE(restored.ok());
-        expect_os_message(
-            restored.error(),
-            "Restoring " + path_text(root / "backup" / "Save1.ini") + " failed: ", EIO);
+        ASSERT_TRUE(restored.ok()) << restored.error();
+        expect_os_message(restore_shortfall(*restored), "Restored 0 of 1 files. Save1.ini: ", EIO);
         EXPECT_EQ(read_bytes(saves / "Save1.ini"), "current");
         EXPECT_EQ(names_in(saves), std::set<std::string>{"Save1.ini"});
-        EXPECT_EQ(list_backups(backups).size(), 4u);
+        EXPECT_EQ(list_backups(backups).size(), 1u);  // the before-restore backup
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "core/save_document.h"
 #include "os/folders.h"
 #include "support/disk_fixtures.h"
@@ -66,9 +67,7 @@ TEST_F(FailingFolder, BackupFailsAndCopiesNothing) {
     const Result<fs::path> made = create_backup(folder_, local / "backups", "manual");
     ASSERT_FALSE(made.ok()) << "a backup that missed saves was reported as made";
     expect_os_message(made.error(), "Cannot read " + path_text(folder_) + ": ", EIO);
-    const std::vector<fs::path> backups = list_backups(local / "backups");
-    ASSERT_EQ(backups.size(), 1u);
-    EXPECT_TRUE(fs::is_empty(backups[0]));
+    EXPECT_TRUE(list_backups(local / "backups").empty()) << "the failed backup stayed";
     expect_saves_unchanged();
 }
 

@@ -16,8 +16,10 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "core/write_with_backup.h"
 #include "os/errors.h"
 #include "os/fault_hook.h"
 #include "support/fixtures.h"
@@ -70,22 +72,10 @@ void expect_true_copies(const fs::path& backup_folder, const Snapshot& originals
     }
 }
 
-// A backup that failed keeps no half-made file: neither a copy whose copying failed nor a
-// source.txt whose writing failed (a cut-off source.txt would name another folder).
-void expect_no_failed_file_in_backup(const fs::path& backup_folder, const std::string& error,
-                                     const fs::path& source_folder) {
-    std::optional<std::string> failed_name;
-    const std::string prefix = "Backing up " + path_text(source_folder / "");
-    const std::string suffix = " failed: " + reason;
-    if (error == reason) {
-        failed_name = "source.txt";
-    } else if (error.rfind(prefix, 0) == 0 && error.size() > prefix.size() + suffix.size()) {
-        failed_name = error.substr(prefix.size(), error.size() - prefix.size() - suffix.size());
-    }
-    if (!failed_name) return;
-    for (const fs::path& backup : backups_in(backup_folder)) {
-        EXPECT_FALSE(fs::exists(backup / *failed_name))
-            << "the backup keeps " << *failed_name << " although making it failed: " << error;
+// No temporary file stays in the folder after a restore, whatever failed.
+void expect_no_temporary_file(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp")) << entry.path();
     }
 }
 
@@ -119,6 +109,15 @@ class FaultPlan {
     std::string phase_;
     std::vector<Call> calls_;
 };
+
+// How many calls of the failed call's kind its phase made before it, counting from 1.
+std::size_t ordinal_in_phase(const std::vector<FaultPlan::Call>& calls) {
+    std::size_t count = 0;
+    for (const FaultPlan::Call& call : calls) {
+        if (call.phase == calls.back().phase && call.op == calls.back().op) ++count;
+    }
+    return count;
+}
 
 // What becomes of the safe write's temporary file after a failure.
 enum class Temp {
@@ -159,15 +158,10 @@ void expect_message(const std::string& got, const Expect& expect) {
         << got << "\n  expected: " << expect.prefix << "…" << expect.suffix;
 }
 
+// The steps of a backup once its copies have begun (its progress tells the first).
 Expect backup_message(FileOp op, std::optional<FileOp> owner, bool after_close,
                       const fs::path& source_folder) {
     switch (op) {
-        case FileOp::create_directory:
-            return message("Cannot create backup folder: " + reason);
-        case FileOp::list:
-            return message("Cannot read " + path_text(source_folder) + ": " + reason);
-        case FileOp::metadata:
-            return harmless();  // the name probe and the folder test count failures as "no"
         case FileOp::copy:
             return message_around("Backing up " + path_text(source_folder / ""),
                                   " failed: " + reason);
@@ -194,9 +188,9 @@ Expect backup_message(FileOp op, std::optional<FileOp> owner, bool after_close,
     }
 }
 
-// Where the failed call of a backup lies: the copies flush and close what they copied and
-// rename it into place, the source.txt write opens, writes, flushes, closes and renames, and
-// the folder flushes at the end (after a close) change nothing that was made.
+// Where the failed call of a backup's copies lies: the copies flush and close what they copied
+// and rename it into place, the source.txt write opens, writes, flushes, closes and renames,
+// and the folder flushes at the end (after a close) change nothing that was made.
 Expect backup_step(const std::vector<FaultPlan::Call>& calls, std::size_t first,
                    const fs::path& source_folder) {
     const FileOp op = calls.back().op;
@@ -212,6 +206,28 @@ Expect backup_step(const std::vector<FaultPlan::Call>& calls, std::size_t first,
     Expect expect = backup_message(op, owner, after_close, source_folder);
     expect.in_backup = true;
     return expect;
+}
+
+// The steps before a backup's first copy, in a write: the save folder is opened, the backup
+// folder made and opened; the free space is asked for (the saves' sizes: a listing and their
+// metadata); the new backup's name is probed, the backup made and opened, and the save folder
+// listed. What cannot be asked for counts as room enough, and as a free name.
+Expect write_preparation(FileOp op, std::size_t ordinal, const fs::path& folder) {
+    const Expect cannot_read = message("Cannot read " + path_text(folder) + ": " + reason);
+    const Expect cannot_create = message("Cannot create backup folder: " + reason);
+    switch (op) {
+        case FileOp::hold:
+            return ordinal == 1 ? cannot_read : cannot_create;
+        case FileOp::create_directory:
+            return cannot_create;
+        case FileOp::list:
+            return ordinal == 3 ? cannot_read : harmless();
+        case FileOp::metadata:
+            return harmless();
+        default:
+            ADD_FAILURE() << "unexpected operation " << static_cast<int>(op) << " before a backup";
+            return harmless();
+    }
 }
 
 // ---- the write: load, apply, "before-write" backup, safe write -------------------------
@@ -277,16 +293,21 @@ Status write_changes(const WriteFixture& f, const WriteCase& c, FaultPlan& plan)
     if (auto lines = apply_change_set(gold_and_stat_change(), *doc); !lines) {
         return fail(lines.error());
     }
-    plan.phase("backup");
-    if (auto backup = create_backup(f.folder, f.backups, "before-write"); !backup) {
-        return fail(backup.error());
-    }
-    plan.phase("write");
-    return safe_write(*doc, f.target, c.allow_overwrite);
+    // The phases follow the progress the write tells: the backup's first copy, the safe
+    // write's first step.
+    plan.phase("prepare");
+    SafeWriteOptions options;
+    options.progress = [&plan](float) { plan.phase("write"); };
+    Result<WriteDone> done =
+        write_with_backup(*doc, f.target, f.backups, c.allow_overwrite, options,
+                          [&plan](std::size_t, std::size_t) { plan.phase("backup"); });
+    if (!done) return fail(done.error());
+    return success();
 }
 
 // The safe write's steps: the temporary file is opened, written, flushed and closed, then
-// opened and read back, then renamed; the folder flush after the rename cannot undo it.
+// opened and read back; the folder is looked at again, then the file renamed; the folder
+// flush after the rename cannot undo it. Every failure removes the temporary file.
 Expect write_step(const std::vector<FaultPlan::Call>& calls, std::size_t first,
                   const WriteFixture& f) {
     const FileOp op = calls.back().op;
@@ -296,10 +317,11 @@ Expect write_step(const std::vector<FaultPlan::Call>& calls, std::size_t first,
         renamed = renamed || calls[i].op == FileOp::rename;
     }
     const std::string temp = path_text(temp_path_for(f.target));
-    const Expect temp_write = message("Writing temp file failed: " + reason, Temp::may_remain);
+    const Expect temp_write = message("Writing temp file failed: " + reason, Temp::gone);
     switch (op) {
-        case FileOp::metadata:
-            return harmless();  // an unknown target counts as absent; the rename still checks
+        case FileOp::metadata:  // the folder cannot be looked at: it may no longer be there
+            return message(path_text(f.folder) + " changed while writing; nothing was written.",
+                           Temp::gone);
         case FileOp::open:
         case FileOp::read:
             if (closed) {
@@ -326,6 +348,11 @@ Expect expected_for_write(const FaultPlan& plan, const WriteFixture& f) {
     std::size_t first = calls.size() - 1;
     while (first > 0 && calls[first - 1].phase == phase) --first;
     if (phase == "load") return message("Cannot read " + path_text(f.source) + ": " + reason);
+    if (phase == "prepare") {
+        Expect expect = write_preparation(calls.back().op, ordinal_in_phase(calls), f.folder);
+        expect.in_backup = true;
+        return expect;
+    }
     if (phase == "backup") return backup_step(calls, first, f.folder);
     if (phase == "write") return write_step(calls, first, f);
     ADD_FAILURE() << "a file operation in phase " << phase;
@@ -376,7 +403,9 @@ TEST_P(WriteFaults, EveryFailureLeavesTheFolderAsItWas) {
 
         ASSERT_FALSE(result.ok()) << "a failed operation was reported as success";
         expect_message(result.error(), *expect);
-        if (expect->in_backup) expect_no_failed_file_in_backup(f.backups, result.error(), f.folder);
+        if (expect->in_backup) {
+            EXPECT_TRUE(backups_in(f.backups).empty()) << "a failed backup left its folder";
+        }
         // The folder is as before; only the temporary file may differ, and only where the
         // safe write leaves it.
         const std::string temp = temp_path_for(f.target).filename().string();
@@ -433,7 +462,7 @@ struct RestoreFixture {
         dir.write(restored.lexically_relative(dir.path()) / "Save1.ini", test::save_text(shape));
         shape.gold = 8;
         dir.write(restored.lexically_relative(dir.path()) / "Save3.ini", test::save_text(shape));
-        dir.write(restored.lexically_relative(dir.path()) / "SAVE4.INI", "not restored");
+        dir.write(restored.lexically_relative(dir.path()) / "SAVE4.INI", "upper case");
         dir.write(restored.lexically_relative(dir.path()) / "source.txt", path_text(folder));
         before = snapshot(folder);
         backup_before = snapshot(restored);
@@ -443,33 +472,76 @@ struct RestoreFixture {
         Snapshot expected = before;
         expected["Save1.ini"] = backup_before.at("Save1.ini");
         expected["Save3.ini"] = backup_before.at("Save3.ini");
+        expected["SAVE4.INI"] = backup_before.at("SAVE4.INI");
         return expected;
     }
 };
 
 // A restore reads source.txt (a failure only falls back to the folder passed in, which is
-// the same here), makes the before-restore backup, lists the backup and copies each save
-// back (copy, flush, close, rename); the last folder flush cannot undo anything.
+// the same here), opens the target folder and the backup, lists the backup and looks at each
+// save in it, makes and opens the backup folder and asks for the free space; then the
+// before-restore backup (its name probed, made, opened, the target listed, then its copies);
+// then each save is copied back (copy, flush, close), the folder looked at again, and the copy
+// renamed; the last folder flush cannot undo anything.
+Expect restore_preparation(FileOp op, std::size_t ordinal, const RestoreFixture& f) {
+    const Expect cannot_create = message("Cannot create backup folder: " + reason);
+    switch (op) {
+        case FileOp::open:
+        case FileOp::read:
+            return harmless();  // source.txt: the fallback is the same folder
+        case FileOp::hold:
+            if (ordinal == 1) return message("Cannot read " + path_text(f.folder) + ": " + reason);
+            return ordinal == 2 ? message(reason) : cannot_create;
+        case FileOp::list:
+            if (ordinal == 1) return message(reason);  // the backup itself
+            if (ordinal == 4) return message("Cannot read " + path_text(f.folder) + ": " + reason);
+            return harmless();  // the sizes of the saves backed up
+        case FileOp::metadata:
+            // One save of the backup cannot be looked at: it is not restored, and said so.
+            if (ordinal <= 3) return message_around("Restored 2 of 3 files. ", ": " + reason);
+            return harmless();
+        case FileOp::create_directory:
+            return cannot_create;
+        default:
+            ADD_FAILURE() << "unexpected operation " << static_cast<int>(op) << " before a restore";
+            return harmless();
+    }
+}
+
 Expect expected_for_restore(const FaultPlan& plan, const RestoreFixture& f) {
     const auto calls = plan.until_fault();
+    const std::string& phase = calls.back().phase;
     const FileOp op = calls.back().op;
-    std::size_t lists = 0;
-    std::optional<std::size_t> backup_start;
-    std::optional<FileOp> last_copy_or_rename;
-    for (std::size_t i = 0; i + 1 < calls.size(); ++i) {
-        if (calls[i].op == FileOp::list) ++lists;
-        if (calls[i].op == FileOp::create_directory && !backup_start) backup_start = i;
-        if (calls[i].op == FileOp::copy || calls[i].op == FileOp::rename) {
-            last_copy_or_rename = calls[i].op;
-        }
+    std::size_t first = calls.size() - 1;
+    while (first > 0 && calls[first - 1].phase == phase) --first;
+    if (phase == "prepare") {
+        Expect expect = restore_preparation(op, ordinal_in_phase(calls), f);
+        expect.in_backup = op == FileOp::create_directory || op == FileOp::hold;
+        return expect;
     }
-    if (!backup_start && op != FileOp::create_directory) return harmless();  // source.txt
-    if (lists == 0 || (lists == 1 && op != FileOp::list)) {
-        return backup_step(calls, backup_start.value_or(calls.size() - 1), f.folder);
+    if (phase == "before-restore") return backup_step(calls, first, f.folder);
+    // The copies: phase "copy {k}".
+    const std::size_t copy = std::stoul(phase.substr(5));
+    bool renamed = false;
+    for (std::size_t i = first; i + 1 < calls.size(); ++i) {
+        renamed = renamed || calls[i].op == FileOp::rename;
     }
-    if (lists == 1) return message(reason);  // listing the backup itself
-    if (op == FileOp::flush && last_copy_or_rename == FileOp::rename) return harmless();
-    return message_around("Restoring " + path_text(f.restored / ""), " failed: " + reason);
+    if (op == FileOp::flush && renamed) return harmless();
+    if (op == FileOp::metadata) {
+        // The folder cannot be looked at: nothing more goes into it.
+        const std::string changed =
+            path_text(f.folder) + " changed while writing; nothing was written.";
+        if (copy == 1) return message(changed);
+        return message_around("Restored " + std::to_string(copy - 1) + " of 3 files. ", changed);
+    }
+    // One save is not restored; the others are, and the result names it.
+    return message_around("Restored 2 of 3 files. ", ": " + reason);
+}
+
+// A restore's outcome as one text: the message of one that failed, or the shortfall of one
+// that could not bring back every save; empty for a complete restore.
+std::string restore_outcome(const Result<RestoreResult>& result) {
+    return result ? restore_shortfall(*result) : result.error();
 }
 
 TEST(RestoreFaults, EveryFailureKeepsEachSaveWholeAndItsOldBytesBackedUp) {
@@ -482,7 +554,13 @@ TEST(RestoreFaults, EveryFailureKeepsEachSaveWholeAndItsOldBytesBackedUp) {
         std::optional<Expect> expect;
         {
             FaultPlan plan(n);
-            result = restore_backup(f.restored, f.backups, f.folder);
+            plan.phase("prepare");
+            result = restore_backup(
+                f.restored, f.backups, f.folder,
+                [&plan](std::size_t, std::size_t) { plan.phase("before-restore"); },
+                [&plan](std::size_t file, std::size_t) {
+                    plan.phase("copy " + std::to_string(file));
+                });
             fired = plan.fired();
             if (fired) expect = expected_for_restore(plan, f);
         }
@@ -491,7 +569,7 @@ TEST(RestoreFaults, EveryFailureKeepsEachSaveWholeAndItsOldBytesBackedUp) {
         expect_true_copies(f.backups, f.before, f.folder);
 
         if (!fired || expect->outcome_as_without_fault) {
-            ASSERT_TRUE(result.ok()) << result.error();
+            ASSERT_EQ(restore_outcome(result), "");
             EXPECT_EQ(result->target, f.folder);
             EXPECT_EQ(after, f.after_restore());
             ASSERT_EQ(backups_in(f.backups).size(), 1u);
@@ -504,16 +582,19 @@ TEST(RestoreFaults, EveryFailureKeepsEachSaveWholeAndItsOldBytesBackedUp) {
             continue;
         }
 
-        ASSERT_FALSE(result.ok()) << "a failed operation was reported as success";
-        expect_message(result.error(), *expect);
-        if (expect->in_backup) expect_no_failed_file_in_backup(f.backups, result.error(), f.folder);
+        const std::string outcome = restore_outcome(result);
+        ASSERT_NE(outcome, "") << "a failed operation was reported as success";
+        expect_message(outcome, *expect);
+        if (expect->in_backup) {
+            EXPECT_TRUE(backups_in(f.backups).empty()) << "a failed backup left its folder";
+        }
+        expect_no_temporary_file(f.folder);
         // Each save is whole: its old bytes or the backup's, never a mixture or a temporary
         // file; and whatever changed has its old bytes in a complete before-restore backup.
         bool changed = false;
         for (const auto& [name, bytes] : after) {
             const bool old_bytes = f.before.count(name) && f.before.at(name) == bytes;
-            const bool restored_bytes = name != "SAVE4.INI" && name != "source.txt" &&
-                                        f.backup_before.count(name) &&
+            const bool restored_bytes = name != "source.txt" && f.backup_before.count(name) &&
                                         f.backup_before.at(name) == bytes;
             EXPECT_TRUE(old_bytes || restored_bytes) << name << " is neither old nor restored";
             changed = changed || !old_bytes;

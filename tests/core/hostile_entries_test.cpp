@@ -15,6 +15,7 @@
 #include "core/backups.h"
 #include "core/item_catalogue.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "support/child_process.h"

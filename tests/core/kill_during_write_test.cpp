@@ -26,7 +26,9 @@
 #include <thread>
 
 #include "core/backups.h"
+#include "core/leftovers.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "support/child_process.h"
@@ -265,6 +267,94 @@ TEST(KillDuringBackup, EveryIniInEveryBackupEqualsItsSource) {
     if (plan.runs >= std::size(modes)) {
         EXPECT_GT(compared, 0u);
     }
+}
+
+// Logout (SIGTERM), a closed terminal (SIGHUP) and Ctrl-C (SIGINT) are not SIGKILL: the
+// writer, taking them as the program does, ends the step under way whole or stops it before
+// its rename, and exits. Nothing is left for the next start to clean up: no temporary file in
+// the save folder, no part file or half-made backup in the backup folder.
+TEST(KillDuringWrite, StopSignalsEndTheWorkWholeAndLeaveNothingBehind) {
+    KillPlan plan;
+    test::TempDir dir;
+    const std::string a = big_save(0.0);
+    const std::string b = big_save(321.0);
+    const std::string second = big_save(7.0, storage_entries / 2);
+    const fs::path folder = dir.path() / "saves";
+    const fs::path backups = dir.path() / "backups";
+    const auto a_path = dir.write("a.ini", a);
+    const auto b_path = dir.write("b.ini", b);
+    for (const auto& [name, bytes] : {std::pair{"kept-a", &a}, std::pair{"kept-b", &b}}) {
+        dir.write(fs::path(name) / "Save1.ini", *bytes);
+        dir.write(fs::path(name) / "Save2.ini", second);
+        dir.write(fs::path(name) / "source.txt", path_text(folder));
+    }
+    Versions changing = {{"Save1.ini", {&a, &b}}, {"Save2.ini", {&second}}};
+    const auto log = dir.path() / "writer.log";
+    dir.write("saves/Save1.ini", a);
+    dir.write("saves/Save2.ini", second);
+    const microseconds restore_time = time_of([&] {
+        ASSERT_TRUE(restore_backup(dir.path() / "kept-a", dir.path() / "timing", folder).ok());
+    });
+
+    struct Mode {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const Mode modes[] = {
+        {"write", {"write", folder.string(), backups.string(), a_path.string(), b_path.string()}},
+        {"back up now", {"backup", folder.string(), backups.string()}},
+        {"restore",
+         {"restore", backups.string(), (dir.path() / "kept-a").string(),
+          (dir.path() / "kept-b").string()}},
+    };
+    const std::pair<int, const char*> signals[] = {
+        {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+    std::size_t landed = 0, compared = 0, backups_seen = 0;
+    for (unsigned long run = 0; run < plan.runs; ++run) {
+        const Mode& mode = modes[run % std::size(modes)];
+        const auto [signal, signal_name] = signals[(run / std::size(modes)) % std::size(signals)];
+        SCOPED_TRACE(std::string(mode.name) + ", " + signal_name + ", run " +
+                     std::to_string(run + 1) + ", seed " + std::to_string(plan.seed));
+        std::vector<std::string> argv = {QUILLMERE_KILL_WRITER, "--stop-on-signals"};
+        argv.insert(argv.end(), mode.args.begin(), mode.args.end());
+        std::string reports;
+        {
+            test::Spawned writer(argv, log);
+            ASSERT_TRUE(writer.started());
+            ASSERT_EQ(writer.read_byte(), 'R') << test::read_bytes(log);
+            std::this_thread::sleep_for(plan.delay(restore_time));
+            writer.signal(signal);
+            // It ends by itself; only a hang reaches the timeout, and SIGKILL then.
+            reports = writer.read_rest();
+            const int status = writer.kill(reports);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                << "the writer did not end on its own: " << test::read_bytes(log);
+        }
+        ASSERT_TRUE(reports.ends_with("S")) << reports << test::read_bytes(log);
+        landed += reports.size() - 1;
+
+        expect_whole_saves(folder, changing);
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            EXPECT_FALSE(entry.path().filename().string().ends_with(".tmp"))
+                << "left in the save folder: " << entry.path();
+        }
+        if (fs::exists(backups)) {
+            for (const auto& backup : fs::directory_iterator(backups)) {
+                ++backups_seen;
+                EXPECT_TRUE(fs::exists(backup.path() / "source.txt"))
+                    << "a half-made backup: " << backup.path();
+                EXPECT_FALSE(fs::exists(backup.path() / "copying.tmp")) << backup.path();
+            }
+        }
+        compared += expect_whole_backups(backups, changing, folder);
+        EXPECT_TRUE(remove_leftovers(folder, backups).empty());
+        ASSERT_FALSE(HasFailure());
+        fs::remove_all(backups);
+    }
+    std::printf(
+        "%lu stop signals; %zu steps landed; %zu backups checked, %zu files in them "
+        "compared with their sources\n",
+        plan.runs, landed, backups_seen, compared);
 }
 
 }  // namespace

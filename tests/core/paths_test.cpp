@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "support/temp_dir.h"
+
 namespace qm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::TempDir;
 
 TEST(Paths, TextAndPathConvertBothWaysWithoutTheCodePage) {
     for (const char* text : {"Save1.ini", "saves \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1",
@@ -29,18 +34,54 @@ TEST(Paths, SaveFolderIsTheTrimmedFolderTextAndTheSourceIsInIt) {
         fs::path folder;
     };
     const Case cases[] = {
-        {"/saves", "Save1.ini", "/saves"},
-        {"  /saves \t", "Save1.ini", "/saves"},
-        {"\xC2\xA0/my saves\xE3\x80\x80", "battlesave.ini", "/my saves"},  // NBSP, ideographic
+        {"/saves", "Save1.ini", absolute_path("/saves")},
+        {"  /saves \t", "Save1.ini", absolute_path("/saves")},
+        {"\xC2\xA0/my saves\xE3\x80\x80", "battlesave.ini",
+         absolute_path("/my saves")},  // NBSP, ideographic space
         {"", "Save2.ini", ""},
-        {"relative", "Save3.ini", "relative"},
+        {"relative", "Save3.ini", fs::current_path() / "relative"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(save_folder(c.folder_text), c.folder) << c.folder_text;
         EXPECT_EQ(source_path(c.folder_text, c.save), c.folder / c.save) << c.folder_text;
     }
     // The name is not trimmed: it comes from the save list as the file system gave it.
-    EXPECT_EQ(source_path("/s", " Save1.ini"), fs::path("/s") / " Save1.ini");
+    EXPECT_EQ(source_path("/s", " Save1.ini"), absolute_path("/s") / " Save1.ini");
+}
+
+// A path is absolute and normalised from the moment it enters; ".." after a link is kept, as
+// the system follows the link first.
+TEST(Paths, AbsolutePathKeepsTheMeaningOfEveryPart) {
+    TempDir dir;
+    fs::create_directories(dir / "real" / "inner");
+    fs::create_directories(dir / "a");
+    const fs::path here = fs::current_path();
+    struct Case {
+        fs::path given;
+        fs::path expected;
+    };
+    std::vector<Case> cases = {
+        {"", ""},
+        {"saves", here / "saves"},
+        {"./saves//x/", here / "saves" / "x"},
+        {"saves/../other/./", here / "other"},
+        {dir / "a" / ".." / "a" / "." / "b", dir / "a" / "b"},
+        {dir / "missing" / ".." / "a", dir / "a"},
+    };
+#ifndef _WIN32
+    cases.push_back({"/..", "/"});
+    cases.push_back({"/../..//x", "/x"});
+    // "link/.." is the folder that holds the link's target, not the one that holds the link.
+    fs::create_directory_symlink(dir / "real" / "inner", dir / "a" / "link");
+    cases.push_back(
+        {dir / "a" / "link" / ".." / "Save1.ini", dir / "a" / "link" / ".." / "Save1.ini"});
+    cases.push_back({dir / "a" / "link" / "x" / "..", dir / "a" / "link"});
+#else
+    cases.push_back({"C:\\saves\\..\\x\\", "C:\\x"});
+#endif
+    for (const Case& c : cases) {
+        EXPECT_EQ(absolute_path(c.given), c.expected) << c.given;
+    }
 }
 
 }  // namespace

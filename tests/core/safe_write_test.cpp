@@ -160,12 +160,14 @@ std::vector<FailureCase> failure_cases() {
                      true, text("bad file name"), 0, TempAfter::absent});
     cases.push_back({"file name missing", [](const TempDir& f) { return f / "sub" / ""; }, false,
                      text("bad file name"), 0, TempAfter::absent});
+    // A temporary file that could not be written whole is removed: on a full disk it would
+    // hold the space the player needs.
     cases.push_back({"write fails", existing_save, true, text("Writing temp file failed: "), ENOSPC,
-                     TempAfter::file, fail_on(FileOp::write, ENOSPC)});
+                     TempAfter::absent, fail_on(FileOp::write, ENOSPC)});
     cases.push_back({"flush fails", existing_save, true, text("Writing temp file failed: "), EIO,
-                     TempAfter::file, fail_on(FileOp::flush, EIO)});
+                     TempAfter::absent, fail_on(FileOp::flush, EIO)});
     cases.push_back({"close fails", existing_save, true, text("Writing temp file failed: "), EIO,
-                     TempAfter::file, fail_on(FileOp::close, EIO)});
+                     TempAfter::absent, fail_on(FileOp::close, EIO)});
     cases.push_back({"read-back cannot read", existing_save, true,
                      [](const fs::path& t) {
                          return "Read-back check failed: Cannot read " +

@@ -14,6 +14,7 @@
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "os/environment.h"

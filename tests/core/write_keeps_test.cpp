@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 
 #include "core/backups.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
 #include "support/child_process.h"
@@ -72,10 +74,9 @@ TEST(WriteKeeps, LinkPermissionsOwnerAndGroupThroughWriteAndRestore) {
         {"linked save with private bits", 0600, true, false},
         {"a player's save written by root", 0640, false, true},
         {"a player's linked save written by root", 0600, true, true},
-        {"read-only save written by root", 0444, false, false},
     };
     for (const KeepCase& c : cases) {
-        if ((c.other_owner || c.mode == 0444) && (!root || !nobody)) continue;
+        if (c.other_owner && (!root || !nobody)) continue;
         SCOPED_TRACE(c.what);
         test::TempDir dir;
         const fs::path saves = dir.path() / "saves";
@@ -110,47 +111,67 @@ TEST(WriteKeeps, LinkPermissionsOwnerAndGroupThroughWriteAndRestore) {
     }
 }
 
-// Read-only for the user: the write and the restore are refused, as they are on Windows.
-// Root may write anything, so the refusal is tried as the unprivileged user.
-TEST(WriteKeeps, SaveTheUserMayNotWriteIsRefused) {
+// A save no one may write (no write permission bit, as a player sets it against cloud sync)
+// is refused whoever runs the program, root included, whom the system would let write it;
+// a save this user may not write is refused too. The write and the restore leave it as it
+// was, and nothing beside it.
+TEST(WriteKeeps, ReadOnlySaveIsRefusedForEveryUser) {
     const bool root = ::geteuid() == 0;
     const std::optional<test::UnprivilegedUser> nobody = test::nobody();
-    if (root && !nobody) GTEST_SKIP() << "no unprivileged user to try it as";
-    test::TempDir dir;
-    const fs::path saves = dir.path() / "saves";
-    const fs::path save = dir.write("saves/Save3.ini", save_with_gold(1));
-    dir.write("kept/Save3.ini", save_with_gold(5));
-    dir.write("kept/source.txt", path_text(saves));
-    fs::create_directories(dir.path() / "backups");
-    test::ChildOptions options;
-    if (root) {
-        for (const fs::path& path :
-             {dir.path(), saves, save, dir.path() / "kept", dir.path() / "kept" / "Save3.ini",
-              dir.path() / "kept" / "source.txt", dir.path() / "backups"}) {
-            ASSERT_EQ(::chown(path.c_str(), nobody->user, nobody->group), 0) << path;
-        }
-        options.user = nobody->user;
-        options.group = nobody->group;
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool as_nobody;  // the program runs as the unprivileged user, the files are theirs
+        bool save_owned_by_root;
+    };
+    std::vector<Case> cases = {{"no write bit, this user", 0444, false, false}};
+    if (root && nobody) {
+        cases.push_back({"no write bit, another user", 0444, true, false});
+        cases.push_back({"writable by its owner only, not this user", 0644, true, true});
+    } else if (root) {
+        std::printf("no unprivileged user: the refusal is tried as root only\n");
     }
-    ASSERT_EQ(::chmod(save.c_str(), 0444), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const fs::path saves = dir.path() / "saves";
+        const fs::path save = dir.write("saves/Save3.ini", save_with_gold(1));
+        dir.write("kept/Save3.ini", save_with_gold(5));
+        dir.write("kept/source.txt", path_text(saves));
+        fs::create_directories(dir.path() / "backups");
+        test::ChildOptions options;
+        if (c.as_nobody) {
+            for (const fs::path& path :
+                 {dir.path(), saves, save, dir.path() / "kept", dir.path() / "kept" / "Save3.ini",
+                  dir.path() / "kept" / "source.txt", dir.path() / "backups"}) {
+                ASSERT_EQ(::chown(path.c_str(), nobody->user, nobody->group), 0) << path;
+            }
+            if (c.save_owned_by_root) {
+                ASSERT_EQ(::chown(save.c_str(), 0, 0), 0);
+            }
+            options.user = nobody->user;
+            options.group = nobody->group;
+        }
+        ASSERT_EQ(::chmod(save.c_str(), c.mode), 0);
 
-    const test::ChildOutcome outcome = test::run_in_child(
-        [&] {
-            const Status written = safe_write(document_writing(2), save, true);
-            const Result<RestoreResult> restored =
-                restore_backup(dir.path() / "kept", dir.path() / "backups", saves);
-            return "write: " + (written ? std::string("written") : written.error()) +
-                   "\nrestore: " + (restored ? std::string("restored") : restored.error());
-        },
-        options);
+        const test::ChildOutcome outcome = test::run_in_child(
+            [&] {
+                const Status written = safe_write(document_writing(2), save, true);
+                const Result<RestoreResult> restored =
+                    restore_backup(dir.path() / "kept", dir.path() / "backups", saves);
+                return "write: " + (written ? std::string("written") : written.error()) +
+                       "\nrestore: " + (restored ? restore_shortfall(*restored) : restored.error());
+            },
+            options);
 
-    ASSERT_TRUE(outcome.finished) << outcome.describe();
-    EXPECT_EQ(outcome.report, "write: " + path_text(save) + " is read-only\nrestore: Restoring " +
-                                  path_text(dir.path() / "kept" / "Save3.ini") +
-                                  " failed: " + path_text(save) + " is read-only");
-    EXPECT_EQ(test::read_bytes(save), save_with_gold(1));
-    EXPECT_EQ(owner_of(save).mode, 0444u);
-    EXPECT_EQ(entries_in(saves), 1u);
+        ASSERT_TRUE(outcome.finished) << outcome.describe();
+        EXPECT_EQ(outcome.report, "write: " + path_text(save) +
+                                      " is read-only\nrestore: Restored 0 of 1 files. Save3.ini: " +
+                                      path_text(save) + " is read-only");
+        EXPECT_EQ(test::read_bytes(save), save_with_gold(1));
+        EXPECT_EQ(owner_of(save).mode, c.mode);
+        EXPECT_EQ(entries_in(saves), 1u);
+    }
 }
 
 TEST(WriteKeeps, NamesUpToTheLimitWriteBackUpAndRestore) {

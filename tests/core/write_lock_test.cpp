@@ -2,15 +2,24 @@
 // real second process. A writer holds the file's lock from its temporary file to the rename;
 // the other waits briefly, then fails, and never reports success for bytes it did not write.
 #ifdef QUILLMERE_RIVAL_WRITER
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 #include "core/backups.h"
 #include "core/change_set.h"
+#include "core/leftovers.h"
 #include "core/paths.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "os/locks.h"
 #include "support/child_process.h"
 #include "support/disk_fixtures.h"
 #include "support/fixtures.h"
@@ -60,9 +69,8 @@ TEST(WriteLock, AWriteWaitsForTheOtherWindowThenFailsAndLeavesNothing) {
     EXPECT_EQ(written.error(), busy);
     const Result<RestoreResult> restored =
         restore_backup(dir.path() / "kept", dir.path() / "backups", saves);
-    ASSERT_FALSE(restored.ok());
-    EXPECT_EQ(restored.error(),
-              "Restoring " + path_text(dir.path() / "kept" / "Save3.ini") + " failed: " + busy);
+    ASSERT_TRUE(restored.ok()) << restored.error();
+    EXPECT_EQ(restore_shortfall(*restored), "Restored 0 of 1 files. Save3.ini: " + busy);
     EXPECT_EQ(entries_in(saves), 1u) << "a file was left in the save folder";
 
     other.close_input();
@@ -113,6 +121,129 @@ TEST(WriteLock, TwoWindowsWritingTheSameNewFilesNeverBothSucceed) {
             << loser;
     }
     EXPECT_EQ(entries_in(saves), targets.size()) << "a temporary file was left";
+}
+
+// At start, what a run cut off part-way left goes: its exact temporary names beside the saves
+// and the part files of backups, regular files only; not what another window is writing now
+// (it holds the lock), and nothing of anyone else's.
+TEST(WriteLock, LeftoversOfAnInterruptedRunGoUnlessAWindowIsWritingThem) {
+    test::TempDir dir;
+    const fs::path saves = dir.path() / "saves";
+    const fs::path backups = dir.path() / "backups";
+    for (const char* name : {"Save1.ini", "Save1.ini.tmp", "Save2.Ini.tmp", "Save4.ini.tmp",
+                             "notes.tmp", "Mine.txt.tmp", "Save1.ini.tmp.tmp"}) {
+        dir.write(fs::path("saves") / name, name);
+    }
+    fs::create_directories(saves / "Save3.ini.tmp");
+    dir.write("backups/20240105_134501_manual/Save1.ini", "copy");
+    dir.write("backups/20240105_134501_manual/copying.tmp", "cut off");
+    dir.write("backups/20240105_134502_manual/source.txt", path_text(saves));
+
+    // Another window writes Save4.ini and makes a backup: its files stay.
+    test::Spawned writing({QUILLMERE_RIVAL_WRITER, "hold", (saves / "Save4.ini").string()});
+    test::Spawned backing_up({QUILLMERE_RIVAL_WRITER, "hold", (backups / "copying.tmp").string()});
+    ASSERT_EQ(writing.read_byte(), 'L');
+    ASSERT_EQ(backing_up.read_byte(), 'L');
+    std::vector<fs::path> removed = remove_leftovers(saves, backups);
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<fs::path>{"Save1.ini.tmp", "Save2.Ini.tmp"}));
+    EXPECT_TRUE(fs::exists(saves / "Save4.ini.tmp"));
+    EXPECT_TRUE(fs::exists(backups / "20240105_134501_manual" / "copying.tmp"));
+    for (const char* kept :
+         {"Save1.ini", "notes.tmp", "Mine.txt.tmp", "Save1.ini.tmp.tmp", "Save3.ini.tmp"}) {
+        EXPECT_TRUE(fs::exists(saves / kept)) << kept;
+    }
+
+    // The other window is done: the rest goes, and the status names it.
+    writing.close_input();
+    backing_up.close_input();
+    writing.wait();
+    backing_up.wait();
+    removed = remove_leftovers(saves, backups);
+    EXPECT_EQ(leftovers_text(removed),
+              "Removed 2 files left by an interrupted write or backup: Save4.ini.tmp, " +
+                  path_text(fs::path("20240105_134501_manual") / "copying.tmp") + ".");
+    EXPECT_TRUE(fs::exists(backups / "20240105_134501_manual" / "Save1.ini"));
+    EXPECT_TRUE(remove_leftovers(saves, backups).empty());
+}
+
+// Without a run-time folder the lock folder's usual place is in the temporary folder that
+// every user shares, where another user can take the name first: a folder open to all, a
+// link, a file, a FIFO. The taken name is passed over and never followed; the writes go on
+// with a folder of this user's own (in the cache folder), and nothing is made through what
+// the other user left. As root, the other user is root and the writer the unprivileged user.
+TEST(WriteLock, ALockFolderNameTakenByAnotherUserIsPassedOver) {
+    const bool root = ::geteuid() == 0;
+    const std::optional<test::UnprivilegedUser> nobody = test::nobody();
+    const bool as_nobody = root && nobody;
+    const uid_t writer = as_nobody ? nobody->user : ::geteuid();
+    struct Taken {
+        const char* what;
+        std::function<void(const fs::path& name, const fs::path& elsewhere)> make;
+    };
+    const Taken cases[] = {
+        {"a folder open to all",
+         [](const fs::path& name, const fs::path&) {
+             fs::create_directory(name);
+             fs::permissions(name, fs::perms::all);
+         }},
+        {"a link to another folder",
+         [](const fs::path& name, const fs::path& elsewhere) {
+             fs::create_directory_symlink(elsewhere, name);
+         }},
+        {"a file", [](const fs::path& name, const fs::path&) { write_bytes(name, "taken"); }},
+        {"a FIFO",
+         [](const fs::path& name, const fs::path&) { ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0); }},
+    };
+    for (const Taken& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        // A shared temporary folder (sticky, open to all) and a home for the writer.
+        const fs::path shared = dir.path() / "tmp";
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        const fs::path elsewhere = dir.path() / "elsewhere";
+        fs::create_directory(elsewhere);
+        ASSERT_EQ(::chmod(elsewhere.c_str(), 0777), 0);
+        const fs::path taken = shared / ("quillmere-" + std::to_string(writer));
+        c.make(taken, elsewhere);
+        const fs::path home = dir.path() / "home";
+        const fs::path saves = home / "saves";
+        dir.write("home/saves/Save1.ini", test::save_text(test::SaveSpec{}));
+        test::ChildOptions options;
+        if (as_nobody) {
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+            for (const fs::path& path : {home, saves, saves / "Save1.ini"}) {
+                ASSERT_EQ(::chown(path.c_str(), nobody->user, nobody->group), 0) << path;
+            }
+            options.user = nobody->user;
+            options.group = nobody->group;
+        }
+
+        const test::ChildOutcome outcome = test::run_in_child(
+            [&] {
+                ::unsetenv("XDG_RUNTIME_DIR");
+                ::unsetenv("XDG_CACHE_HOME");
+                ::setenv("TMPDIR", shared.c_str(), 1);
+                ::setenv("HOME", home.c_str(), 1);
+                Result<SaveDocument> doc = load_save_document(saves / "Save1.ini");
+                if (!doc) return doc.error();
+                set_override(*doc, "Game Data", "0", *parsed_value(*doc, "Game Data", "0"));
+                const Status written = safe_write(*doc, saves / "Save2.ini", false);
+                const Result<fs::path> folder = os::lock_folder();
+                return (written ? std::string("written") : written.error()) + "\n" +
+                       (folder ? path_text(*folder) : folder.error());
+            },
+            options);
+
+        ASSERT_TRUE(outcome.finished) << outcome.describe();
+        EXPECT_EQ(outcome.report, "written\n" + path_text(home / ".cache" / "quillmere" / "locks"));
+        EXPECT_TRUE(fs::exists(saves / "Save2.ini"));
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << "a lock file was made through the link";
+        if (fs::is_directory(taken) && !fs::is_symlink(taken)) {
+            EXPECT_TRUE(fs::is_empty(taken)) << "a lock file was made in the folder open to all";
+        }
+    }
 }
 
 }  // namespace

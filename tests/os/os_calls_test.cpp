@@ -34,8 +34,7 @@ TEST(Platform, EntryExistsForAnythingAtThePathWithoutFollowingLinks) {
     EXPECT_FALSE(os::exists(folder / "dangling"));  // which follows the link
 #endif
     // The fault seam sees the look, like every other file operation.
-    const FaultHook hook(
-        [](os::FileOp op) { return op == os::FileOp::metadata ? EACCES : 0; });
+    const FaultHook hook([](os::FileOp op) { return op == os::FileOp::metadata ? EACCES : 0; });
     EXPECT_FALSE(os::entry_exists(folder / "file"));
 }
 

@@ -203,6 +203,10 @@ int Spawned::kill(std::string& unread) {
     return status;
 }
 
+void Spawned::signal(int number) {
+    ::kill(pid_, number);
+}
+
 int Spawned::wait() {
     int status = 0;
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {

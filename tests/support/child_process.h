@@ -68,6 +68,8 @@ class Spawned {
     void close_input();
     // SIGKILL; the wait status. Output not read yet is appended to `unread`.
     int kill(std::string& unread);
+    // Sends a signal and leaves it running.
+    void signal(int number);
     // Waits for it to end; the wait status.
     int wait();
 

@@ -21,9 +21,7 @@ namespace fs = std::filesystem;
 // Installs a fault hook for the lifetime of the object.
 class FaultHook {
   public:
-    explicit FaultHook(std::function<int(os::FileOp)> hook) {
-        os::set_fault_hook(std::move(hook));
-    }
+    explicit FaultHook(std::function<int(os::FileOp)> hook) { os::set_fault_hook(std::move(hook)); }
     FaultHook(const FaultHook&) = delete;
     FaultHook& operator=(const FaultHook&) = delete;
     ~FaultHook() { os::set_fault_hook({}); }

@@ -13,14 +13,21 @@
 //       B or A over <folder>/Save1.ini, in turn ("b", "a").
 //   kill_writer restore <backups> <backup a> <backup b>
 //       restores the two backups in turn, each after its "before-restore" backup ("a", "b").
+//
+// With --stop-on-signals first, it takes SIGTERM, SIGHUP and SIGINT as the program does
+// (os/stop.h): the step under way ends whole or stops before its rename, then it prints "S"
+// and exits 0.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <utility>
 
 #include "core/backups.h"
+#include "core/restore.h"
 #include "core/safe_write.h"
 #include "core/save_document.h"
+#include "core/write_with_backup.h"
+#include "os/stop.h"
 
 namespace {
 
@@ -36,13 +43,26 @@ void report(const char* what) {
     std::fflush(stdout);
 }
 
+// After a stop request the writer ends, whether the step under way landed or stopped.
+void stop_when_asked() {
+    if (!qm::os::stop_requested()) return;
+    report("S");
+    std::exit(0);
+}
+
 void check(const qm::Status& status) {
-    if (!status) die(status.error());
+    if (!status) {
+        stop_when_asked();
+        die(status.error());
+    }
 }
 
 template <class T>
 T checked(qm::Result<T> result) {
-    if (!result) die(result.error());
+    if (!result) {
+        stop_when_asked();
+        die(result.error());
+    }
     return std::move(result).value();
 }
 
@@ -70,9 +90,13 @@ std::pair<qm::SaveDocument, qm::SaveDocument> writes_of(const fs::path& a_path,
     report("R");
     for (;;) {
         for (const auto& [doc, landed] : {std::pair{&to_b, "b"}, std::pair{&to_a, "a"}}) {
-            if (folder) checked(qm::create_backup(*folder, *backups, "before-write"));
-            check(qm::safe_write(*doc, target, true));
+            if (folder) {
+                checked(qm::write_with_backup(*doc, target, *backups, true));
+            } else {
+                check(qm::safe_write(*doc, target, true));
+            }
             report(landed);
+            stop_when_asked();
         }
     }
 }
@@ -82,6 +106,7 @@ std::pair<qm::SaveDocument, qm::SaveDocument> writes_of(const fs::path& a_path,
     for (;;) {
         checked(qm::create_backup(folder, backups, "manual"));
         report("k");
+        stop_when_asked();
     }
 }
 
@@ -89,8 +114,13 @@ std::pair<qm::SaveDocument, qm::SaveDocument> writes_of(const fs::path& a_path,
     report("R");
     for (;;) {
         for (const auto& [backup, landed] : {std::pair{&a, "a"}, std::pair{&b, "b"}}) {
-            checked(qm::restore_backup(*backup, backups, "."));
+            const qm::RestoreResult restored = checked(qm::restore_backup(*backup, backups, "."));
+            if (!restored.not_restored.empty()) {
+                stop_when_asked();
+                die(qm::restore_shortfall(restored));
+            }
             report(landed);
+            stop_when_asked();
         }
     }
 }
@@ -98,6 +128,11 @@ std::pair<qm::SaveDocument, qm::SaveDocument> writes_of(const fs::path& a_path,
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--stop-on-signals") {
+        qm::os::watch_stop_signals({});
+        --argc;
+        ++argv;
+    }
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "save" && argc == 5) save_loop(argv[2], argv[3], argv[4], nullptr, nullptr);
     if (mode == "backup" && argc == 4) backup_loop(argv[2], argv[3]);

@@ -176,7 +176,7 @@ TEST_F(GamepadRoad, LoadEditWriteOverwriteAndRestoreWithTheControllerAlone) {
     ASSERT_TRUE(fs::exists(made[0] / new_name));
     EXPECT_EQ(focused_label(), backup_row_text(made[0], count_backup_saves(made[0])));
     press(ImGuiNavInput_Activate);
-    EXPECT_EQ(state.selected_backup, std::optional<std::size_t>(0));
+    EXPECT_EQ(state.selected_backup, made[0].filename());
     press(ImGuiNavInput_Cancel);  // B leaves the list for the window's buttons
     ASSERT_TRUE(state.show_backups);
     activate("Restore selected", "Manage backups");

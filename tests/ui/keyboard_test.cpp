@@ -49,7 +49,7 @@ TEST_F(Keyboard, EnterRestoresAndEscapeCancelsTheRestoreQuestion) {
     const std::filesystem::path backup = list_backups(backups).at(0);
     dir.write("saves/Save1.ini", "changed since");
     for (const ImGuiKey key : {ImGuiKey_Escape, ImGuiKey_Enter}) {
-        state.pending_confirm = restore_request(state, backup);
+        state.pending_confirm = *restore_request(state, backup);
         ui.frames(state, 2);
         ui.key(state, key);
         EXPECT_FALSE(state.pending_confirm);

@@ -179,7 +179,7 @@ TEST_F(WindowsInFrame, ManagerListsBackupsAndRestoresTheSelectedOne) {
     const fs::path backup = list_backups(backups).at(0);
     const std::string row = path_text(backup.filename()) + "   (2 files)";
     ui.click(state, row, "Manage backups");
-    EXPECT_EQ(state.selected_backup, std::optional<std::size_t>(0));
+    EXPECT_EQ(state.selected_backup, backup.filename());
 
     // A waiting write question is replaced by the restore question.
     state.gold_input = "+1";
