@@ -10,8 +10,8 @@
 #
 #   scripts/measure_progress.sh [megabytes]        BEFORE=/path/to/quillmere RUNS=5
 #
-# The times come from the program's frame counts (QUILLMERE_FRAME_COUNTS: a line each time
-# the loop goes to sleep, with the number of frames drawn), stamped as they arrive.
+# The times come from the program's frame log (QUILLMERE_FRAME_COUNTS: a "frame_drawn" line
+# with the time of every picture it draws). BEFORE must be a build that writes them too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 megabytes=${1:-100}
@@ -40,27 +40,17 @@ fail() {
 build/bench/save_memory make long-lines "$work/big.ini" "$megabytes"
 title="Quillmere: safe, non-destructive"
 log=$log_dir/log
-times=$log_dir/times
 
-# Starts program $1 on a fresh folder whose newest save is the big one. Its standard error
-# goes to $log as it is, and its frame counts also to $times, each after the time it came.
+# Starts program $1 on a fresh folder whose newest save is the big one; its standard error
+# goes to $log.
 start_program() {
     rm -rf "$work/saves" "$work/backups"
     mkdir -p "$work/saves"
     cp examples/saves/Save2.ini examples/saves/battlesave.ini "$work/saves/"
     touch -d '2024-01-02 10:00' "$work/saves"/*.ini
     cp "$work/big.ini" "$work/saves/Save1.ini"
-    : >"$log"
-    : >"$times"
     QUILLMERE_WIDGET_DUMP=1 QUILLMERE_FRAME_COUNTS=1 "$1" --dir "$work/saves" \
-        --backups "$work/backups" 2> >(python3 -u -c '
-import sys, time
-raw, stamped = open(sys.argv[1], "a", buffering=1), open(sys.argv[2], "a", buffering=1)
-for line in sys.stdin:
-    raw.write(line)
-    if line.startswith("frames\t"):
-        stamped.write("%.6f\t%s" % (time.monotonic(), line))
-' "$log" "$times") >/dev/null &
+        --backups "$work/backups" >/dev/null 2>"$log" &
     app_pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n1) ||
         fail "the window did not appear"
@@ -73,8 +63,6 @@ stop_program() {
     app_pid=""
 }
 
-now() { python3 -c 'import time; print("%.6f" % time.monotonic())'; }
-
 # The log line at which widget $1 of window $2 shows after line $3 (up to two minutes).
 wait_widget_long() {
     local line
@@ -82,7 +70,7 @@ wait_widget_long() {
         line=$(awk -F'\t' -v label="$1" -v win="$2" -v since="$3" '
             NR > since && $1 == "widget" && $3 == label && index($2, win) == 1 { print NR; exit }
             ' "$log")
-        [ -n "$line" ] && return 0
+        [ -n "$line" ] && { echo "$line"; return 0; }
         kill -0 "$app_pid" 2>/dev/null || return 1
         sleep 0.05
     done
@@ -93,28 +81,26 @@ wait_widget_long() {
 # panels' controls (where nothing reacts), and waits for widget $3 of window $4. Prints
 # "<longest ms between two pictures> <pictures drawn> <seconds>" from the click to then.
 measure() {
-    local x y since start end
+    local x y since done_line
     read -r x y <<<"$(wait_widget "$window" "$log" "$1" "$2")" || fail "no widget $1"
     xdotool mousemove --window "$window" "$x" "$y"
     sleep 0.3
     since=$(wc -l <"$log")
-    start=$(now)
     xdotool click 1 mousemove --window "$window" 2 "$park_y"
-    wait_widget_long "$3" "$4" "$since" || fail "no widget $3 after clicking $1"
-    sleep 0.2  # the frame that shows it is drawn, and its counts written
-    end=$(now)
-    awk -F'\t' -v start="$start" -v end="$end" '
-        BEGIN { last = start }
-        $1 < start { drawn = $5 }
-        $1 >= start && $1 <= end {
-            if ($5 > drawn) {
-                if ($1 - last > gap) gap = $1 - last
-                last = $1
-                ++pictures
-            }
-            drawn = $5
+    done_line=$(wait_widget_long "$3" "$4" "$since") || fail "no widget $3 after clicking $1"
+    sleep 0.2  # the frame that shows it is drawn
+    # From the first frame built after the click (the button pressed) to the last picture
+    # drawn by the frame that showed the widget.
+    awk -F'\t' -v since="$since" -v last="$done_line" '
+        NR > since && $1 == "frame_time" && start == "" { start = $2; prev = $2 }
+        NR > since && $1 == "frame_drawn" {
+            if (NR > last && done) exit
+            if ($2 - prev > gap) gap = $2 - prev
+            prev = $2
+            ++pictures
+            if (NR > last) done = 1
         }
-        END { printf "%.0f %d %.2f\n", gap * 1000, pictures, last - start }' "$times"
+        END { printf "%.0f %d %.2f\n", gap * 1000, pictures, prev - start }' "$log"
 }
 
 programs=(after)

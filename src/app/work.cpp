@@ -20,9 +20,13 @@ bool has_ended(const RunningWork& work, std::chrono::milliseconds wait) {
 }  // namespace
 
 void WorkProgress::report(std::string text, float fraction) {
+    const auto now = std::chrono::steady_clock::now();
     {
         const std::lock_guard lock(mutex_);
+        const bool new_step = text != view_.text;
         view_ = ProgressView{std::move(text), fraction};
+        if (!new_step && now - last_wake_ < progress_wake_interval) return;
+        last_wake_ = now;
     }
     wake();
 }

@@ -11,6 +11,7 @@
 // A job that only reads may be left behind when the window closes (a read of a hung network
 // share must not keep a hidden process alive); one that writes is waited for, so it ends
 // whole.
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -26,6 +27,9 @@ namespace qm {
 
 struct AppState;
 
+// Progress that moves in small steps wakes the event loop no more often than this.
+inline constexpr std::chrono::milliseconds progress_wake_interval{40};
+
 // What the running job is doing: a line of text and how far it is, from 0 to 1.
 struct ProgressView {
     std::string text;
@@ -37,7 +41,9 @@ class WorkProgress {
   public:
     WorkProgress(std::function<void()> wake, std::string first_step)
         : view_{std::move(first_step), 0.0f}, wake_(std::move(wake)) {}
-    // Replaces what the progress bar shows and wakes the event loop to draw it.
+    // Replaces what the progress bar shows and wakes the event loop to draw it: at once for a
+    // new text, and for a new fraction once progress_wake_interval has passed since the last
+    // wake (a frame each few milliseconds would take the processor from the work).
     void report(std::string text, float fraction);
     ProgressView view() const;
     // Wakes the event loop, unless the window has gone.
@@ -49,6 +55,7 @@ class WorkProgress {
   private:
     mutable std::mutex mutex_;
     ProgressView view_;
+    std::chrono::steady_clock::time_point last_wake_{};
     std::mutex wake_mutex_;
     std::function<void()> wake_;
 };

@@ -209,6 +209,7 @@ void run_event_loop(WindowLoop& loop, AppState& state) {
         loop.last_built = glfwGetTime();
         if (frame_built(loop.pacer, picture_hash(*ImGui::GetDrawData()), ImGui::GetMouseCursor())) {
             draw_frame(loop);
+            log_frame_drawn(loop.frame_log);
         }
         if (!shown) show_window(loop);
         shown = true;
