@@ -61,8 +61,15 @@ int main(int argc, char** argv) {
         if (window_open.load()) glfwPostEmptyEvent();
     });
     const std::vector<std::string> args = qm::program_arguments(argc, argv);
-    const qm::StartupOptions options = qm::parse_command_line(
+    const qm::Result<qm::StartupOptions> parsed = qm::parse_command_line(
         args, qm::environment_variable, [] { return qm::default_save_folder(); });
+    // A command line that cannot be followed ends here, before any window: the usual status
+    // of a usage error.
+    if (!parsed) {
+        qm::show_start_failure(parsed.error());
+        return 2;
+    }
+    const qm::StartupOptions& options = *parsed;
     if (options.show_help) {
         qm::print_text(qm::help_text());
         return 0;

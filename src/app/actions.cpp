@@ -20,13 +20,15 @@ bool is_one_of(const FrameAction& action) {
     return (std::holds_alternative<Kinds>(action) || ...);
 }
 
-// The actions that touch no file and nothing a running job relies on: the form, the item
-// queue, the presets, looking at the backups, and declining a question. Every other action,
-// a new one too, waits while work runs.
+// The actions that touch no file and nothing a running job relies on: the form, adding to
+// the item queue (what a running WRITE did not take stays queued), the presets, looking at
+// the backups, and declining a question. Every other action, a new one too, waits while work
+// runs; so does removing a queued item, which a running Preview or WRITE has taken as it was
+// and would show or write although its row had gone.
 bool acts_beside_work(const FrameAction& action) {
     return is_one_of<std::monostate, action::ManageBackups, action::LessGrindPreset,
-                     action::TankPreset, action::ClearForm, action::AddItem, action::RemoveItem,
-                     action::AnswerNo>(action);
+                     action::TankPreset, action::ClearForm, action::AddItem, action::AnswerNo>(
+        action);
 }
 
 }  // namespace
@@ -82,6 +84,8 @@ void perform_frame_action(AppState& state, const FrameAction& action) {
                 open_backup_folder(state);
             } else if constexpr (std::is_same_v<A, action::OpenDroppedFiles>) {
                 open_first_save(state, chosen.paths);
+            } else if constexpr (std::is_same_v<A, action::LoadAgain>) {
+                load_again(state);
             } else {
                 static_assert(std::is_same_v<A, std::monostate>, "every action is handled");
             }

@@ -36,6 +36,7 @@ struct OpenBackupFolder {};  // the backup manager's "Open folder"
 struct OpenDroppedFiles {    // files dropped onto the window
     std::vector<std::filesystem::path> paths;
 };
+struct LoadAgain {};  // the loaded save changed on disk: read it again
 }  // namespace action
 
 using FrameAction =
@@ -44,12 +45,13 @@ using FrameAction =
                  action::TankPreset, action::ClearForm, action::ChooseGameFolder, action::AddItem,
                  action::RemoveItem, action::PreviewChanges, action::Write, action::FolderEntered,
                  action::AnswerYes, action::AnswerNo, action::RestoreSelected,
-                 action::OpenBackupFolder, action::OpenDroppedFiles>;
+                 action::OpenBackupFolder, action::OpenDroppedFiles, action::LoadAgain>;
 
 // The fields a running job relies on, edited in place rather than through an action: the
 // folder and the chosen save name its source; WRITE reads the write mode and the new file's
 // name when its reading ends.
-enum class JobField { folder, save_choice, write_mode };
+// The roster's selection, too: a Load's result replaces it, and a WRITE has taken it as it was.
+enum class JobField { folder, save_choice, write_mode, selection };
 
 // False while work runs (app/work.h) for the actions that read or write files, start work,
 // or change what a running job relies on; true otherwise.

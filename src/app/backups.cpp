@@ -19,7 +19,7 @@
 namespace qm {
 
 void back_up_now(AppState& state) {
-    start_work(state, "Backing up\u2026", JobKind::write,
+    start_work(state, "Back up now", "Backing up\u2026", JobKind::write,
                [folder = save_folder(state.folder_text),
                 backup_dir = state.backup_dir](WorkProgress& progress) -> WorkResult {
                    Result<std::filesystem::path> backup = create_backup(
@@ -27,7 +27,9 @@ void back_up_now(AppState& state) {
                    // A failed backup may leave a folder too.
                    if (!backup) {
                        return backups_changed_then(message_when_done(
-                           "Backup failed", with_missing_folder_advice(folder, backup.error())));
+                           "Backup failed",
+                           with_missing_folder_advice(
+                               folder, with_backup_advice(backup.error(), folder, backup_dir))));
                    }
                    return backups_changed_then([backup = *backup](AppState& state) {
                        state.status = "Backed up to " + path_text(backup);
@@ -128,12 +130,22 @@ WorkResult restored_into(const RestoreResult& restored, std::optional<LoadedAgai
                 "Restored " + std::to_string(restored.files - restored.not_restored.size()) +
                 " of " + std::to_string(restored.files) + " files into " +
                 shown_path(restored.target) + ". The previous state is saved in " + previous;
+            // The advice fits the last file's reason: its copy went into the target folder.
             show_message(state, "Restore incomplete",
-                         shortfall + "\n\nThe previous state is saved in " + previous + ".");
+                         with_write_advice(shortfall, restored.target) +
+                             "\n\nThe previous state is saved in " + previous + ".");
         }
         refresh_save_lists(state);
         if (again) put_loaded_again(state, std::move(*again));
     };
+}
+
+// A failed restore's message with its advice: once copying has begun, the failure is a copy's
+// into the target folder; before, it is the "before-restore" backup's, a backup like any
+// other.
+std::string restore_advice(const RestoreOrder& order, bool copying, std::string message) {
+    if (copying) return with_write_advice(std::move(message), order.restore.target);
+    return with_backup_advice(std::move(message), order.restore.target, order.backup_dir);
 }
 
 WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
@@ -144,14 +156,19 @@ WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
     }
     // Into the folder the question named, fixed when it was asked: the backup's record is
     // not read again, so rewriting it meanwhile sends nothing elsewhere.
+    bool copying = false;
     Result<RestoreResult> restored =
         restore_backup_into(order.restore.backup, order.restore.target, order.backup_dir,
                             file_steps(progress, "Backing up", 0.0f, 0.45f),
-                            file_steps(progress, "Restoring", 0.45f, 0.9f));
+                            [&copying, steps = file_steps(progress, "Restoring", 0.45f, 0.9f)](
+                                std::size_t file, std::size_t files) {
+                                copying = true;
+                                steps(file, files);
+                            });
     // A "before-restore" backup is listed.
     if (!restored) {
         return backups_changed_then(
-            message_when_done("Restore failed", with_held_file_advice(restored.error())));
+            message_when_done("Restore failed", restore_advice(order, copying, restored.error())));
     }
     std::optional<LoadedAgain> again;
     if (order.loaded && same_folder_on_disk(restored->target, order.loaded->parent_path())) {
@@ -167,7 +184,7 @@ void restore_confirmed(AppState& state, const PendingRestore& restore) {
     RestoreOrder order{restore, save_folder(state.folder_text), state.backup_dir, state.env,
                        std::nullopt};
     if (state.loaded) order.loaded = state.loaded->source_path;
-    start_work(state, "Backing up\u2026", JobKind::write,
+    start_work(state, "the restore", "Backing up\u2026", JobKind::write,
                [order = std::move(order)](WorkProgress& progress) -> WorkResult {
                    return restore_job(order, progress);
                });

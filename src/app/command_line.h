@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/result.h"
+
 namespace qm {
 
 struct StartupOptions {
@@ -29,11 +31,15 @@ struct StartupOptions {
 
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
-// args[0] is the program. `--dir X` / `--backups X` / `--game X` / `--ui-scale X`: the first
-// exact match with a value wins; those values are not read as anything else. A scale that is
-// not a number from 0.5 to 3 is ignored. Other arguments are ignored.
-StartupOptions parse_command_line(const std::vector<std::string>& args, const EnvLookup& env,
-                                  const std::function<std::filesystem::path()>& default_folder);
+// args[0] is the program. `--dir X` / `--backups X` / `--game X` / `--ui-scale X`: the first of
+// each counts; their values are read as nothing else. `--help`, `--version`,
+// `--print-save-folder`, and the first argument naming a .ini as the save to open; other
+// arguments that are no option are passed over. An unknown option, an option without its
+// value, or a scale that is no number from 0.5 to 3 is refused with the whole text to show:
+// what was wrong, then a pointer to --help.
+Result<StartupOptions> parse_command_line(
+    const std::vector<std::string>& args, const EnvLookup& env,
+    const std::function<std::filesystem::path()>& default_folder);
 
 // SteamDeck=1: a Steam Deck, in Game Mode or Desktop Mode.
 bool steam_deck(const EnvLookup& env);

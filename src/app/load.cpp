@@ -1,5 +1,6 @@
 #include "app/load.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,7 @@ namespace qm {
 namespace {
 
 constexpr const char* picker_title = "File picker";
+constexpr const char* not_opened_title = "Not opened";
 constexpr const char* picker_missing =
     "No file picker is available here. Type the folder into the Folder field instead.";
 
@@ -76,27 +78,42 @@ Result<SaveDocument> read_source(const SourceCopy& source, const LoadProgress& p
 
 namespace {
 
-// A load's result: the read failed.
-WorkResult unreadable(std::string message) {
-    return [message = std::move(message)](AppState& state) {
+// The status line after a load of `save` failed: it names what stays loaded, if anything,
+// so the roster, the gold and the selection beside it are never taken for the failed file's.
+std::string not_loaded_status(const AppState& state, const std::string& save) {
+    std::string text = "Could not load " + (save.empty() ? std::string("the save") : save) + ". ";
+    if (!state.loaded) return text + "No save is loaded.";
+    return text + path_text(state.loaded->source_path.filename()) + " stays loaded.";
+}
+
+// A load's result: the read failed. Nothing is loaded: no rows, no selection, no preview.
+WorkResult unreadable(std::string message, std::string save) {
+    return [message = std::move(message), save = std::move(save)](AppState& state) {
         state.loaded.reset();
         state.roster_rows.clear();
         state.roster_current = true;
+        state.selected_indices.clear();
+        state.preview_text.clear();
+        state.status = not_loaded_status(state, save);
         show_message(state, "Could not read save", message);
     };
 }
 
 // A load's result: the document was read and its roster built, or a character failed.
-WorkResult loaded(SaveDocument document, Roster roster, std::string save) {
-    return [document = std::move(document), roster = std::move(roster),
-            save = std::move(save)](AppState& state) mutable {
-        state.roster_rows = std::move(roster.rows);
-        state.roster_current = true;
+// `stamp` is the file as it was just before the reading.
+WorkResult loaded(SaveDocument document, Roster roster, std::string save,
+                  std::optional<FileStamp> stamp) {
+    return [document = std::move(document), roster = std::move(roster), save = std::move(save),
+            stamp](AppState& state) mutable {
         if (roster.failure) {
-            // The new document is dropped; the previous one stays loaded.
+            // The new document is dropped; the previous one stays loaded, and everything on
+            // screen (rows, gold, selection) stays its own.
+            state.status = not_loaded_status(state, save);
             show_message(state, "Bad character data", failure_text(*roster.failure));
             return;
         }
+        state.roster_rows = std::move(roster.rows);
+        state.roster_current = true;
         state.status = "Loaded " + save + ": " + format_whole(roster.gold) + " gold, " +
                        std::to_string(state.roster_rows.size()) +
                        " characters. Nothing changed yet.";
@@ -104,32 +121,56 @@ WorkResult loaded(SaveDocument document, Roster roster, std::string save) {
         state.preview_text.clear();
         state.loaded = std::move(document);
         state.loaded_gold = roster.gold;
+        state.loaded_watch = watch_from(stamp);
     };
 }
 
 }  // namespace
 
-void start_on_source(AppState& state, SourceJob job) {
+void start_on_source(AppState& state, std::string name, SourceJob job) {
     SourceCopy source = copy_source(state);
     std::string first_step = reading_step(source.path);
-    start_work(state, std::move(first_step), JobKind::read,
+    start_work(state, std::move(name), std::move(first_step), JobKind::read,
                [source = std::move(source), job = std::move(job)](WorkProgress& progress) {
                    return job(source, progress);
                });
 }
 
+namespace {
+
+// The load's job: `save` is the name the status line gives the file, `folder` the folder the
+// advice looks at when the file cannot be read.
+WorkResult load_job(const SourceCopy& source, const std::filesystem::path& folder,
+                    const std::string& save, WorkProgress& progress) {
+    // Taken first: a change made while the file is read shows as one.
+    const std::optional<FileStamp> stamp = file_stamp(source.path);
+    Result<SaveDocument> document =
+        read_source(source, reading_progress(progress, source.path, 0.8f));
+    if (!document) return unreadable(with_missing_folder_advice(folder, document.error()), save);
+    progress.report("Reading the characters of " + save + "\u2026", 0.8f);
+    Roster roster = build_roster(*document);
+    return loaded(std::move(*document), std::move(roster), save, stamp);
+}
+
+}  // namespace
+
 void load_selected_save(AppState& state) {
-    start_on_source(state,
+    start_on_source(state, "Load",
                     [folder = save_folder(state.folder_text), save = state.selected_save](
-                        const SourceCopy& source, WorkProgress& progress) -> WorkResult {
-                        Result<SaveDocument> document =
-                            read_source(source, reading_progress(progress, source.path, 0.8f));
-                        if (!document)
-                            return unreadable(with_missing_folder_advice(folder, document.error()));
-                        progress.report("Reading the characters of " + save + "\u2026", 0.8f);
-                        Roster roster = build_roster(*document);
-                        return loaded(std::move(*document), std::move(roster), save);
+                        const SourceCopy& source, WorkProgress& progress) {
+                        return load_job(source, folder, save, progress);
                     });
+}
+
+void load_again(AppState& state) {
+    if (!state.loaded) return;
+    const std::filesystem::path file = state.loaded->source_path;
+    SourceCopy source{file, state.loaded};
+    start_work(state, "Load again", reading_step(file), JobKind::read,
+               [source = std::move(source), folder = file.parent_path(),
+                save = path_text(file.filename())](WorkProgress& progress) {
+                   return load_job(source, folder, save, progress);
+               });
 }
 
 bool source_is_loaded(const AppState& state) {
@@ -139,6 +180,7 @@ bool source_is_loaded(const AppState& state) {
 
 LoadedAgain read_loaded_again(const std::filesystem::path& source) {
     LoadedAgain again;
+    again.stamp = file_stamp(source);
     Result<SaveDocument> document = load_save_document(source);
     if (!document) {
         again.failure = document.error();
@@ -166,6 +208,7 @@ void put_loaded_again(AppState& state, LoadedAgain again) {
     state.roster_current = true;
     state.loaded = std::move(*again.document);
     state.loaded_gold = again.roster.gold;
+    state.loaded_watch = watch_from(again.stamp);
 }
 
 bool is_ini_path(const std::filesystem::path& path) {
@@ -173,7 +216,24 @@ bool is_ini_path(const std::filesystem::path& path) {
 }
 
 void open_dropped_files(AppState& state, const std::vector<std::filesystem::path>& paths) {
-    perform_frame_action(state, action::OpenDroppedFiles{paths});
+    // Nothing dropped passes without a word: what is not a save, or what comes while work
+    // runs, is answered with the reason.
+    const auto save = std::find_if(paths.begin(), paths.end(), is_ini_path);
+    if (save == paths.end()) {
+        if (!paths.empty()) {
+            show_message(state, not_opened_title,
+                         "Drop a save file (.ini) to open it; " +
+                             path_text(paths.front().filename()) + " is not one.");
+        }
+        return;
+    }
+    const FrameAction drop = action::OpenDroppedFiles{paths};
+    if (!may_act(state, drop) && state.work) {
+        show_message(state, not_opened_title,
+                     "Wait until " + state.work->name + " has finished, then drop the file again.");
+        return;
+    }
+    perform_frame_action(state, drop);
 }
 
 void open_first_save(AppState& state, const std::vector<std::filesystem::path>& paths) {

@@ -24,7 +24,7 @@ void preview_changes(AppState& state) {
         show_message(state, "Cannot preview", changes.error());
         return;
     }
-    start_on_source(state,
+    start_on_source(state, "Preview changes",
                     [changes = std::move(*changes)](const SourceCopy& source,
                                                     WorkProgress& progress) -> WorkResult {
                         Result<SaveDocument> doc =

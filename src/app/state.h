@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/backup_rows.h"
+#include "app/loaded_file_watch.h"
 #include "app/work.h"
 #include "core/change_set.h"
 #include "core/item_catalogue.h"
@@ -79,7 +80,9 @@ struct AppState {
     std::string folder_text;
     std::string selected_save;
     std::vector<std::string> save_files;
+    std::string save_list_note;  // why the folder's saves could not be listed; empty when listed
     std::optional<SaveDocument> loaded;
+    LoadedFileWatch loaded_watch;  // notices that the loaded save changed on disk
     std::vector<RosterRow> roster_rows;
     double loaded_gold = 0;  // the gold of `loaded`, shown above the roster
     // False when the rows could not be read again after this program changed the loaded save

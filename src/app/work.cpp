@@ -47,7 +47,7 @@ void WorkProgress::window_gone() {
     wake_ = nullptr;
 }
 
-void start_work(AppState& state, std::string first_step, JobKind kind, Job job) {
+void start_work(AppState& state, std::string name, std::string first_step, JobKind kind, Job job) {
     // The actions that start work wait while a job runs; should one slip through, the earlier
     // job ends first, so two never run at once.
     finish_work(state);
@@ -61,7 +61,8 @@ void start_work(AppState& state, std::string first_step, JobKind kind, Job job) 
     std::packaged_task<WorkResult()> task(
         [job = std::move(job), progress] { return job(*progress); });
     std::promise<void> ended;
-    RunningWork work{kind, progress, task.get_future(), ended.get_future().share(), {}};
+    RunningWork work{
+        std::move(name), kind, progress, task.get_future(), ended.get_future().share(), {}};
     work.thread =
         std::jthread([task = std::move(task), progress, ended = std::move(ended)]() mutable {
             task();

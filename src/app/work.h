@@ -75,6 +75,7 @@ using Job = std::function<WorkResult(WorkProgress&)>;
 using JobEnded = std::shared_future<void>;
 
 struct RunningWork {
+    std::string name;  // the control that started it, as messages name it: "Load", "WRITE"
     JobKind kind = JobKind::write;
     std::shared_ptr<WorkProgress> progress;
     std::future<WorkResult> result;
@@ -86,7 +87,8 @@ struct RunningWork {
 // runs on a thread of its own; a job that ends within a moment (a small save) has its result
 // put in place at once, so quick actions show no flash of progress. Without it, the job and
 // its result run here and now, before this returns (tests, tools without a window).
-void start_work(AppState& state, std::string first_step, JobKind kind, Job job);
+// `name` is the control that started the job ("Load", "WRITE"), for messages about it.
+void start_work(AppState& state, std::string name, std::string first_step, JobKind kind, Job job);
 bool work_running(const AppState& state);
 // What the running job is doing; nothing when no job runs.
 std::optional<ProgressView> work_progress(const AppState& state);

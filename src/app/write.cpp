@@ -51,22 +51,31 @@ struct WriteOrder {
     std::filesystem::path target;
     std::filesystem::path backup_dir;
     bool allow_overwrite = false;
-    Environment env;  // for the game-running check
+    Environment env;                 // for the game-running check
+    std::vector<std::string> lines;  // the change lines of a source already read and changed
 };
 
 // The "before-write" backup and the safe write of a document that holds the changes, both
-// through the save folder held once (core/write_with_backup.h). The write takes most of the
-// time: the bar moves from 0.3 to 0.9 with its steps.
+// through the save folder held once (core/write_with_backup.h); a failure's message comes
+// with the advice for the step that failed. The write takes most of the time: the bar moves
+// from 0.3 to 0.9 with its steps.
 Result<WriteDone> backup_and_write(const WriteOrder& order, const SaveDocument& doc,
                                    WorkProgress& progress) {
     progress.report("Backing up\u2026", 0.2f);
+    bool writing = false;  // the write's steps have begun: the backup is made
     SafeWriteOptions options;
-    options.progress = [&progress, writing = "Writing " + path_text(order.target.filename()) +
-                                             "\u2026"](float done) {
-        progress.report(writing, 0.3f + 0.6f * done);
+    options.progress = [&progress, &writing,
+                        step = "Writing " + path_text(order.target.filename()) +
+                               "\u2026"](float done) {
+        writing = true;
+        progress.report(step, 0.3f + 0.6f * done);
     };
-    return write_with_backup(doc, order.target, order.backup_dir, order.allow_overwrite, options,
-                             file_steps(progress, "Backing up", 0.2f, 0.3f));
+    Result<WriteDone> done =
+        write_with_backup(doc, order.target, order.backup_dir, order.allow_overwrite, options,
+                          file_steps(progress, "Backing up", 0.2f, 0.3f));
+    if (done) return done;
+    return fail(writing ? with_write_advice(done.error(), order.target.parent_path())
+                        : with_backup_advice(done.error(), order.folder, order.backup_dir));
 }
 
 // Items queued after WRITE was pressed were not written and stay queued; of equal rows,
@@ -78,24 +87,42 @@ void remove_written_items(AppState& state, const std::vector<ItemAddition>& writ
     }
 }
 
-// A successful write's result: the status, the items, the lists, "Done", and the roster
-// read again when the write replaced the loaded save.
-WorkResult written(std::vector<ItemAddition> items, const std::filesystem::path& target,
-                   const WriteDone& done, std::optional<LoadedAgain> again) {
-    return [items = std::move(items), name = path_text(target.filename()),
-            backup_text = path_text(done.backup),
+// The last paragraph of "Done": how to check the written file in the game, or that the game
+// will not read it.
+std::string check_in_game_text(const std::string& name, const AppState& state) {
+    if (is_save_file_name(name)) return "Start the game and load this slot to check it.";
+    std::string text = "The game will not load " + name +
+                       ": it reads only saves named Save{number}.ini and battlesave.ini, and the "
+                       "save list here does not offer it either.";
+    if (!state.name_suggestions.empty()) {
+        text +=
+            " To play it, write again under a name such as " + state.name_suggestions.front() + ".";
+    }
+    return text;
+}
+
+// A successful write's result: the status, the items, the lists, the preview box marked as
+// written, "Done", and the roster read again when the write replaced the loaded save.
+WorkResult written(const WriteOrder& order, const WriteDone& done, std::vector<std::string> lines,
+                   std::optional<LoadedAgain> again) {
+    return [items = order.changes.item_additions, name = path_text(order.target.filename()),
+            folder = order.target.has_parent_path() ? path_text(order.target.parent_path())
+                                                    : std::string("."),
+            backup_text = path_text(done.backup), lines = std::move(lines),
             // A file with other names (hard links): they still show the old content.
-            others = other_names_note(target, done.other_names),
+            others = other_names_note(order.target, done.other_names),
             again = std::move(again)](AppState& state) mutable {
         state.status = "Wrote " + name + ". Backup: " + backup_text +
                        ". Turn off Steam Cloud if your save gets reverted.";
         if (!others.empty()) state.status += " " + others;
         remove_written_items(state, items);
         refresh_save_lists(state);
+        // The lines are on disk now, no longer waiting for WRITE.
+        state.preview_text = "Written to " + name + ":\n" + join_lines(lines);
         show_message(state, "Done",
-                     "Wrote " + name + "\nBackup: " + backup_text +
-                         (others.empty() ? "" : "\n" + others) +
-                         "\n\nStart the game and load this slot to check it.");
+                     "Wrote " + name + " in " + folder + "\nBackup: " + backup_text +
+                         (others.empty() ? "" : "\n" + others) + "\n\n" +
+                         check_in_game_text(name, state));
         if (again) put_loaded_again(state, std::move(*again));
     };
 }
@@ -107,18 +134,22 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
     if (game_blocks_folder(order.env, order.folder)) {
         return message_when_done("Game is running", "Quit Dark Deity completely and try again.");
     }
+    std::vector<std::string> lines = order.lines;
     if (!prepared) {
-        Result<SaveDocument> doc = read_and_apply(
-            order.source, order.changes, reading_progress(progress, order.source.path, 0.2f));
-        if (!doc) return message_when_done(write_failed, with_held_file_advice(doc.error()));
+        Result<SaveDocument> doc =
+            read_and_apply(order.source, order.changes,
+                           reading_progress(progress, order.source.path, 0.2f), &lines);
+        if (!doc) {
+            return message_when_done(write_failed,
+                                     with_read_advice(doc.error(), order.source.path));
+        }
         prepared = std::move(*doc);
     }
     Result<WriteDone> backup = backup_and_write(order, *prepared, progress);
     prepared.reset();  // the written document is not needed for reading the file again
     // A backup may be made even when the write fails.
     if (!backup) {
-        return backups_changed_then(
-            message_when_done(write_failed, with_held_file_advice(backup.error())));
+        return backups_changed_then(message_when_done(write_failed, backup.error()));
     }
     // The roster shows the file on disk, also after the program's own overwrite.
     std::optional<LoadedAgain> again;
@@ -127,21 +158,23 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
         progress.report(reading_step(loaded->source_path), 0.9f);
         again = read_loaded_again(loaded->source_path);
     }
-    return backups_changed_then(
-        written(order.changes.item_additions, order.target, *backup, std::move(again)));
+    return backups_changed_then(written(order, *backup, std::move(lines), std::move(again)));
 }
 
+// `prepared`: the source already read and changed, with its change lines.
 void guarded_write(AppState& state, ChangeSet changes, std::optional<SaveDocument> prepared,
-                   const std::filesystem::path& target, bool allow_overwrite) {
+                   std::vector<std::string> lines, const std::filesystem::path& target,
+                   bool allow_overwrite) {
     WriteOrder order{std::move(changes),
                      copy_source(state),
                      save_folder(state.folder_text),
                      target,
                      state.backup_dir,
                      allow_overwrite,
-                     state.env};
+                     state.env,
+                     std::move(lines)};
     std::string first_step = prepared ? "Backing up\u2026" : reading_step(order.source.path);
-    start_work(state, std::move(first_step), JobKind::write,
+    start_work(state, "WRITE", std::move(first_step), JobKind::write,
                [order = std::move(order),
                 prepared = std::move(prepared)](WorkProgress& progress) mutable -> WorkResult {
                    return write_job(order, std::move(prepared), progress);
@@ -152,7 +185,7 @@ void guarded_write(AppState& state, ChangeSet changes, std::optional<SaveDocumen
 void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::path& source,
                   Result<SaveDocument> doc, std::vector<std::string> lines) {
     if (!doc) {
-        show_message(state, "Cannot write", with_held_file_advice(doc.error()));
+        show_message(state, "Cannot write", with_read_advice(doc.error(), source));
         return;
     }
     if (lines.empty()) {
@@ -195,7 +228,7 @@ void ask_or_write(AppState& state, ChangeSet changes, const std::filesystem::pat
                          source};
         return;
     }
-    guarded_write(state, std::move(changes), std::move(*doc), target, false);
+    guarded_write(state, std::move(changes), std::move(*doc), std::move(lines), target, false);
 }
 
 }  // namespace
@@ -215,7 +248,7 @@ void write_action(AppState& state) {
     // The source is read and the set applied once: for the lines, and for the write itself
     // when no question comes between (a question's "Continue" reads the source again).
     start_on_source(
-        state,
+        state, "WRITE",
         [changes = std::move(*changes)](const SourceCopy& source,
                                         WorkProgress& progress) mutable -> WorkResult {
             std::vector<std::string> lines;
@@ -230,7 +263,7 @@ void write_action(AppState& state) {
 
 void write_changes(AppState& state, const ChangeSet& changes, const std::filesystem::path& target,
                    bool allow_overwrite) {
-    guarded_write(state, changes, std::nullopt, target, allow_overwrite);
+    guarded_write(state, changes, std::nullopt, {}, target, allow_overwrite);
 }
 
 void confirmed_write(AppState& state, const PendingWrite& pending) {

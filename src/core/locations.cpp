@@ -207,10 +207,10 @@ std::optional<std::filesystem::path> find_game_folder() {
 #endif
 }
 
-std::vector<std::string> list_save_files(const std::filesystem::path& folder) {
+Result<std::vector<std::string>> list_save_files(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     Result<std::vector<std::filesystem::path>> entries = os::list_directory(folder);
-    if (!entries) return names;
+    if (!entries) return fail(entries.error());
     for (const std::filesystem::path& entry : *entries) {
         std::optional<std::string> name = utf8_name(entry);
         if (name && is_save_file_name(*name)) names.push_back(std::move(*name));

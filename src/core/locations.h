@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace qm {
 
 // LOCALAPPDATA/Dark_Deity; on Linux without LOCALAPPDATA the Proton prefix's save folder
@@ -16,8 +18,9 @@ std::filesystem::path default_save_folder();
 // The first game folder (Steam install) that holds Items.csv. Windows: the three fixed
 // candidates, then the libraries of the Steam folder that the registry names.
 std::optional<std::filesystem::path> find_game_folder();
-// Save file names in the folder, sorted by their UTF-8 bytes.
-std::vector<std::string> list_save_files(const std::filesystem::path& folder);
+// Save file names in the folder, sorted by their UTF-8 bytes; the bare {reason} when the
+// folder cannot be listed (missing, no permission, a listing that broke off).
+Result<std::vector<std::string>> list_save_files(const std::filesystem::path& folder);
 // The name with the latest last-write time; ties go to the later name.
 std::optional<std::string> newest_save(const std::filesystem::path& folder,
                                        const std::vector<std::string>& names);

@@ -13,8 +13,22 @@ std::string error_reason(int code) {
     return reason_text(std::move(text), code);
 }
 
-bool is_access_or_sharing_error(int code) {
-    return code == EACCES || code == EPERM || code == EBUSY || code == ETXTBSY;
+ErrorKind error_kind(int code) {
+    switch (code) {
+        case EACCES:
+        case EPERM:
+            return ErrorKind::permission;
+        case EBUSY:
+        case ETXTBSY:
+            return ErrorKind::held;
+        case ENOSPC:
+        case EDQUOT:
+            return ErrorKind::disk_full;
+        case EROFS:
+            return ErrorKind::read_only;
+        default:
+            return ErrorKind::other;
+    }
 }
 
 std::string not_found_reason() {

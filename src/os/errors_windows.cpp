@@ -20,9 +20,23 @@ std::string error_reason(int code) {
     return reason_text(std::move(text), code);
 }
 
-bool is_access_or_sharing_error(int code) {
-    return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
-           code == ERROR_LOCK_VIOLATION || code == ERROR_USER_MAPPED_FILE;
+// Access denied on Windows is most often a file that the game, cloud sync or an antivirus
+// scanner holds open; it counts as held.
+ErrorKind error_kind(int code) {
+    switch (code) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+            return ErrorKind::held;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ErrorKind::disk_full;
+        case ERROR_WRITE_PROTECT:
+            return ErrorKind::read_only;
+        default:
+            return ErrorKind::other;
+    }
 }
 
 std::string not_found_reason() {

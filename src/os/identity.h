@@ -12,6 +12,7 @@ namespace qm::os {
 struct FileInfo {
     bool is_directory = false;
     std::int64_t last_write_ns = 0;  // nanoseconds since 1970-01-01 UTC
+    std::uint64_t size = 0;          // bytes
 };
 // Follows links.
 Result<FileInfo> metadata(const std::filesystem::path& path);

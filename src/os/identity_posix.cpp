@@ -15,7 +15,8 @@ Result<FileInfo> metadata(const std::filesystem::path& path) {
     if (const int code = refused(FileOp::metadata, path)) return fail(error_reason(code));
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail(error_reason(errno));
-    return FileInfo{S_ISDIR(st.st_mode), to_nanoseconds(st.st_mtim)};
+    return FileInfo{S_ISDIR(st.st_mode), to_nanoseconds(st.st_mtim),
+                    static_cast<std::uint64_t>(st.st_size)};
 }
 
 bool entry_exists(const std::filesystem::path& path) {

@@ -16,7 +16,8 @@ Result<FileInfo> metadata(const std::filesystem::path& path) {
     if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
         (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
         return FileInfo{(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                        unix_nanoseconds(data.ftLastWriteTime)};
+                        unix_nanoseconds(data.ftLastWriteTime),
+                        (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow};
     }
     // Opening with no access right follows links and ignores other programs' sharing modes.
     Handle file(::CreateFileW(path.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
@@ -25,7 +26,8 @@ Result<FileInfo> metadata(const std::filesystem::path& path) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file.get(), &info)) return fail(error_reason(last_error()));
     return FileInfo{(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                    unix_nanoseconds(info.ftLastWriteTime)};
+                    unix_nanoseconds(info.ftLastWriteTime),
+                    (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
 }
 
 bool entry_exists(const std::filesystem::path& path) {

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "app/actions.h"
+#include "app/backup_rows.h"
+#include "app/loaded_file_watch.h"
 #include "app/work.h"
 #include "ui/controller.h"
 #include "ui/metrics.h"
@@ -114,7 +116,7 @@ void panels(AppState& state, FrameAction& action) {
                       ImVec2(std::max(size.x - edit_width, 1.0f), middle_height)};
     fixed_panel("##central_panel", central,
                 ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-    show_roster_panel(state);
+    show_roster_panel(state, action);
     ImGui::End();
 
     ImGui::PopStyleVar();
@@ -140,6 +142,7 @@ void new_frame() {
 
 void run_frame(AppState& state) {
     settle_work(state);  // a job that has ended shows its outcome in this frame
+    look_at_loaded_file(state, wall_clock_ns());  // another program may have changed it
     FrameAction action;
     panels(state, action);
     perform_frame_action(state, action);

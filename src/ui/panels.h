@@ -18,7 +18,9 @@ void show_change_form_panel(AppState& state);  // "Edit", Gold, Apply to, the st
 void show_presets_panel(const AppState& state,
                         FrameAction& action);  // "Less grind preset", "Tank preset", "Clear form"
 void show_items_panel(AppState& state, FrameAction& action);  // "Add items:"
-void show_roster_panel(AppState& state);  // selection buttons and the 14-column grid
+// The notice of a loaded save changed on disk with "Load again", the selection buttons, the
+// gold and the loaded file's name, and the 14-column grid.
+void show_roster_panel(AppState& state, FrameAction& action);
 
 // The floating windows, drawn after the panels' action in this order (the last on top); the
 // action each records is carried out before the next is drawn.

@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "app/actions.h"
+#include "app/loaded_file_watch.h"
 #include "app/roster.h"
 #include "core/change_set.h"
+#include "core/paths.h"
+#include "ui/action_controls.h"
 #include "ui/controller.h"
 #include "ui/keys.h"
 #include "ui/panels.h"
@@ -38,11 +42,14 @@ void roster_row(AppState& state, std::size_t index) {
     ImVec4 highlight = ImGui::GetStyleColorVec4(ImGuiCol_Header);
     highlight.w = std::max(highlight.w, 0.55f);
     ImGui::PushStyleColor(ImGuiCol_Header, highlight);
+    const bool may_select = may_act(state, JobField::selection);
+    ImGui::BeginDisabled(!may_select);
     if (ui::selectable(number.c_str(), state.selected_indices.count(index) > 0,
                        ImGuiSelectableFlags_SpanAllColumns) ||
-        ui::pad_toggle_pressed()) {
+        (may_select && ui::pad_toggle_pressed())) {
         toggle_row(state, index);
     }
+    ImGui::EndDisabled();
     ImGui::PopStyleColor();
     ImGui::PopID();
     ImGui::TableNextColumn();
@@ -56,15 +63,35 @@ void roster_row(AppState& state, std::size_t index) {
 
 }  // namespace
 
-void show_roster_panel(AppState& state) {
-    if (ui::button("Select all") || ui::select_all_pressed()) select_all_rows(state);
-    ImGui::SameLine();
-    if (ui::button("Clear selection")) clear_selection(state);
+void show_roster_panel(AppState& state, FrameAction& action) {
+    if (const std::string notice = loaded_file_notice(state); !notice.empty()) {
+        ImGui::AlignTextToFramePadding();
+        ui::colored_text(notice, 1.0f, 128.0f / 255.0f, 128.0f / 255.0f);
+        // A save that is gone has nothing to read again.
+        if (state.loaded_watch.seen == LoadedFileWatch::Seen::changed) {
+            ImGui::SameLine();
+            ui::action_button(state, "Load again", action, action::LoadAgain{});
+        }
+    }
+    {
+        // The selection waits while work runs: a Load's result replaces it.
+        const ui::JobFieldScope selection(state, JobField::selection);
+        const bool may_select = may_act(state, JobField::selection);
+        if (ui::button("Select all") || (may_select && ui::select_all_pressed())) {
+            select_all_rows(state);
+        }
+        ImGui::SameLine();
+        if (ui::button("Clear selection")) clear_selection(state);
+    }
     ImGui::SameLine();
     ui::text("Selected: " + std::to_string(state.selected_indices.size()));
     if (state.loaded) {
+        // The file the rows, the gold and the selection belong to: the one Preview and WRITE
+        // act on, whatever the save list shows.
         ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x * 4.0f);
         ui::text("Gold: " + format_whole(state.loaded_gold));
+        ImGui::SameLine(0.0f, ImGui::GetStyle().ItemSpacing.x * 4.0f);
+        ui::text("Loaded: " + path_text(state.loaded->source_path.filename()));
     }
     if (!state.roster_current) {
         ImGui::PushTextWrapPos(0.0f);

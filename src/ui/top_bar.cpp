@@ -56,6 +56,13 @@ void show_top_bar(AppState& state, FrameAction& action) {
 
     flow_button(state, row, "Back up now", action, action::BackUpNow{});
     flow_button(state, row, "Manage backups…", action, action::ManageBackups{});
+
+    // An empty list of saves says why, when the folder could not be listed.
+    if (!state.save_list_note.empty()) {
+        ImGui::PushTextWrapPos(0.0f);
+        ui::colored_text(state.save_list_note, 1.0f, 128.0f / 255.0f, 128.0f / 255.0f);
+        ImGui::PopTextWrapPos();
+    }
 }
 
 }  // namespace qm

@@ -13,7 +13,8 @@
 namespace qm {
 namespace {
 
-StartupOptions parse(std::vector<std::string> args, std::map<std::string, std::string> env) {
+Result<StartupOptions> parse_args(std::vector<std::string> args,
+                                  std::map<std::string, std::string> env) {
     args.insert(args.begin(), "quillmere");
     return parse_command_line(
         args,
@@ -23,6 +24,14 @@ StartupOptions parse(std::vector<std::string> args, std::map<std::string, std::s
             return found->second;
         },
         [] { return std::filesystem::path("DEFAULT"); });
+}
+
+// A command line that is followed; a refused one fails the test that gave it.
+StartupOptions parse(const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env) {
+    Result<StartupOptions> options = parse_args(args, env);
+    EXPECT_TRUE(options) << ::testing::PrintToString(args) << ": " << options.error();
+    return options ? *options : StartupOptions{};
 }
 
 TEST(CommandLine, FirstExactOptionWithAValueWins) {
@@ -35,12 +44,10 @@ TEST(CommandLine, FirstExactOptionWithAValueWins) {
     const Case cases[] = {
         {{}, "DEFAULT", "/profile/QuillmereBackups"},
         {{"--dir", " /saves "}, "/saves", "/profile/QuillmereBackups"},
-        {{"--dir"}, "DEFAULT", "/profile/QuillmereBackups"},
+        {{"--dir", "-saves"}, "-saves", "/profile/QuillmereBackups"},
         {{"--dir", "/a", "--dir", "/b"}, "/a", "/profile/QuillmereBackups"},
         {{"--backups", "/b", "--dir", "/a"}, "/a", "/b"},
-        {{"--dir", "/a", "--backups"}, "/a", "/profile/QuillmereBackups"},
-        {{"--DIR", "/a", "--dir=/b", "--backups=/c"}, "DEFAULT", "/profile/QuillmereBackups"},
-        {{"--dir", "--backups", "/b"}, "--backups", "/b"},
+        {{"--backups", "/b", "--backups", "/c", "--dir", "/a", "--dir", "/d"}, "/a", "/b"},
     };
     for (const Case& c : cases) {
         const StartupOptions options = parse(c.args, env);
@@ -78,8 +85,6 @@ TEST(CommandLine, BackupFolderDefaults) {
 
 TEST(CommandLine, GameFolderOnlyWhenGiven) {
     EXPECT_FALSE(parse({}, {}).game_folder);
-    EXPECT_FALSE(parse({"--game"}, {}).game_folder);
-    EXPECT_FALSE(parse({"--game=/g"}, {}).game_folder);
     EXPECT_EQ(parse({"--game", "/g", "--game", "/h"}, {}).game_folder, absolute_path("/g"));
     EXPECT_EQ(parse({"--dir", "/a", "--game", "/g"}, {}).save_folder, absolute_path("/a"));
 }
@@ -95,11 +100,11 @@ TEST(CommandLine, SaveFileHelpAndVersion) {
         {{"/saves/Save1.ini"}, absolute_path("/saves/Save1.ini"), false, false},
         {{"notes.txt", "save2.INI", "Save3.ini"}, absolute_path("save2.INI"), false, false},
         // Option values stay values, also when they look like a save or another option.
-        {{"--dir", "/a/Save1.ini", "--backups", "--help"}, std::nullopt, false, false},
+        {{"--dir", "/a/Save1.ini", "--backups", "/b/Save2.ini"}, std::nullopt, false, false},
         {{"--game", "/g/Save1.ini"}, std::nullopt, false, false},
         {{"--dir", "/saves", "Save1.ini", "--version"}, absolute_path("Save1.ini"), false, true},
         {{"--help", "--version"}, std::nullopt, true, true},
-        {{"--HELP", "-h", ".ini"}, std::nullopt, false, false},
+        {{".ini", "notes.txt"}, std::nullopt, false, false},
     };
     for (const Case& c : cases) {
         const StartupOptions options = parse(c.args, {});
@@ -110,8 +115,7 @@ TEST(CommandLine, SaveFileHelpAndVersion) {
     EXPECT_EQ(parse({"--dir", "/a", "/b/Save1.ini"}, {}).save_folder, absolute_path("/a"));
 }
 
-// --ui-scale wins over the Steam Deck's 1.25; a value that is no number from 0.5 to 3 counts
-// as not given, and is read as nothing else.
+// --ui-scale wins over the Steam Deck's 1.25.
 TEST(CommandLine, UiScaleAndSteam) {
     struct Case {
         std::vector<std::string> args;
@@ -126,12 +130,7 @@ TEST(CommandLine, UiScaleAndSteam) {
         {{"--ui-scale", "1.5"}, {{"SteamDeck", "1"}}, 1.5f, true},
         {{"--ui-scale", "0.5"}, {}, 0.5f, false},
         {{"--ui-scale", "3"}, {}, 3.0f, false},
-        {{"--ui-scale", "3.5"}, {}, 1.0f, false},
-        {{"--ui-scale", "0.4"}, {{"SteamDeck", "1"}}, 1.25f, true},
-        {{"--ui-scale", "1.5x"}, {}, 1.0f, false},
-        {{"--ui-scale", "nan"}, {}, 1.0f, false},
-        {{"--ui-scale", "--dir", "/a"}, {}, 1.0f, false},
-        {{"--ui-scale"}, {}, 1.0f, false},
+        {{"--ui-scale", "2", "--ui-scale", "1.5"}, {}, 2.0f, false},
         {{}, {{"SteamAppId", "0"}}, 1.0f, true},
         {{}, {{"SteamGameId", "1234567890"}}, 1.0f, true},
         {{}, {{"SteamAppId", ""}, {"SteamGameId", ""}}, 1.0f, false},
@@ -141,8 +140,47 @@ TEST(CommandLine, UiScaleAndSteam) {
         EXPECT_EQ(options.ui_scale, c.scale) << ::testing::PrintToString(c.args);
         EXPECT_EQ(options.under_steam, c.steam) << ::testing::PrintToString(c.env);
     }
-    // A scale's value is not a save to open.
-    EXPECT_FALSE(parse({"--ui-scale", "Save1.ini"}, {}).save_file);
+}
+
+// What cannot be followed is refused before anything starts, naming the option or the value
+// and pointing to --help; nothing in it is taken as a folder or a save.
+TEST(CommandLine, RefusesUnknownOptionsMissingValuesAndScalesOutOfRange) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* first_line;
+    };
+    const Case cases[] = {
+        {{"--bogus-option"}, "quillmere: unknown option --bogus-option"},
+        {{"Save1.ini", "-h"}, "quillmere: unknown option -h"},
+        {{"--HELP"}, "quillmere: unknown option --HELP"},
+        {{"--dir=/saves"}, "quillmere: unknown option --dir=/saves"},
+        {{"--dir", "/a", "-"}, "quillmere: unknown option -"},
+        {{"--dir"}, "quillmere: --dir needs a folder after it"},
+        {{"--dir", ""}, "quillmere: --dir needs a folder after it"},
+        {{"--dir", " \t"}, "quillmere: --dir needs a folder after it"},
+        {{"--dir", "--backups", "/b"}, "quillmere: --dir needs a folder after it"},
+        {{"--dir", "/a", "--backups"}, "quillmere: --backups needs a folder after it"},
+        {{"--game", "--help"}, "quillmere: --game needs a folder after it"},
+        {{"--ui-scale"}, "quillmere: --ui-scale needs a number after it"},
+        {{"--ui-scale", "--dir", "/a"}, "quillmere: --ui-scale needs a number after it"},
+        {{"--ui-scale", "9"}, "quillmere: --ui-scale must be between 0.5 and 3, not 9"},
+        {{"--ui-scale", "0.4"}, "quillmere: --ui-scale must be between 0.5 and 3, not 0.4"},
+        {{"--ui-scale", "3.01"}, "quillmere: --ui-scale must be between 0.5 and 3, not 3.01"},
+        {{"--ui-scale", "1.5x"}, "quillmere: --ui-scale must be between 0.5 and 3, not 1.5x"},
+        {{"--ui-scale", "nan"}, "quillmere: --ui-scale must be between 0.5 and 3, not nan"},
+        {{"--ui-scale", "1", "--ui-scale", "inf"},
+         "quillmere: --ui-scale must be between 0.5 and 3, not inf"},
+        // The first mistake is the one named.
+        {{"--bogus", "--ui-scale", "9"}, "quillmere: unknown option --bogus"},
+        // Asking for help does not pass over a mistake beside it.
+        {{"--help", "--ui-scale", "9"}, "quillmere: --ui-scale must be between 0.5 and 3, not 9"},
+    };
+    for (const Case& c : cases) {
+        const Result<StartupOptions> options = parse_args(c.args, {});
+        ASSERT_FALSE(options) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(options.error(),
+                  std::string(c.first_line) + "\nSee quillmere --help for the options.");
+    }
 }
 
 TEST(CommandLine, HelpNamesEveryOption) {

@@ -18,15 +18,6 @@ struct LoadFlow : ::testing::Test {
     AppState start() { return started_state(dir.path(), picker); }
 };
 
-// A save whose character `broken` has no stats marker.
-std::string save_with_broken_character(std::size_t count, std::size_t broken) {
-    std::vector<Section> sections =
-        save_sections(SaveSpec{12500, std::vector<CharacterSpec>(count)});
-    sections[1].lines[broken] =
-        value_line(std::to_string(broken), Records().text("info").repeat(1, 4).hex());
-    return save_text(sections);
-}
-
 TEST_F(LoadFlow, LoadReplacesRosterAndWritesTheSummary) {
     dir.write("Save1.ini", save_with(31));
     AppState state = start();
@@ -63,7 +54,9 @@ TEST_F(LoadFlow, GoldInTheSummaryIsRoundedHalfToEven) {
     }
 }
 
-TEST_F(LoadFlow, ReadFailuresDropTheLoadedSaveAndKeepTheSummary) {
+// Nothing is loaded after a failed read: no rows, selection or preview of the save before,
+// and the status line says so instead of that save's summary.
+TEST_F(LoadFlow, ReadFailuresDropTheLoadedSaveAndEverythingShownOfIt) {
     dir.write("Save1.ini", save_with(3));
     dir.write("Save2.ini", "[Characters]\r\n[Game Data]\r\n");  // no Storage section
     struct Case {
@@ -80,9 +73,8 @@ TEST_F(LoadFlow, ReadFailuresDropTheLoadedSaveAndKeepTheSummary) {
         state.selected_save = "Save1.ini";
         load_selected_save(state);
         ASSERT_TRUE(state.loaded);
-        const std::string summary = state.status;
         state.selected_indices = {0};
-        state.preview_text = "kept";
+        state.preview_text = "Gold: 12500 \u2192 12501";
 
         state.selected_save = c.save;
         load_selected_save(state);
@@ -98,19 +90,23 @@ TEST_F(LoadFlow, ReadFailuresDropTheLoadedSaveAndKeepTheSummary) {
         } else {
             EXPECT_EQ(state.popup->body, c.body);
         }
-        EXPECT_EQ(state.status, summary);
-        EXPECT_EQ(state.selected_indices, std::set<std::size_t>{0});
-        EXPECT_EQ(state.preview_text, "kept");
+        EXPECT_EQ(state.status, "Could not load " + (c.save.empty() ? "the save" : c.save) +
+                                    ". No save is loaded.");
+        EXPECT_TRUE(state.selected_indices.empty());
+        EXPECT_EQ(state.preview_text, "");
     }
 }
 
-TEST_F(LoadFlow, BadCharacterKeepsThePreviousDocumentAndTheRowsBeforeIt) {
-    dir.write("Save1.ini", save_with(2));
+// A character that cannot be decoded: the previous save stays loaded, and the rows, the gold,
+// the selection and the preview on screen stay that save's; the status line says which.
+TEST_F(LoadFlow, BadCharacterKeepsThePreviousDocumentAndAllThatIsShownOfIt) {
+    dir.write("Save1.ini", save_with(31, 500));
     dir.write("Save2.ini", save_with_broken_character(6, 3));
     AppState state = start();
     state.selected_save = "Save1.ini";
     load_selected_save(state);
-    const std::string summary = state.status;
+    state.selected_indices = {0, 7, 30};
+    state.preview_text = "Gold: 500 \u2192 501";
 
     state.selected_save = "Save2.ini";
     load_selected_save(state);
@@ -120,15 +116,18 @@ TEST_F(LoadFlow, BadCharacterKeepsThePreviousDocumentAndTheRowsBeforeIt) {
     EXPECT_EQ(state.popup->body, "#3: missing 'stats'");
     ASSERT_TRUE(state.loaded);
     EXPECT_EQ(state.loaded->source_path, dir.path() / "Save1.ini");
-    ASSERT_EQ(state.roster_rows.size(), 3u);
-    EXPECT_EQ(state.roster_rows[2].name, "Alden");
-    EXPECT_EQ(state.status, summary);
+    EXPECT_EQ(state.roster_rows.size(), 31u);
+    EXPECT_EQ(state.loaded_gold, 500);
+    EXPECT_EQ(state.selected_indices, (std::set<std::size_t>{0, 7, 30}));
+    EXPECT_EQ(state.preview_text, "Gold: 500 \u2192 501");
+    EXPECT_EQ(state.status, "Could not load Save2.ini. Save1.ini stays loaded.");
 
     AppState fresh = start();
     fresh.selected_save = "Save2.ini";
     load_selected_save(fresh);
     EXPECT_FALSE(fresh.loaded);
-    EXPECT_EQ(fresh.roster_rows.size(), 3u);
+    EXPECT_TRUE(fresh.roster_rows.empty());
+    EXPECT_EQ(fresh.status, "Could not load Save2.ini. No save is loaded.");
 }
 
 TEST_F(LoadFlow, FolderTextIsTrimmedForPathsButKeptAsTyped) {
@@ -234,15 +233,21 @@ TEST_F(LoadFlow, ADroppedIniFileOpensLikeOpenOtherFile) {
     const auto text = dir.write("drop/readme.txt", "x");
     AppState state = start();
 
+    // Not a save: said so, nothing opened.
     open_dropped_files(state, {text});
     EXPECT_FALSE(state.loaded);
     EXPECT_EQ(state.folder_text, path_text(dir.path()));
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Not opened");
+    EXPECT_EQ(state.popup->body, "Drop a save file (.ini) to open it; readme.txt is not one.");
+    state.popup.reset();
 
     open_dropped_files(state, {text, save});
     EXPECT_EQ(state.folder_text, path_text(dir.path() / "drop"));
     EXPECT_EQ(state.selected_save, "SAVE7.INI");
     ASSERT_TRUE(state.loaded);
     EXPECT_EQ(state.roster_rows.size(), 3u);
+    EXPECT_FALSE(state.popup);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/preview.h"
 #include "app/write.h"
 #include "core/backups.h"
+#include "support/app_fixtures.h"
 #include "support/save_folder_fixture.h"
 
 namespace qm::test {
@@ -84,17 +85,15 @@ TEST_F(LoadedSave, PreviewWriteAndContinueRefuseASaveThatIsNotLoaded) {
     EXPECT_TRUE(same_files(snapshot(dir.path()), before));
 }
 
-// After "Bad character data" the rows are the broken file's first ones while the previous
-// save stays loaded; a whole-team edit must not reach the broken file.
+// After "Bad character data" the previous save stays loaded with its own rows; a whole-team
+// edit must not reach the broken file.
 TEST_F(LoadedSave, AfterBadCharacterDataTheBrokenFileIsNotWritten) {
-    std::vector<Section> sections = save_sections(SaveSpec{});
-    sections[1].lines[2] = value_line("2", Records().text("info").repeat(1, 4).hex());
-    dir.write("saves/Save3.ini", save_text(sections));
+    dir.write("saves/Save3.ini", save_with_broken_character(3, 2));
     refresh_save_lists(state);
     state.selected_save = "Save3.ini";
     load_selected_save(state);
     ASSERT_EQ(state.popup->title, "Bad character data");
-    ASSERT_EQ(state.roster_rows.size(), 2u);
+    ASSERT_EQ(state.roster_rows.size(), 3u);
     const auto before = snapshot(dir.path());
 
     state.whole_team = true;
@@ -123,7 +122,7 @@ TEST_F(LoadedSave, OverwriteReadsTheSaveAgainAndKeepsWhatTheWriteLeft) {
     EXPECT_EQ(state.popup->body, done.body);
     EXPECT_EQ(state.selected_indices, std::set<std::size_t>{1});
     EXPECT_EQ(state.stat_inputs[1], "+10");
-    EXPECT_EQ(state.preview_text, "Garrick (Knight): STR 10\u219220");
+    EXPECT_EQ(state.preview_text, "Written to Save1.ini:\nGarrick (Knight): STR 10\u219220");
 
     // The next preview starts from the file on disk, as the roster now does.
     preview_changes(state);

@@ -1,12 +1,19 @@
 // refresh_save_lists: the save list, the preselected save and the new-file name proposals.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
+#include "app/advice.h"
 #include "app/initial_state.h"
 #include "app/save_lists.h"
 #include "core/paths.h"
+#include "os/errors.h"
 #include "support/app_fixtures.h"
+#include "support/child_process.h"
 
 namespace qm::test {
 namespace {
@@ -91,14 +98,54 @@ TEST(SaveLists, FullOrMissingFolders) {
     EXPECT_EQ(state.save_files.size(), 99u);
     EXPECT_TRUE(state.name_suggestions.empty());
     EXPECT_EQ(state.new_file_name, "");
+    EXPECT_EQ(state.save_list_note, "");
 
     state.folder_text = path_text(dir.path() / "missing");
     refresh_save_lists(state);
     EXPECT_TRUE(state.save_files.empty());
+    EXPECT_TRUE(state.save_list_note.starts_with("Cannot list the saves in " +
+                                                 path_text(dir.path() / "missing") + ": "))
+        << state.save_list_note;
+    EXPECT_TRUE(os_error_code(state.save_list_note)) << state.save_list_note;
     EXPECT_EQ(state.selected_save, "");
     EXPECT_EQ(state.name_suggestions.size(), 6u);
     EXPECT_EQ(state.new_file_name, "Save1.ini");
 }
+
+#ifndef _WIN32
+// The real condition: a folder the user may not list. The list stays empty and one line names
+// the folder and the reason; listing a readable folder again clears it.
+TEST(SaveLists, AFolderThatCannotBeListedSaysWhy) {
+    TempDir dir;
+    const std::filesystem::path locked = dir.path() / "locked";
+    dir.write("locked/Save1.ini", "x");
+    ChildOptions options;
+    const std::optional<UnprivilegedUser> user = nobody();
+    if (::geteuid() == 0) {
+        if (!user) GTEST_SKIP() << "no unprivileged user to try it as";
+        options.user = user->user;
+        options.group = user->group;
+        std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms(0300));  // no reading
+    AppState state;
+    state.folder_text = path_text(locked);
+    const ChildOutcome outcome = run_in_child(
+        [&state, &dir] {
+            refresh_save_lists(state);
+            std::string report =
+                std::to_string(state.save_files.size()) + "|" + state.save_list_note;
+            state.folder_text = path_text(dir.path());
+            refresh_save_lists(state);
+            return report + "|" + state.save_list_note;
+        },
+        options);
+    std::filesystem::permissions(locked, std::filesystem::perms(0700));
+    ASSERT_TRUE(outcome.finished) << outcome.describe();
+    EXPECT_EQ(outcome.report, "0|Cannot list the saves in " + path_text(locked) + ": " +
+                                  os::error_reason(EACCES) + "|");
+}
+#endif
 
 TEST(InitialState, ListsTheFolderButLoadsNothing) {
     TempDir dir;

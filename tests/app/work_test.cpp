@@ -216,13 +216,21 @@ TEST_F(WorkOnThreadsFlow, WhileAJobRunsTheActionsThatWouldInterfereWait) {
                                    action::AnswerYes{},
                                    action::RestoreSelected{},
                                    action::OpenBackupFolder{},
-                                   action::OpenDroppedFiles{{saves / "Save3.ini"}}};
+                                   action::OpenDroppedFiles{{saves / "Save3.ini"}},
+                                   action::LoadAgain{},
+                                   action::RemoveItem{0}};
     for (const FrameAction& waits : waiting) {
         EXPECT_FALSE(may_act(state, waits)) << waits.index();
         perform_frame_action(state, waits);
     }
-    open_dropped_files(state, {saves / "Save3.ini"});  // the window loop's way in
-    for (const JobField field : {JobField::folder, JobField::save_choice, JobField::write_mode}) {
+    // The window loop's way in: the drop is refused with a word, not ignored.
+    open_dropped_files(state, {saves / "Save3.ini"});
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Not opened");
+    EXPECT_EQ(state.popup->body, "Wait until Load has finished, then drop the file again.");
+    state.popup.reset();
+    for (const JobField field :
+         {JobField::folder, JobField::save_choice, JobField::write_mode, JobField::selection}) {
         EXPECT_FALSE(may_act(state, field));
     }
     // The question stays, unanswered and not replaced.
@@ -230,10 +238,10 @@ TEST_F(WorkOnThreadsFlow, WhileAJobRunsTheActionsThatWouldInterfereWait) {
     EXPECT_TRUE(std::holds_alternative<PendingWrite>(*state.pending_confirm));
     EXPECT_EQ(state.save_files, (std::vector<std::string>{"Save1.ini", "Save2.ini"}));
     EXPECT_TRUE(opened.empty());
-    // Editing the form, the items and declining the question do not wait.
+    // Editing the form, adding items and declining the question do not wait.
     const FrameAction beside[] = {
         std::monostate{},  action::ManageBackups{}, action::LessGrindPreset{}, action::TankPreset{},
-        action::AddItem{}, action::RemoveItem{0},   action::ClearForm{},       action::AnswerNo{}};
+        action::AddItem{}, action::ClearForm{},     action::AnswerNo{}};
     for (const FrameAction& free : beside) EXPECT_TRUE(may_act(state, free)) << free.index();
     perform_frame_action(state, action::ClearForm{});
     EXPECT_EQ(state.gold_input, "");
@@ -382,7 +390,7 @@ TEST(ClosingTheWindow, LeavesAReadBlockedOnAFifoBehind) {
     auto window = std::make_unique<AppState>();
     const std::shared_ptr<std::atomic<int>> wakes = work_on_threads(*window);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    start_work(*window, "Reading the share\u2026", JobKind::read,
+    start_work(*window, "Load", "Reading the share\u2026", JobKind::read,
                fifo_reading_job(fifo.path(), done));
     ASSERT_TRUE(work_running(*window));
 
@@ -410,7 +418,8 @@ TEST(ClosingTheWindow, WaitsForAWriteBlockedOnAFifo) {
     AppState window;
     (void)work_on_threads(window);
     auto done = std::make_shared<std::atomic<bool>>(false);
-    start_work(window, "Writing\u2026", JobKind::write, fifo_reading_job(fifo.path(), done));
+    start_work(window, "WRITE", "Writing\u2026", JobKind::write,
+               fifo_reading_job(fifo.path(), done));
     ASSERT_TRUE(work_running(window));
 
     // The FIFO is fed only once closing has begun: closing must wait for the job until then.

@@ -86,7 +86,7 @@ TEST(WriteRoad, DemoSaveEditedWrittenReloadedAndRestored) {
     write_action(state);
     ASSERT_TRUE(state.popup);
     EXPECT_EQ(state.popup->title, "Done") << state.popup->body;
-    EXPECT_EQ(state.preview_text, expected_lines);
+    EXPECT_EQ(state.preview_text, "Written to Save7.ini:\n" + expected_lines);
     EXPECT_TRUE(state.pending_items.empty());
     EXPECT_EQ(game_checks, 0);
 

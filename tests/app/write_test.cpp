@@ -7,6 +7,7 @@
 #include "app/actions.h"
 #include "app/backups.h"
 #include "app/change_form.h"
+#include "app/load.h"
 #include "app/write.h"
 #include "core/backups.h"
 #include "core/change_set.h"
@@ -166,8 +167,10 @@ TEST_F(WriteFlow, OverwriteAlwaysAsksThenContinueWritesAndCancelDoesNot) {
                                 ". Turn off Steam Cloud if your save gets reverted.");
     ASSERT_TRUE(state.popup);
     EXPECT_EQ(state.popup->title, "Done");
-    EXPECT_EQ(state.popup->body, "Wrote Save1.ini\nBackup: " + backup +
+    EXPECT_EQ(state.popup->body, "Wrote Save1.ini in " + path_text(saves) + "\nBackup: " + backup +
                                      "\n\nStart the game and load this slot to check it.");
+    // The lines in the preview box are written, not waiting.
+    EXPECT_EQ(state.preview_text, "Written to Save1.ini:\n" + gold_line);
 }
 
 // A save with other names (hard links) gets a new file under its own name; the other names
@@ -205,7 +208,8 @@ TEST_F(WriteFlow, FreeNameIsWrittenAtOnceAndTheListsFollow) {
     EXPECT_EQ(gold_of(saves / "Save7.ini"), 12501);
     EXPECT_FALSE(fs::exists(saves / "Save7.ini.tmp"));
     EXPECT_TRUE(state.pending_items.empty());
-    EXPECT_EQ(state.preview_text, gold_line + "\nAdd 2 \u00D7 Potion (id 321)");
+    EXPECT_EQ(state.preview_text,
+              "Written to Save7.ini:\n" + gold_line + "\nAdd 2 \u00D7 Potion (id 321)");
     EXPECT_EQ(state.gold_input, "+1");  // the form stays
     EXPECT_NE(std::find(state.save_files.begin(), state.save_files.end(), "Save7.ini"),
               state.save_files.end());
@@ -221,6 +225,44 @@ TEST_F(WriteFlow, FreeNameIsWrittenAtOnceAndTheListsFollow) {
                                             {"Save2.ini", read_bytes(saves / "Save2.ini")},
                                             {"source.txt", state.folder_text}})));
     EXPECT_TRUE(state.status.starts_with("Wrote Save7.ini. Backup: " + path_text(made[0])));
+}
+
+// "Done" says where the file went, and when the game will not read its name, says so.
+TEST_F(WriteFlow, DoneNamesTheFolderAndWarnsOfANameTheGameDoesNotRead) {
+    state.new_file_name = "hello.ini";
+    write_action(state);
+    ASSERT_TRUE(state.popup);
+    ASSERT_EQ(state.popup->title, "Done") << state.popup->body;
+    const std::vector<fs::path> made = list_backups(backups);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(state.popup->body,
+              "Wrote hello.ini in " + path_text(saves) + "\nBackup: " + path_text(made[0]) +
+                  "\n\nThe game will not load hello.ini: it reads only saves named "
+                  "Save{number}.ini and battlesave.ini, and the save list here does not offer it "
+                  "either. To play it, write again under a name such as Save3.ini.");
+    EXPECT_EQ(gold_of(saves / "hello.ini"), 12501);
+    EXPECT_EQ(std::find(state.save_files.begin(), state.save_files.end(), "hello.ini"),
+              state.save_files.end());
+}
+
+// A save opened under a name the list does not offer stays the chosen one after the write's
+// refresh of the lists, so Preview and WRITE go on acting on it.
+TEST_F(WriteFlow, TheLoadedFileStaysChosenAfterTheWrite) {
+    fs::copy_file(saves / "Save1.ini", saves / "copy of save.ini");
+    open_save_path(state, saves / "copy of save.ini");
+    ASSERT_FALSE(state.popup) << state.popup->body;
+    state.new_file_name = "Save7.ini";
+    write_action(state);
+    ASSERT_TRUE(state.popup);
+    ASSERT_EQ(state.popup->title, "Done") << state.popup->body;
+    EXPECT_EQ(state.selected_save, "copy of save.ini");
+
+    state.popup.reset();
+    state.new_file_name = "Save8.ini";
+    write_action(state);
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Done") << state.popup->body;
+    EXPECT_EQ(gold_of(saves / "Save8.ini"), 12501);
 }
 
 TEST_F(WriteFlow, NothingToChangeAndUnbuildableChangesWriteNothing) {

@@ -59,7 +59,9 @@ TEST_F(FailingFolder, ListingFailsInsteadOfEndingEarly) {
     const Result<std::vector<fs::path>> listed = os::list_directory(folder_);
     ASSERT_FALSE(listed.ok()) << "a listing that broke off passed as complete";
     expect_os_message(listed.error(), "", EIO);
-    EXPECT_TRUE(list_save_files(folder_).empty());
+    const Result<std::vector<std::string>> saves = list_save_files(folder_);
+    ASSERT_FALSE(saves.ok()) << "the saves of a listing that broke off passed as all of them";
+    expect_os_message(saves.error(), "", EIO);
 }
 
 TEST_F(FailingFolder, BackupFailsAndCopiesNothing) {

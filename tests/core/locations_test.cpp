@@ -92,10 +92,13 @@ TEST(ListSaveFiles, SaveNamesOnlySortedByBytes) {
     write_bytes(folder / "Save9\xff.ini", "not valid Unicode text");
 #endif
 
-    EXPECT_EQ(list_save_files(folder.path()),
-              (std::vector<std::string>{"SAVE2.INI", "Save1.ini", "Save10.ini", "Save8.ini",
-                                        "battlesave.ini", "save7.ini"}));
-    EXPECT_TRUE(list_save_files(folder / "missing").empty());
+    const Result<std::vector<std::string>> listed = list_save_files(folder.path());
+    ASSERT_TRUE(listed) << listed.error();
+    EXPECT_EQ(*listed, (std::vector<std::string>{"SAVE2.INI", "Save1.ini", "Save10.ini",
+                                                 "Save8.ini", "battlesave.ini", "save7.ini"}));
+    const Result<std::vector<std::string>> missing = list_save_files(folder / "missing");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("(os error "), std::string::npos) << missing.error();
 }
 
 TEST(NewestSave, LatestWriteTimeWinsTiesGoToTheLaterName) {

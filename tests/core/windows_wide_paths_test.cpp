@@ -77,7 +77,9 @@ TEST(WindowsWidePaths, LoadWriteBackUpAndRestoreInAFolderOutsideTheCodePage) {
     const Status written = safe_write(*doc, saves / L"Save2.ini", false);
     ASSERT_TRUE(written.ok()) << written.error();
     EXPECT_EQ(read_bytes(saves / L"Save2.ini"), render(*doc));
-    EXPECT_EQ(list_save_files(saves), (std::vector<std::string>{"Save1.ini", "Save2.ini"}));
+    const Result<std::vector<std::string>> listed = list_save_files(saves);
+    ASSERT_TRUE(listed.ok()) << listed.error();
+    EXPECT_EQ(*listed, (std::vector<std::string>{"Save1.ini", "Save2.ini"}));
 
     Result<fs::path> backup = create_backup(saves, backups, "manual");
     ASSERT_TRUE(backup.ok()) << backup.error();

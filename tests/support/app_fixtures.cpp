@@ -33,6 +33,14 @@ std::string save_with(std::size_t count, double gold) {
     return save_text(shape);
 }
 
+std::string save_with_broken_character(std::size_t count, std::size_t broken, double gold) {
+    std::vector<Section> sections =
+        save_sections(SaveSpec{gold, std::vector<CharacterSpec>(count)});
+    sections[1].lines[broken] =
+        value_line(std::to_string(broken), Records().text("info").repeat(1, 4).hex());
+    return save_text(sections);
+}
+
 std::shared_ptr<std::atomic<int>> work_on_threads(AppState& state) {
     auto wakes = std::make_shared<std::atomic<int>>(0);
     state.env.wake_from_work = [wakes] { ++*wakes; };

@@ -32,6 +32,8 @@ AppState started_state(const std::filesystem::path& folder,
 
 // A valid save with `count` characters and the given gold.
 std::string save_with(std::size_t count, double gold = 12500);
+// The same with character `broken` lacking its stats marker: "#{broken}: missing 'stats'".
+std::string save_with_broken_character(std::size_t count, std::size_t broken, double gold = 12500);
 
 // Long work on a thread of its own, as in the window; returns the count of the wake-ups the
 // work asked for.

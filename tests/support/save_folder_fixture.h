@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "app/loaded_file_watch.h"
 #include "app/save_lists.h"
 #include "app/state.h"
 #include "core/paths.h"
@@ -68,6 +69,7 @@ struct SaveFolder {
         }
         state.roster_rows = build_roster(*doc).rows;
         state.loaded = std::move(*doc);
+        state.loaded_watch = watch_from(file_stamp(saves / state.selected_save));
     }
 
     // Every file below `folder` (relative name → bytes).

@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "headless_ui.h"
 #include "support/app_fixtures.h"
+#include "ui/panels.h"
 
 namespace qm::test {
 namespace {
@@ -249,8 +250,16 @@ TEST_F(Frame, PendingWriteAndBackupManagerFramesStayBalanced) {
     EXPECT_TRUE(state.loaded);
 }
 
+std::string top_bar_text(AppState& state) {
+    return rendered_text([&] {
+        FrameAction ignored;
+        show_top_bar(state, ignored);
+    });
+}
+
 // The save list follows a typed folder once the typing ends, in whatever frame: Return, or
-// leaving the field after editing it; Return alone lists the folder again.
+// leaving the field after editing it; Return alone lists the folder again. A folder that
+// cannot be listed says so under the bar until one that can is listed.
 TEST_F(Frame, FolderFieldRefreshesTheListOnReturnOrWhenLeftAfterEditing) {
     dir.write("other/Save8.ini", save_with(2));
     const std::string typed = path_text(dir.path() / "other");
@@ -262,6 +271,10 @@ TEST_F(Frame, FolderFieldRefreshesTheListOnReturnOrWhenLeftAfterEditing) {
         state.folder_text = edit ? typed.substr(0, typed.size() - 1) : typed;
         HeadlessUi ui;
         ui.frames(state, 3);
+        EXPECT_NE(top_bar_text(state).find("Cannot list the saves in " +
+                                           path_text(dir.path() / "nowhere") + ": "),
+                  std::string::npos)
+            << top_bar_text(state);
         ui.click(state, "##folder", "##top_panel");
         ui.key(state, ImGuiKey_End);
         if (edit) ImGui::GetIO().AddInputCharactersUTF8(typed.substr(typed.size() - 1).c_str());
@@ -275,6 +288,7 @@ TEST_F(Frame, FolderFieldRefreshesTheListOnReturnOrWhenLeftAfterEditing) {
         EXPECT_EQ(state.folder_text, typed);
         EXPECT_EQ(state.save_files, std::vector<std::string>{"Save8.ini"});
         EXPECT_EQ(state.selected_save, "Save8.ini");
+        EXPECT_EQ(top_bar_text(state).find("Cannot list"), std::string::npos);
         ui.click(state, "Load", "##top_panel");
         ASSERT_TRUE(state.loaded);
         EXPECT_EQ(state.loaded->source_path, dir.path() / "other" / "Save8.ini");

@@ -78,23 +78,22 @@ void HeadlessUi::check_unique_ids() const {
 }
 
 const ProbedItem* HeadlessUi::find(std::string_view label, std::string_view window) const {
-    for (const ProbedItem& item : items_) {
-        if (item.label == label && std::string_view(item.window).starts_with(window)) return &item;
-    }
+    if (const ProbedItem* item = drawn(label, window)) return item;
     ADD_FAILURE() << "no widget '" << label << "' in window '" << window << "'";
     return nullptr;
 }
 
-bool HeadlessUi::shows(std::string_view label, std::string_view window) const {
-    return std::any_of(items_.begin(), items_.end(), [&](const ProbedItem& item) {
-        return item.label == label && std::string_view(item.window).starts_with(window);
-    });
+const ProbedItem* HeadlessUi::drawn(std::string_view label, std::string_view window) const {
+    for (const ProbedItem& item : items_) {
+        if (item.label == label && std::string_view(item.window).starts_with(window)) return &item;
+    }
+    return nullptr;
 }
 
 bool HeadlessUi::frames_until_shown(AppState& state, std::string_view label,
                                     std::string_view window) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!shows(label, window)) {
+    while (!drawn(label, window)) {
         if (std::chrono::steady_clock::now() > give_up) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         frame(state);

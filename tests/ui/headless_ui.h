@@ -37,8 +37,8 @@ class HeadlessUi {
     // The item with this label in the last frame, drawn in a window whose name starts with
     // `window` (any window when empty); records a test failure and returns null when absent.
     const ProbedItem* find(std::string_view label, std::string_view window = "") const;
-    // The same without a failure: whether the last frame drew it.
-    bool shows(std::string_view label, std::string_view window = "") const;
+    // The same, without a test failure: null when the last frame did not draw it.
+    const ProbedItem* drawn(std::string_view label, std::string_view window = "") const;
     // Frames until one draws the item, as answers from another thread fill the window in:
     // false (a hang) when none has after a minute.
     bool frames_until_shown(AppState& state, std::string_view label, std::string_view window);

@@ -8,7 +8,9 @@
 
 #include "app/load.h"
 #include "headless_ui.h"
+#include "support/app_fixtures.h"
 #include "support/save_folder_fixture.h"
+#include "ui/panels.h"
 
 namespace qm::test {
 namespace {
@@ -60,6 +62,78 @@ TEST_F(LoadedSaveInFrame, ASaveChosenButNotLoadedIsNeitherPreviewedNorWritten) {
     ui.click(state, "WRITE", "##change_panel");
     ASSERT_TRUE(state.popup);
     EXPECT_EQ(state.popup->title, "Done");
+}
+
+// A save whose character 5 cannot be decoded, loaded after a save of 31: everything on screen
+// stays the loaded save's, and "whole team" reaches all of its 31 characters on disk.
+TEST_F(LoadedSaveInFrame, AfterAFailedLoadTheScreenAndTheWriteAreTheLoadedSaves) {
+    dir.write("saves/Save1.ini", save_with(31, 500));
+    dir.write("saves/Save3.ini", save_with_broken_character(31, 5));
+    refresh_save_lists(state);
+    choose_save("Save1.ini");
+    ui.click(state, "Load", "##top_panel");
+    ui.click(state, "Select all", "##central_panel");
+    for (const std::size_t row : {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30}) {
+        state.selected_indices.erase(row);
+    }
+    ASSERT_EQ(state.selected_indices.size(), 15u);
+
+    choose_save("Save3.ini");
+    ui.click(state, "Load", "##top_panel");
+    ASSERT_TRUE(state.popup);
+    EXPECT_EQ(state.popup->title, "Bad character data");
+    EXPECT_EQ(state.popup->body, "#5: missing 'stats'");
+    ui.frames(state, 2);
+    const std::string roster = rendered_text([&] {
+        FrameAction ignored;
+        show_roster_panel(state, ignored);
+    });
+    EXPECT_NE(roster.find("Selected: 15 Gold: 500 Loaded: Save1.ini"), std::string::npos) << roster;
+    EXPECT_EQ(state.roster_rows.size(), 31u);
+    EXPECT_EQ(state.status, "Could not load Save3.ini. Save1.ini stays loaded.");
+    ui.click(state, "OK");
+
+    // Save1.ini chosen again without Load: it is still the loaded save.
+    choose_save("Save1.ini");
+    ui.click(state, "whole team", "##edit_panel");
+    state.stat_inputs[1] = "+1";
+    state.new_file_name = "Save7.ini";
+    ui.click(state, "WRITE", "##change_panel");
+    ASSERT_TRUE(state.popup);
+    ASSERT_EQ(state.popup->title, "Done") << state.popup->body;
+    const Roster before = build_roster(parsed(read_bytes(saves / "Save1.ini")));
+    const Roster after = build_roster(parsed(read_bytes(saves / "Save7.ini")));
+    ASSERT_EQ(after.rows.size(), 31u);
+    for (std::size_t i = 0; i < 31; ++i) {
+        EXPECT_EQ(after.rows[i].stats[1], before.rows[i].stats[1] + 1) << i;
+    }
+}
+
+// Another program changes the loaded save: the next frames show the notice above the roster
+// with "Load again", and nothing else changes until it is pressed.
+TEST_F(LoadedSaveInFrame, ASaveChangedOnDiskIsShownAndLoadedAgainOnlyWhenAsked) {
+    ASSERT_FALSE(ui.drawn("Load again", "##central_panel"));
+    SaveSpec changed;
+    changed.gold = 777;
+    write_bytes(saves / "Save1.ini", save_text(changed));
+    // The disk is looked at twice a second: frames go on until the next look.
+    const ProbedItem* again = nullptr;
+    for (int i = 0; i < 100000 && !again; ++i) {
+        ui.frame(state);
+        again = ui.drawn("Load again", "##central_panel");
+    }
+    ASSERT_TRUE(again);
+    const std::string roster = rendered_text([&] {
+        FrameAction ignored;
+        show_roster_panel(state, ignored);
+    });
+    EXPECT_NE(roster.find("Save1.ini changed on disk since it was loaded."), std::string::npos)
+        << roster;
+    EXPECT_EQ(state.loaded_gold, 12500);
+    ui.click(state, "Load again", "##central_panel");
+    EXPECT_EQ(state.loaded_gold, 777);
+    ui.frames(state, 2);
+    EXPECT_FALSE(ui.drawn("Load again", "##central_panel"));
 }
 
 TEST_F(LoadedSaveInFrame, ChangeLinesShowFractionsAsWritten) {

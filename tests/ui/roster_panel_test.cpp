@@ -73,7 +73,12 @@ TEST_F(RosterPanel, CtrlASelectsAllRowsOnlyWhenTheRosterHasFocus) {
 }
 
 TEST_F(RosterPanel, GoldShowsAboveTheRosterOnceASaveIsLoaded) {
-    const auto roster_text = [this] { return rendered_text([&] { show_roster_panel(state); }); };
+    const auto roster_text = [this] {
+        return rendered_text([&] {
+            FrameAction ignored;
+            show_roster_panel(state, ignored);
+        });
+    };
     HeadlessUi ui;
     EXPECT_EQ(roster_text().find("Gold:"), std::string::npos);
     load_selected_save(state);

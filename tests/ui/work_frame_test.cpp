@@ -32,8 +32,8 @@ struct Widget {
 };
 
 // What waits for running work: the folder, the save, the pickers, Load, the backup, the
-// write mode and name, Preview and WRITE. What does not: looking at backups, the form, the
-// presets, the roster.
+// write mode and name, Preview and WRITE, the roster's selection. What does not: looking at
+// backups, the form, the presets.
 const Widget panel_controls[] = {
     {"##folder", "##top_panel", JobField::folder, true},
     {"Browse folder\u2026", "##top_panel", action::BrowseFolder{}, true},
@@ -53,7 +53,8 @@ const Widget panel_controls[] = {
     {"Less grind preset", "##edit_panel", action::LessGrindPreset{}, false},
     {"Tank preset", "##edit_panel", action::TankPreset{}, false},
     {"Clear form", "##edit_panel", action::ClearForm{}, false},
-    {"Select all", "##central_panel", std::monostate{}, false},
+    {"Select all", "##central_panel", JobField::selection, true},
+    {"Clear selection", "##central_panel", JobField::selection, true},
 };
 // The backup manager's, while it is open: both touch the disk.
 const Widget manager_controls[] = {
@@ -147,6 +148,35 @@ TEST_F(WorkInFrame, ProgressShowsAndWhatWouldInterfereWaitsUntilTheWriteEnds) {
     // The write's end has the manager list and count the backup's files again.
     EXPECT_TRUE(ui.frames_until_shown(state, path_text(backup.filename()) + "   (2 files)",
                                       "Manage backups"));
+}
+
+// While WRITE runs with a queued item, its "remove" is drawn disabled and takes no click: the
+// write has taken the item, and the row stays until the written file holds it.
+TEST_F(WorkInFrame, AQueuedItemWaitsForTheWriteThatTookIt) {
+    state.item_catalogue = {{"Potion", 321}};
+    state.item_choice = "Potion";
+    state.new_file_name = "Save7.ini";
+    ui.frame(state);
+    ui.click(state, "Add", "##edit_panel");
+    ASSERT_EQ(state.pending_items.size(), 1u);
+    WorkGate gate(state, FileOp::copy);
+    ui.click(state, "WRITE", "##change_panel");
+    ASSERT_TRUE(gate.wait_until_held());
+    ui.frames(state, 2);
+    const ProbedItem* remove = ui.find("remove", "##edit_panel");
+    ASSERT_TRUE(remove);
+    EXPECT_TRUE(remove->disabled);
+    ui.click(state, "remove", "##edit_panel");
+    EXPECT_EQ(state.pending_items.size(), 1u);
+
+    gate.open();
+    frames_until_done();
+    ASSERT_TRUE(state.popup);
+    ASSERT_EQ(state.popup->title, "Done") << state.popup->body;
+    EXPECT_TRUE(state.pending_items.empty());
+    EXPECT_EQ(state.preview_text, "Written to Save7.ini:\nAdd 1 \u00D7 Potion (id 321)");
+    EXPECT_EQ(changed_values(read_bytes(saves / "Save1.ini"), read_bytes(saves / "Save7.ini")),
+              (std::set<std::pair<std::string, std::string>>{{"Storage", "1"}}));
 }
 
 TEST_F(WorkInFrame, AQuestionCannotBeAnsweredYesWhileWorkRuns) {
