@@ -12,18 +12,6 @@
 namespace qm {
 namespace {
 
-constexpr const char* required_sections[] = {"Characters", "Storage", "Game Data"};
-
-// The loader's refusal when one of the required sections is absent, tested in order.
-template <class HasSection>
-std::optional<std::string> missing_section(HasSection&& has_section) {
-    for (const char* name : required_sections) {
-        if (!has_section(std::string_view(name)))
-            return std::string("Not a valid Dark Deity save (missing [") + name + "] section)";
-    }
-    return std::nullopt;
-}
-
 const ParsedSave& parsed_of(const SaveDocument& doc) {
     static const ParsedSave empty;
     return doc.parsed ? *doc.parsed : empty;
@@ -100,6 +88,15 @@ LoadProgress half_of(const LoadProgress& progress, float from) {
 
 }  // namespace
 
+std::optional<std::string> missing_section_message(
+    const std::function<bool(std::string_view)>& has_section) {
+    for (const std::string_view name : required_sections) {
+        if (!has_section(name))
+            return "Not a valid Dark Deity save (missing [" + std::string(name) + "] section)";
+    }
+    return std::nullopt;
+}
+
 Result<std::string> read_save_bytes(const std::filesystem::path& path,
                                     const LoadProgress& progress) {
     os::ReadProgress read_progress;
@@ -147,7 +144,7 @@ Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std:
         };
     }
     parsed->index = build_index(parsed->text, index_progress);
-    if (auto missing = missing_section([&](std::string_view name) {
+    if (auto missing = missing_section_message([&](std::string_view name) {
             return find_section(parsed->index, parsed->text, name) != nullptr;
         }))
         return fail(std::move(*missing));
@@ -211,6 +208,16 @@ SectionMap parsed_sections(const SaveDocument& doc) {
     return sections;
 }
 
+void render_to(const SaveDocument& doc, const std::function<void(std::string_view)>& visit) {
+    render_pieces(doc, rebuilt_lines(doc), visit);
+}
+
+std::size_t rendered_size(const SaveDocument& doc) {
+    std::size_t size = 0;
+    render_pieces(doc, rebuilt_lines(doc), [&](std::string_view piece) { size += piece.size(); });
+    return size;
+}
+
 std::string render(const SaveDocument& doc) {
     const std::vector<Rebuilt> rebuilt = rebuilt_lines(doc);
     std::size_t size = 0;
@@ -235,10 +242,10 @@ bool renders_to(const SaveDocument& doc, std::string_view bytes) {
 Result<std::vector<std::optional<std::string_view>>> find_parsed_values(
     std::string_view bytes,
     const std::vector<std::pair<std::string_view, std::string_view>>& wanted) {
-    const std::vector<std::string_view> required(std::begin(required_sections),
-                                                 std::end(required_sections));
+    const std::vector<std::string_view> required(required_sections.begin(),
+                                                 required_sections.end());
     ScannedValues scanned = scan_values(bytes, required, wanted);
-    if (auto missing = missing_section([&](std::string_view name) {
+    if (auto missing = missing_section_message([&](std::string_view name) {
             return scanned.seen[static_cast<std::size_t>(
                 std::find(required.begin(), required.end(), name) - required.begin())];
         }))

@@ -9,6 +9,7 @@ set(core_sources
     leftovers.cpp
     locations.cpp
     paths.cpp
+    read_back.cpp
     restore.cpp
     safe_write.cpp
     save_document.cpp

@@ -62,6 +62,17 @@ WriteTarget write_target(const std::filesystem::path& path);
 Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
                   const FileKeep& keep = {});
 
+// A file's bytes given piece by piece: calls `put` with each piece, in order.
+using PieceSource = std::function<void(const std::function<void(std::string_view)>& put)>;
+// Told each chunk of a file read in chunks, in order; a view valid during the call only.
+using ChunkVisit = std::function<void(std::string_view chunk)>;
+
+// write_file with the bytes given piece by piece, each written as it comes.
+Status write_pieces(const std::filesystem::path& path, const PieceSource& pieces,
+                    bool flush_to_disk, const FileKeep& keep = {});
+// Reads a regular file as read_file does, `chunk` bytes at a time, telling `visit` each.
+Status read_chunks(const std::filesystem::path& path, std::size_t chunk, const ChunkVisit& visit);
+
 enum class CopyMode { new_file, replace };
 // What a copy found at its source: a regular file it copied, or why it copied nothing.
 enum class CopySource { copied, not_regular, link, missing };

@@ -174,15 +174,49 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t lim
     return read_file_at(AT_FDCWD, path, true, limit, progress);
 }
 
-Status write_file_at(int dir, const std::filesystem::path& name, std::string_view bytes,
-                     bool flush_to_disk, const FileKeep& keep) {
+Status read_chunks_at(int dir, const std::filesystem::path& name, bool follow_links,
+                      std::size_t chunk, const ChunkVisit& visit) {
+    if (const int code = refused(FileOp::open, name)) return failure(code);
+    Fd fd(-1);
+    if (const int code = open_regular(dir, name, follow_links, fd)) return fail(open_reason(code));
+    if (const int code = injected_fault(FileOp::read)) return failure(code);
+    std::string buffer(std::max<std::size_t>(chunk, 1), '\0');
+    for (;;) {
+        const ssize_t n = read_retrying(fd.get(), buffer.data(), buffer.size());
+        if (n < 0) return failure(errno);
+        if (n == 0) return success();
+        visit(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+}
+
+Status write_pieces_at(int dir, const std::filesystem::path& name, const PieceSource& pieces,
+                       bool flush_to_disk, const FileKeep& keep) {
     if (const int code = refused(FileOp::open, name)) return failure(code);
     Result<int> opened = create_fresh(dir, name, 0666, true, keep);
     if (!opened) return fail(opened.error());
     Fd fd(*opened);
     if (const int code = injected_fault(FileOp::write)) return failure(code);
-    if (const int code = write_all(fd.get(), bytes.data(), bytes.size())) return failure(code);
+    int failed = 0;  // the first failure; the pieces after it are not written
+    pieces([&](std::string_view piece) {
+        if (failed == 0) failed = write_all(fd.get(), piece.data(), piece.size());
+    });
+    if (failed != 0) return failure(failed);
     return finish_file(fd, flush_to_disk);
+}
+
+Status write_file_at(int dir, const std::filesystem::path& name, std::string_view bytes,
+                     bool flush_to_disk, const FileKeep& keep) {
+    return write_pieces_at(
+        dir, name, [bytes](const auto& put) { put(bytes); }, flush_to_disk, keep);
+}
+
+Status write_pieces(const std::filesystem::path& path, const PieceSource& pieces,
+                    bool flush_to_disk, const FileKeep& keep) {
+    return write_pieces_at(AT_FDCWD, path, pieces, flush_to_disk, keep);
+}
+
+Status read_chunks(const std::filesystem::path& path, std::size_t chunk, const ChunkVisit& visit) {
+    return read_chunks_at(AT_FDCWD, path, true, chunk, visit);
 }
 
 Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,

@@ -48,7 +48,6 @@ Result<HeldFolder> hold_at(int dir, const std::filesystem::path& name,
     return HeldFolder(fd.release(), shown, shown, identity_of(st));
 }
 
-
 }  // namespace
 
 void HeldFolder::close() noexcept {
@@ -169,6 +168,16 @@ Result<std::string> read_file_in(const HeldFolder& folder, const std::filesystem
 Status write_file_in(const HeldFolder& folder, const std::filesystem::path& name,
                      std::string_view bytes, bool flush_to_disk, const FileKeep& keep) {
     return write_file_at(fd_of(folder), name, bytes, flush_to_disk, keep);
+}
+
+Status write_pieces_in(const HeldFolder& folder, const std::filesystem::path& name,
+                       const PieceSource& pieces, bool flush_to_disk, const FileKeep& keep) {
+    return write_pieces_at(fd_of(folder), name, pieces, flush_to_disk, keep);
+}
+
+Status read_chunks_in(const HeldFolder& folder, const std::filesystem::path& name,
+                      bool follow_links, std::size_t chunk, const ChunkVisit& visit) {
+    return read_chunks_at(fd_of(folder), name, follow_links, chunk, visit);
 }
 
 Result<CopySource> copy_file_in(const HeldFolder& from, const std::filesystem::path& from_name,

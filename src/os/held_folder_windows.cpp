@@ -18,7 +18,6 @@ FileIdentity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
         (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-
 // The path a handle leads to, in the "\\?\" form that takes paths of any length.
 std::filesystem::path final_path(HANDLE handle) {
     std::wstring path(MAX_PATH, L'\0');
@@ -81,9 +80,8 @@ Result<HeldFolder> hold_folder(const std::filesystem::path& path) {
 Status folder_unchanged(const HeldFolder& folder) {
     bool same = false;
     if (injected_fault(FileOp::metadata) == 0 && !bad_path(folder.path())) {
-        Handle now(::CreateFileW(folder.path().empty() ? L"." : folder.path().c_str(), 0,
-                                 share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                 nullptr));
+        Handle now(::CreateFileW(folder.path().empty() ? L"." : folder.path().c_str(), 0, share_all,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         BY_HANDLE_FILE_INFORMATION info{};
         same = now.valid() && ::GetFileInformationByHandle(now.get(), &info) &&
                (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
@@ -191,6 +189,17 @@ Result<std::string> read_file_in(const HeldFolder& folder, const std::filesystem
 Status write_file_in(const HeldFolder& folder, const std::filesystem::path& name,
                      std::string_view bytes, bool flush_to_disk, const FileKeep& keep) {
     return write_file(in(folder, name), bytes, flush_to_disk, keep);
+}
+
+Status write_pieces_in(const HeldFolder& folder, const std::filesystem::path& name,
+                       const PieceSource& pieces, bool flush_to_disk, const FileKeep& keep) {
+    return write_pieces(in(folder, name), pieces, flush_to_disk, keep);
+}
+
+Status read_chunks_in(const HeldFolder& folder, const std::filesystem::path& name,
+                      bool follow_links, std::size_t chunk, const ChunkVisit& visit) {
+    if (!follow_links && is_link_at(in(folder, name))) return fail(link_reason);
+    return read_chunks(in(folder, name), chunk, visit);
 }
 
 Result<CopySource> copy_file_in(const HeldFolder& from, const std::filesystem::path& from_name,
