@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/line_scan.h"
+#include "os/memory.h"
 
 namespace qm {
 namespace {
@@ -41,6 +42,14 @@ void ReadBackCheck::take(std::string_view chunk) {
     compare(chunk);
     const std::size_t last_lf = chunk.rfind('\n');
     if (last_lf == std::string_view::npos) {
+        // A line longer than a chunk (a storage value of many megabytes): grown by doubling,
+        // in large pages where the system has them, as a whole file's buffer would be.
+        if (carry_.capacity() < carry_.size() + chunk.size()) {
+            std::string grown;  // fresh, so that it gets the large pages
+            os::reserve_bytes(grown, std::max(carry_.size() + chunk.size(), 2 * carry_.capacity()));
+            grown.append(carry_);
+            carry_.swap(grown);
+        }
         carry_.append(chunk);
         return;
     }
