@@ -15,11 +15,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "app/load.h"
 #include "app/save_lists.h"
 #include "app/state.h"
 #include "app/write.h"
+#include "grown_save.h"
 
 namespace {
 
@@ -45,20 +47,7 @@ std::string make_save(const std::string& shape, std::size_t size) {
             text += std::to_string(key) + "=\"" + value + "\"\r\n";
         return text;
     }
-    if (shape == "big-storage") {
-        const std::size_t section = text.find("[Storage]");
-        const std::size_t line = text.find("\n1=\"", section);
-        const std::size_t close = text.find('"', line + 4);
-        if (section == std::string::npos || line == std::string::npos || close == std::string::npos)
-            return {};
-        // A tag the record reader stops at, then zero bytes up to the size asked for.
-        std::string tail = "07000000";
-        const std::size_t grow =
-            size > text.size() + tail.size() ? size - text.size() - tail.size() : 0;
-        tail.append(grow & ~std::size_t{1}, '0');
-        text.insert(close, tail);
-        return text;
-    }
+    if (shape == "big-storage") return qm::bench::with_storage_grown(std::move(text), size);
     return {};
 }
 

@@ -6,10 +6,10 @@
 #     new file raises STR of all 31 characters, nothing else;
 #  2. another program changes the loaded save: "Load again" appears, and after it a gold
 #     change is written from the save as it is on disk now;
-#  3. while a WRITE with a queued item waits for a second writer's lock (and then fails),
-#     "remove" is clicked and a save is dropped onto the window (XDND, as a file manager
-#     drops): the drop is answered with a message and the item stays queued, so the next
-#     WRITE writes it; dropped again once no work runs, the save is loaded and written.
+#  3. while a WRITE with a queued item is held in its reading of the save (a FUSE mount that
+#     holds the reads), "remove" is clicked and a save is dropped onto the window (XDND, as a
+#     file manager drops): the drop is answered with a message and the item stays queued, so
+#     the WRITE writes it; dropped again once no work runs, the save is loaded and written.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 DRIVE_NAME=xvfb_truth
@@ -167,53 +167,57 @@ click "OK" "Done###"
     fail "Save5.ini holds gold $(gold_of "$work/saves/Save5.ini"), not 4321 + 1"
 drive_close
 
-# 3. A write that waits: a second writer (tests/tools/rival_writer) holds the new file's
-#    write lock, so the program's WRITE waits for it a few seconds, then fails. Meanwhile
-#    "remove" on the queued item and a dropped save: the drop is answered with a message,
-#    and the item stays queued, so WRITE once the lock is let go writes it.
-rival=build/tests/rival_writer
-[ -x "$rival" ] || fail "$rival not built"
-mkdir -p "$work/third" "$work/other"
-cp examples/saves/Save1.ini "$work/third/"
+# 3. A write held at a known point: the save folder is a FUSE mount (tests/fuse/failing_fs.c)
+#    whose reads of Save1.ini wait while a gate file exists, so WRITE's reading of the save
+#    lasts exactly as long as the test needs, however slow the machine. Meanwhile "remove"
+#    on the queued item and a dropped save: the drop is answered with a message, and the item
+#    stays queued, so the WRITE, once the read goes on, writes it. Where FUSE cannot mount,
+#    this part skips, saying so (parts 1 and 2 have run by then).
+FAILING_FS_STEP="xvfb_truth's write held in its read"
+source scripts/failing_fs.sh
+mount_point=$work/third
+truth_cleanup() {
+    [ -n "$drive_app_pid" ] && kill -KILL "$drive_app_pid" 2>/dev/null || true
+    failing_fs_unmount "$mount_point"
+    drive_cleanup
+}
+trap truth_cleanup EXIT
+gate=$work/hold-reads
+mkdir -p "$work/backing" "$mount_point" "$work/other"
+cp examples/saves/Save1.ini "$work/backing/"
 cp examples/saves/Save2.ini "$work/other/Dropped.ini"
-drive_program --dir "$work/third" --backups "$work/backups" --game "$PWD/examples/game"
-# The second writer holds the lock until its input ends: the program, started before, does
-# not hold that input open too.
-mkfifo "$work/rival.in"
-"$rival" hold "$work/third/Save2.ini" <"$work/rival.in" >"$work/rival.out" &
-rival_pid=$!
-exec 7>"$work/rival.in"
-for _ in $(seq 100); do [ -s "$work/rival.out" ] && break; sleep 0.1; done
-[ "$(cat "$work/rival.out")" = L ] || fail "the second writer did not take the lock"
+FAILING_FS_HANG_READS=Save1.ini FAILING_FS_HOLD_WHILE=$gate \
+    failing_fs_mount "$work/backing" 1000 "$mount_point"
+drive_program --dir "$mount_point" --backups "$work/backups" --game "$PWD/examples/game"
 click "Load"
 await "1" "##central_panel" || fail "Save1.ini did not load"
 click "##item_choice" "##edit_panel"
 click "Amber Salve" "##Combo"  # the first in the list
 click "Add" "##edit_panel"
 await "remove" "##edit_panel" || fail "the item was not queued"
+touch "$gate"
 mark
 click "WRITE"
-# As soon as the work shows its progress in place of the status line.
+held=""
 for _ in $(seq 600); do
     grep -q $'^widget\t##status_panel\t\(Reading\|Backing\|Writing\)' \
-        <(tail -n +$((drive_since + 1)) "$work/widgets.log") && break
-    sleep 0.02
+        <(tail -n +$((drive_since + 1)) "$work/widgets.log") && held=1 && break
+    sleep 0.1
 done
+[ -n "$held" ] || fail "WRITE showed no progress while its read was held"
 drop "$work/other/Dropped.ini"
-click "remove" "##edit_panel"
 await_new "OK" "Not opened###" || fail "a save dropped during the write got no word"
-await_new "OK" "Write failed" || fail "the write did not fail on the second writer's lock"
-click "OK" "Write failed"
-exec 7>&-
-timeout 60 tail --pid="$rival_pid" -f /dev/null || fail "the second writer did not let go"
+click "OK" "Not opened###"
+click "remove" "##edit_panel"
+[ ! -e "$work/backing/Save2.ini" ] || fail "the write went on while its read was held"
 mark
-click "WRITE"
+rm "$gate"
 await_new "OK" "Done###" || fail "no \"Done\" for the item still queued"
 click "OK" "Done###"
 # Its id: 320 + its record's index in Items.csv, the header line being record 0.
 salve=$(awk -F, '$1 == "Amber Salve" { print 320 + NR - 1 }' examples/game/Items.csv)
 salves() { numbers_after "$1" "" Storage | tr ' ' '\n' | grep -cx "$salve" || true; }
-[ "$(salves "$work/third/Save2.ini")" -eq $(($(salves "$work/third/Save1.ini") + 1)) ] ||
+[ "$(salves "$work/backing/Save2.ini")" -eq $(($(salves "$work/backing/Save1.ini") + 1)) ] ||
     fail "Save2.ini does not hold the one Amber Salve queued"
 # Dropped now, the save is loaded: WRITE makes its gold + 1 in its own folder.
 drop "$work/other/Dropped.ini"

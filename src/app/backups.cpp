@@ -7,12 +7,14 @@
 #include "app/backup_lister.h"
 #include "app/game_guard.h"
 #include "app/load.h"
+#include "app/restore_preview.h"
 #include "app/save_lists.h"
 #include "app/work.h"
 #include "core/backups.h"
 #include "core/locations.h"
 #include "core/paths.h"
 #include "core/restore.h"
+#include "core/restore_compare.h"
 #include "core/text.h"
 #include "os/folders.h"
 
@@ -44,6 +46,8 @@ void open_backup_manager(AppState& state) {
     // Where long work has a thread of its own, so does the manager's disk work.
     if (state.env.wake_from_work && !state.backup_rows.lister)
         state.backup_rows.lister = std::make_shared<BackupLister>(state.env.wake_from_work);
+    backup_summary_out_of_date(state.backup_summary);  // the files may have changed meanwhile
+    start_summary_comparer(state);
 }
 
 std::optional<std::size_t> selected_row(AppState& state,
@@ -62,12 +66,26 @@ std::optional<std::size_t> selected_row(AppState& state,
 void request_restore(AppState& state, const std::vector<std::filesystem::path>& rows) {
     const std::optional<std::size_t> row = selected_row(state, rows);
     if (!row) return;
-    Result<PendingRestore> asked = restore_request(state, rows[*row]);
-    if (!asked) {
-        show_message(state, "Cannot restore", asked.error());
-        return;
-    }
-    state.pending_confirm = std::move(*asked);
+    // The question comes with what the restore would change: comparing reads every save of
+    // the backup and of the folder, so it is work of its own, which only reads.
+    start_work(state, "Restore selected", "Comparing with the current files\u2026", JobKind::read,
+               [backup = rows[*row], fallback = save_folder(state.folder_text),
+                names = item_names(state.item_catalogue)](WorkProgress& progress) -> WorkResult {
+                   Result<std::filesystem::path> target = restore_target(backup, fallback);
+                   if (!target) return message_when_done("Cannot restore", target.error());
+                   PendingRestore asked{backup, std::move(*target)};
+                   Result<RestoreComparison> compared = compare_restore(
+                       asked.backup, asked.target, names, file_steps(progress, "Comparing", 0, 1));
+                   if (compared) {
+                       asked.change_lines = restore_change_lines(*compared);
+                       asked.comparison = std::move(*compared);
+                   } else {
+                       asked.comparison_failure = compared.error();
+                   }
+                   return [asked = std::move(asked)](AppState& state) {
+                       state.pending_confirm = std::move(asked);
+                   };
+               });
 }
 
 void open_backup_folder(AppState& state) {
@@ -117,8 +135,10 @@ struct RestoreOrder {
 // A restore's result: the status, the lists, and the roster read again when the restore went
 // into the loaded save's folder. A complete restore closes the manager; one that could not
 // bring back every save says which, and the manager stays open for undoing it.
-WorkResult restored_into(const RestoreResult& restored, std::optional<LoadedAgain> again) {
-    return [restored, again = std::move(again)](AppState& state) mutable {
+WorkResult restored_into(const RestoreResult& restored, std::optional<LoadedAgain> again,
+                         std::string changed_note) {
+    return [restored, again = std::move(again),
+            changed_note = std::move(changed_note)](AppState& state) mutable {
         const std::string previous = path_text(restored.before_restore.filename());
         const std::string shortfall = restore_shortfall(restored);
         if (shortfall.empty()) {
@@ -135,6 +155,7 @@ WorkResult restored_into(const RestoreResult& restored, std::optional<LoadedAgai
                          with_write_advice(shortfall, restored.target) +
                              "\n\nThe previous state is saved in " + previous + ".");
         }
+        if (!changed_note.empty()) state.status += ". " + changed_note;
         refresh_save_lists(state);
         if (again) put_loaded_again(state, std::move(*again));
     };
@@ -175,7 +196,15 @@ WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
         progress.report(reading_step(*order.loaded), 0.9f);
         again = read_loaded_again(*order.loaded);
     }
-    return backups_changed_then(restored_into(*restored, std::move(again)));
+    // What the question showed is checked against what the restore replaced: the
+    // "before-restore" backup holds the files as they were the moment before.
+    std::string changed_note;
+    if (order.restore.comparison) {
+        changed_note =
+            changed_since_note(changed_since(*order.restore.comparison, restored->before_restore));
+    }
+    return backups_changed_then(
+        restored_into(*restored, std::move(again), std::move(changed_note)));
 }
 
 }  // namespace

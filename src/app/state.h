@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "app/backup_rows.h"
+#include "app/backup_summary.h"
 #include "app/loaded_file_watch.h"
 #include "app/work.h"
 #include "core/change_set.h"
 #include "core/item_catalogue.h"
+#include "core/restore_compare.h"
 #include "core/save_document.h"
 #include "core/save_model.h"
 
@@ -32,10 +34,15 @@ struct PendingWrite {
 };
 
 // A restore waiting for "Restore" / "Cancel": the backup's full path and the folder the
-// question names, which the restore writes into.
+// question names, which the restore writes into; and what the restore would change, compared
+// before the question was asked (app/restore_preview.h), or why it could not be compared. A
+// question asked without a comparison has neither.
 struct PendingRestore {
     std::filesystem::path backup;
     std::filesystem::path target;
+    std::optional<RestoreComparison> comparison = {};
+    std::vector<std::string> change_lines = {};  // of the comparison, as the question lists them
+    std::string comparison_failure = {};
 };
 
 using PendingConfirm = std::variant<PendingWrite, PendingRestore>;
@@ -111,7 +118,8 @@ struct AppState {
     bool show_backups = false;
     // The selected backup by its folder's name, not its row: rows move when backups come and go.
     std::optional<std::filesystem::path> selected_backup;
-    BackupRows backup_rows;  // what the manager lists, kept between frames
+    BackupRows backup_rows;        // what the manager lists, kept between frames
+    BackupSummary backup_summary;  // what restoring the selected backup would change
     std::optional<PendingConfirm> pending_confirm;
     std::optional<Popup> popup;
 

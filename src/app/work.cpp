@@ -104,6 +104,7 @@ void finish_work(AppState& state) {
 
 std::optional<JobEnded> end_work(AppState& state) {
     stop_backup_lister(state.backup_rows);  // it only reads: left behind like a read
+    stop_summary_comparer(state.backup_summary);  // it only reads: left behind like a read
     if (!state.work) return std::nullopt;
     RunningWork work = std::move(*state.work);
     state.work.reset();
@@ -124,6 +125,7 @@ WorkResult message_when_done(std::string title, std::string body) {
 WorkResult backups_changed_then(WorkResult result) {
     return [result = std::move(result)](AppState& state) {
         backup_rows_changed(state.backup_rows);
+        backup_summary_out_of_date(state.backup_summary);
         result(state);
     };
 }

@@ -1,7 +1,6 @@
 #include "core/change_set.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -11,9 +10,6 @@
 
 namespace qm {
 namespace {
-
-constexpr std::string_view arrow = "\xE2\x86\x92";  // U+2192
-constexpr std::string_view times = "\xC3\x97";      // U+00D7
 
 struct Bounds {
     double low;
@@ -49,15 +45,6 @@ RecordEntry number_entry(std::size_t offset) {
     return entry;
 }
 
-std::string change_text(std::string_view label, double old_value, double new_value) {
-    std::string text(label);
-    text += ' ';
-    text += format_change_value(old_value);
-    text += arrow;
-    text += format_change_value(new_value);
-    return text;
-}
-
 Status apply_gold(const AmountEdit& edit, SaveDocument& doc, std::vector<std::string>& lines) {
     auto gold = read_gold(doc);
     if (!gold) return fail(gold.error());
@@ -65,8 +52,7 @@ Status apply_gold(const AmountEdit& edit, SaveDocument& doc, std::vector<std::st
     if (!value) return success();
     write_number(gold->bytes, number_entry(gold->entry_offset), *value);
     store_blob(doc, "Game Data", "0", gold->bytes);
-    lines.push_back("Gold: " + format_change_value(gold->value) + " " + std::string(arrow) + " " +
-                    format_change_value(*value));
+    lines.push_back(gold_line(gold->value, *value));
     return success();
 }
 
@@ -83,7 +69,7 @@ Status apply_stat(const StatEdit& edit, CharacterRecord& record,
         next_value(stat.value, *number, relative, edit.stat == "HP" ? hp_bounds : stat_bounds);
     if (!value) return success();
     write_number(record.bytes, number_entry(stat.entry_offset), *value);
-    changes.push_back(change_text(edit.stat, stat.value, *value));
+    changes.push_back(value_change(edit.stat, stat.value, *value));
     stat.value = *value;  // a later edit of the same stat starts from here
     return success();
 }
@@ -94,7 +80,7 @@ void apply_amount(const std::optional<AmountEdit>& edit, std::string_view label,
     const auto value = next_amount(at.value, *edit, bounds);
     if (!value) return;
     write_number(bytes, number_entry(at.entry_offset), *value);
-    changes.push_back(change_text(label, at.value, *value));
+    changes.push_back(value_change(label, at.value, *value));
     at.value = *value;
 }
 
@@ -111,12 +97,7 @@ Status apply_character(std::size_t index, const CharacterEdit& edit, SaveDocumen
     if (changes.empty()) return success();
 
     store_blob(doc, "Characters", std::to_string(index), record->bytes);
-    std::string line = character_name(index) + " (" + latin1_to_utf8(record->class_name) + "): ";
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (i > 0) line += ", ";
-        line += changes[i];
-    }
-    lines.push_back(std::move(line));
+    lines.push_back(character_line(index, latin1_to_utf8(record->class_name), changes));
     return success();
 }
 
@@ -136,9 +117,8 @@ Status apply_items(const std::vector<ItemAddition>& additions, SaveDocument& doc
         for (std::uint64_t n = 0; n < addition.quantity; ++n)
             write_number(*bytes, entries[free_slots[next_free++]],
                          static_cast<double>(addition.item_id));
-        lines.push_back("Add " + std::to_string(addition.quantity) + " " + std::string(times) +
-                        " " + addition.item_name + " (id " + std::to_string(addition.item_id) +
-                        ")");
+        lines.push_back(item_line(ItemMove::add, addition.quantity, addition.item_name,
+                                  std::to_string(addition.item_id)));
     }
     if (next_free > 0) store_blob(doc, "Storage", "1", *bytes);
     return success();
@@ -161,28 +141,6 @@ std::optional<double> parse_stat_number(std::string_view input) {
     // refused because it would be written into the save as it is.
     if (ec != std::errc() || ptr != end || std::isnan(value)) return std::nullopt;
     return value;
-}
-
-std::string format_whole(double value) {
-    if (std::isnan(value)) return "NaN";
-    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-    double whole = std::nearbyint(value);  // default rounding: nearest, ties to even
-    if (whole == 0) whole = 0.0;           // -0 and -0.4 print as 0
-    std::array<char, 400> buffer;          // the largest binary64 has 309 digits
-    const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), whole,
-                                         std::chars_format::fixed, 0);
-    (void)ec;  // cannot fail: the buffer holds any binary64 in fixed notation
-    return std::string(buffer.data(), ptr);
-}
-
-std::string format_change_value(double value) {
-    if (!std::isfinite(value) || value == std::nearbyint(value)) return format_whole(value);
-    // A fraction needs at most 17 significant digits after up to 1074 leading zeros.
-    std::array<char, 1100> buffer;
-    const auto [ptr, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                         std::chars_format::fixed);
-    if (ec != std::errc()) return format_whole(value);
-    return std::string(buffer.data(), ptr);
 }
 
 Result<std::vector<std::string>> apply_change_set(const ChangeSet& changes, SaveDocument& doc) {

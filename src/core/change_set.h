@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/change_lines.h"
 #include "core/result.h"
 #include "core/save_document.h"
 
@@ -48,14 +49,6 @@ bool is_empty(const ChangeSet& changes);
 // A stat number: leading '+' signs removed, then a decimal floating-point number
 // (inf/infinity/nan accepted in any case). Nothing when the text is not a number.
 std::optional<double> parse_stat_number(std::string_view input);
-
-// Rounded half to even (the load summary's gold, whole values of change lines), no fraction,
-// "-" only when negative, NaN as "NaN", infinities as "inf"/"-inf".
-std::string format_whole(double value);
-// {old}/{new} of a change line: a whole value, NaN or an infinity as format_whole; a finite
-// value with a fraction in plain decimal notation with the fewest digits that read back as
-// the same binary64 (12.4, 1.5, 0.1), so a line never hides a change that will be written.
-std::string format_change_value(double value);
 
 // Applies the set to the document (overrides) and returns one line per change.
 Result<std::vector<std::string>> apply_change_set(const ChangeSet& changes, SaveDocument& doc);

@@ -2,6 +2,7 @@
 # make are src/os (src/os/sources.cmake).
 set(core_sources
     backups.cpp
+    change_lines.cpp
     change_set.cpp
     free_space.cpp
     game_running.cpp
@@ -11,9 +12,11 @@ set(core_sources
     paths.cpp
     read_back.cpp
     restore.cpp
+    restore_compare.cpp
     safe_write.cpp
     save_document.cpp
     save_index.cpp
+    save_compare.cpp
     save_model.cpp
     save_names.cpp
     text.cpp

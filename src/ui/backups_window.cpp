@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/backup_rows.h"
+#include "app/backup_summary.h"
 #include "app/backups.h"
 #include "core/paths.h"
 #include "ui/action_controls.h"
@@ -28,7 +29,8 @@ constexpr float default_width = 520.0f;
 constexpr float min_width = 300.0f;
 constexpr std::size_t min_rows_shown = 3;
 
-// The height that shows `rows` rows below the folder line, with the buttons under them.
+// The height that shows `rows` rows below the folder line, with the line about the selected
+// backup and the buttons under them.
 float window_height(const std::string& folder_line, std::size_t rows, float width) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float folder = ImGui::CalcTextSize(folder_line.c_str(), nullptr, false,
@@ -37,7 +39,8 @@ float window_height(const std::string& folder_line, std::size_t rows, float widt
     const float list =
         static_cast<float>(std::max(rows, std::size_t{1})) * ImGui::GetTextLineHeightWithSpacing();
     return ImGui::GetFrameHeight() + style.WindowPadding.y * 2.0f + folder + list +
-           ImGui::GetFrameHeight() + style.ItemSpacing.y * 3.0f;
+           ImGui::GetTextLineHeightWithSpacing() + ImGui::GetFrameHeight() +
+           style.ItemSpacing.y * 3.0f;
 }
 
 // The window grows with its list up to most of the main window, and is placed anew when it
@@ -64,9 +67,9 @@ void place_window(const std::string& folder_line, std::size_t rows) {
 }
 
 void backup_list(AppState& state, const std::vector<std::filesystem::path>& backups,
-                 std::int64_t now) {
-    // All the height the buttons leave.
-    const float list_height = -ImGui::GetFrameHeightWithSpacing();
+                 std::int64_t now, float below) {
+    // All the height the line and the buttons below it leave.
+    const float list_height = -(ImGui::GetFrameHeightWithSpacing() + below);
     if (ImGui::BeginChild("##backup_list", ImVec2(0.0f, list_height))) {
         if (!backups.empty()) ui::offer_focus_entry();
         ImGuiListClipper clipper;
@@ -110,7 +113,14 @@ void show_backups_window(AppState& state, FrameAction& action) {
             ui::text("Listing backups\u2026");
         else if (backups.empty())
             ui::text("(No backups yet)");
-        backup_list(state, backups, now);
+        // What restoring the selected backup would change, compared off the window's thread.
+        const std::string summary = selected_backup_summary(state);
+        const float summary_height =
+            ImGui::CalcTextSize(summary.c_str(), nullptr, false, ImGui::GetContentRegionAvail().x)
+                .y +
+            ImGui::GetStyle().ItemSpacing.y;
+        backup_list(state, backups, now, summary_height);
+        ui::wrapped_line("##summary", summary);
         // Restoring (its question reads the backup's record), and creating the backup folder,
         // wait for running work.
         ui::action_button(state, "Restore selected", action, action::RestoreSelected{});

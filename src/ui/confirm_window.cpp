@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string>
 #include <type_traits>
 
@@ -11,6 +12,7 @@
 #include "app/preview.h"
 #include "ui/action_controls.h"
 #include "ui/keys.h"
+#include "ui/line_box.h"
 #include "ui/panels.h"
 #include "ui/widgets.h"
 
@@ -39,6 +41,31 @@ void answer_buttons(const AppState& state, const char* yes, const char* no, Fram
     ui::action_button(state, no, action, action::AnswerNo{});
 }
 
+// The question, then what the restore would change, in a box given all the height the window
+// can have once the question and the buttons are in: the window stays inside the main window
+// at any text size.
+void restore_question_content(const PendingRestore& restore, float max_width) {
+    ui::text(restore_question(restore));
+    const float question = ImGui::GetItemRectSize().x;
+    if (!restore.comparison) {
+        if (!restore.comparison_failure.empty()) {
+            ui::text("Cannot compare with the files there now: " + restore.comparison_failure);
+        }
+        ImGui::PopTextWrapPos();
+        return;
+    }
+    ui::text("Compared with the files there now:");
+    ImGui::PopTextWrapPos();
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float above = ImGui::GetCursorPosY();  // the title bar and everything so far
+    const float below = ImGui::GetFrameHeight() + style.ItemSpacing.y + style.WindowPadding.y;
+    const float room =
+        ImGui::GetMainViewport()->WorkSize.y - above - below - style.WindowPadding.y * 2.0f;
+    ui::line_box(
+        "##restore_lines", restore.change_lines,
+        {question, max_width, std::max(room, ImGui::GetTextLineHeightWithSpacing() * 3.0f)});
+}
+
 }  // namespace
 
 void show_confirm_window(const AppState& state, FrameAction& action) {
@@ -63,8 +90,7 @@ void show_confirm_window(const AppState& state, FrameAction& action) {
                              {question, max_width, viewport->WorkSize.y * 0.55f}, false);
             answer_buttons(state, "Continue", "Cancel", action);
         } else {
-            ui::text(restore_question(std::get<PendingRestore>(pending)));
-            ImGui::PopTextWrapPos();
+            restore_question_content(std::get<PendingRestore>(pending), max_width);
             answer_buttons(state, "Restore", "Cancel", action);
         }
     }

@@ -93,9 +93,7 @@ void panels(AppState& state, FrameAction& action) {
             ui::progress(progress->text, progress->fraction);
             return;
         }
-        ImGui::PushTextWrapPos(0.0f);
-        ui::text(state.status);
-        ImGui::PopTextWrapPos();
+        ui::wrapped_line("##status", state.status);
     });
     const float change =
         strip("##change_panel", bottom - status, 1.0f, [&] { show_write_panel(state, action); });

@@ -124,6 +124,23 @@ void heading(std::string_view text) {
     if (font) ImGui::PopFont();
 }
 
+void wrapped_line(const char* id, std::string_view text) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const float wrap = std::max(ImGui::GetContentRegionAvail().x, 1.0f);
+    const ImVec2 size = ImGui::CalcTextSize(begin, end, false, wrap);
+    const ImVec2 at = window->DC.CursorPos;
+    ImGui::ItemSize(size);
+    ImGui::PushItemFlag(ImGuiItemFlags_NoNav, true);
+    const bool shown =
+        ImGui::ItemAdd(ImRect(at, ImVec2(at.x + size.x, at.y + size.y)), window->GetID(id));
+    ImGui::PopItemFlag();
+    if (!shown) return;
+    ImGui::RenderTextWrapped(at, begin, end, wrap);
+    probe_item(text);
+}
+
 void bounded_text(const char* id, std::string_view text, const BoxLimits& limits, bool wrap) {
     const char* begin = text.data();
     const char* end = text.data() + text.size();

@@ -30,6 +30,9 @@ bool text_combo(const char* id, std::string& value, const std::vector<std::strin
 void text(std::string_view text);
 void colored_text(std::string_view text, float r, float g, float b);
 void heading(std::string_view text);
+// Text wrapped at the window's edge, with an ID of its own so the probe reports it (a line
+// that tells what work found); it never takes the focus.
+void wrapped_line(const char* id, std::string_view text);
 // Text in a scrolling box as large as the text, at least `min_width` wide and at most
 // `max_width` × `max_height` (ImGui units); `wrap` breaks long lines at the box's width
 // instead of scrolling sideways.

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef _WIN32
@@ -15,6 +17,7 @@
 #endif
 
 #include "app/actions.h"
+#include "app/backup_summary.h"
 #include "app/backups.h"
 #include "app/load.h"
 #include "app/preview.h"
@@ -32,6 +35,27 @@ namespace {
 namespace fs = std::filesystem;
 using os::FileOp;
 
+// The lines of a pending restore question, or "none".
+std::string restore_lines_of(const AppState& state) {
+    const auto* restore =
+        state.pending_confirm ? std::get_if<PendingRestore>(&*state.pending_confirm) : nullptr;
+    if (!restore) return "none";
+    std::string lines = restore->comparison_failure;
+    for (const std::string& line : restore->change_lines) lines += "\n  " + line;
+    return lines;
+}
+
+// A manual backup of the folder, selected in the open manager, and the first save changed
+// since.
+void select_changed_backup(SaveFolder& f) {
+    const Result<fs::path> backup = create_backup(f.saves, f.backups, "manual");
+    ASSERT_TRUE(backup.ok()) << backup.error();
+    write_bytes(f.saves / "Save1.ini", save_with(5, 1));
+    f.state.show_backups = true;
+    f.state.backup_rows.backups = list_backups(f.backups);
+    f.state.selected_backup = backup->filename();
+}
+
 // Everything an action can leave behind in the state and on disk, as text. The temporary
 // folder's path and the backups' timestamps are taken out, so runs in two folders compare.
 std::string outcome(SaveFolder& f) {
@@ -44,14 +68,19 @@ std::string outcome(SaveFolder& f) {
             ", gold: " + format_whole(f.state.loaded_gold) +
             "\nitems: " + std::to_string(f.state.pending_items.size()) +
             "\nquestion: " + (f.state.pending_confirm ? "yes" : "no") +
+            "\nrestore lines: " + restore_lines_of(f.state) +
             "\nmanager open: " + (f.state.show_backups ? "yes" : "no") +
             "\ngame checks: " + std::to_string(f.game_checks) + "\nsaves:";
     for (const std::string& name : f.state.save_files) text += " " + name;
+    // In the order of their names without the times: backups made in one second or in two
+    // come in the same order.
+    std::map<std::string, std::string> files;
     for (const auto& [name, bytes] : SaveFolder::snapshot(f.dir.path())) {
         // Saves by a hash of their bytes: they are long.
-        text += "\n" + name + ": " +
-                (name.ends_with(".ini") ? std::to_string(std::hash<std::string>()(bytes)) : bytes);
+        files[std::regex_replace(name, std::regex(R"(\d{8}_\d{6})"), "<time>")] =
+            name.ends_with(".ini") ? std::to_string(std::hash<std::string>()(bytes)) : bytes;
     }
+    for (const auto& [name, bytes] : files) text += "\n" + name + ": " + bytes;
     text = std::regex_replace(
         text,
         std::regex(std::regex_replace(path_text(f.dir.path()), std::regex(R"([.^$|()\[\]{}*+?\\])"),
@@ -167,6 +196,19 @@ TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
              write_bytes(f.saves / "Save1.ini", save_with(5, 1));
              f.state.show_backups = true;
              restore_confirmed(f.state, *restore_request(f.state, *backup));
+         }},
+        {"Restore selected: the question with what the restore would change",
+         [](SaveFolder& f) {
+             select_changed_backup(f);
+             perform_frame_action(f.state, action::RestoreSelected{});
+         }},
+        {"Restore selected, then Restore: a save changed after the question",
+         [](SaveFolder& f) {
+             select_changed_backup(f);
+             perform_frame_action(f.state, action::RestoreSelected{});
+             finish_work(f.state);
+             write_bytes(f.saves / "Save2.ini", save_with(2, 5));
+             answer_yes(f);
          }},
         {"restore of a backup that is gone",
          [](SaveFolder& f) {
@@ -306,6 +348,48 @@ TEST_F(WorkOnThreadsFlow, ClosingLetsAWriteEndWholeAndStartsNothingNew) {
     EXPECT_FALSE(work_running(state));
 }
 
+// The manager's summary of the selected backup: compared on the comparer's thread while the
+// window draws on and every action stays free, shown once it has come. A player stepping on
+// through the list sees the answer for the backup now selected, never one still on its way
+// for the backup before.
+TEST_F(WorkOnThreadsFlow, TheSelectedBackupIsComparedBesideTheWork) {
+    const Result<fs::path> older = create_backup(saves, backups, "manual");
+    ASSERT_TRUE(older.ok()) << older.error();
+    write_bytes(saves / "Save2.ini", save_with(3, 1));
+    const Result<fs::path> newer = create_backup(saves, backups, "before-write");
+    ASSERT_TRUE(newer.ok()) << newer.error();
+    open_backup_manager(state);
+    ASSERT_TRUE(state.backup_summary.comparer);
+    state.selected_backup = older->filename();
+    const std::string comparing = "Comparing with the current files\u2026";
+    const auto answered = [&] {
+        std::string summary = comparing;
+        for (int i = 0; i < 6000 && summary == comparing; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            summary = selected_backup_summary(state);
+        }
+        return summary;
+    };
+    {
+        WorkGate gate(state, FileOp::read);
+        EXPECT_EQ(selected_backup_summary(state), comparing);
+        ASSERT_TRUE(gate.wait_until_held());
+        EXPECT_FALSE(work_running(state));  // no job: nothing waits for the comparison
+        EXPECT_TRUE(may_act(state, action::RestoreSelected{}));
+        EXPECT_EQ(selected_backup_summary(state), comparing);  // asked once, not again
+        state.selected_backup = newer->filename();  // while the older is still being compared
+        EXPECT_EQ(selected_backup_summary(state), comparing);
+        gate.open();
+        // Its answer comes, and the comparer has done with files before the gate goes.
+        EXPECT_EQ(answered(), "Compared with the current files: nothing differs");
+        state.selected_backup = older->filename();
+        EXPECT_EQ(answered(), "Compared with the current files: gold differs");
+    }
+    EXPECT_GT(*wakes, 0);
+    EXPECT_FALSE(end_work(state));
+    EXPECT_FALSE(state.backup_summary.comparer);  // the window is going: it goes too
+}
+
 TEST_F(WorkOnThreadsFlow, ReadsMayBeLeftBehindWritesMayNot) {
     // Where each job is held: its first reading, or a backup's first copy.
     struct Case {
@@ -339,6 +423,14 @@ TEST_F(WorkOnThreadsFlow, ReadsMayBeLeftBehindWritesMayNot) {
          JobKind::write},
         {"Back up now", FileOp::copy, [this] { perform_frame_action(state, action::BackUpNow{}); },
          JobKind::write},
+        {"Restore selected: the comparison", FileOp::read,
+         [this, &backup] {
+             state.show_backups = true;
+             state.backup_rows.backups = list_backups(backups);
+             state.selected_backup = backup->filename();
+             perform_frame_action(state, action::RestoreSelected{});
+         },
+         JobKind::read},
         {"Restore", FileOp::copy,
          [this, &backup] {
              state.pending_confirm = *restore_request(state, *backup);

@@ -4,6 +4,8 @@
  * With FAILING_FS_HANG_READS=<file name> set, every read of a file of that name never
  * answers, as on a hung network share: the reader waits until it is killed; with
  * FAILING_FS_HANG_LISTINGS=<folder name>, so does every listing of a folder of that name.
+ * With FAILING_FS_HOLD_WHILE=<path> set too, such a read waits only while <path> exists, then
+ * answers: a test holds a reader at a known point for as long as it needs.
  * With FAILING_FS_DELAY_US=<microseconds>, every request waits that long before it is
  * answered, as on a slow network share or cloud-synced folder (mount with
  * -o attr_timeout=0,entry_timeout=0,negative_timeout=0 so the kernel asks every time).
@@ -30,6 +32,7 @@ static const char* backing;
 static long entries_before_failure;
 static const char* hang_reads;
 static const char* hang_listings;
+static const char* hold_while;
 static useconds_t delay_us;
 
 /* Every request waits here first: the slow share. */
@@ -119,7 +122,10 @@ static int fs_create(const char* path, mode_t mode, struct fuse_file_info* fi) {
 static int fs_read(const char* path, char* buffer, size_t size, off_t offset,
                    struct fuse_file_info* fi) {
     slow_down();
-    if (named(path, hang_reads)) hang_forever();
+    if (named(path, hang_reads)) {
+        if (!hold_while) hang_forever();
+        while (access(hold_while, F_OK) == 0) usleep(20 * 1000);
+    }
     const ssize_t n = pread((int)fi->fh, buffer, size, offset);
     return n < 0 ? -errno : (int)n;
 }
@@ -228,6 +234,7 @@ int main(int argc, char* argv[]) {
     hang_listings = getenv("FAILING_FS_HANG_LISTINGS");
     const char* delay = getenv("FAILING_FS_DELAY_US");
     delay_us = delay ? (useconds_t)strtoul(delay, NULL, 10) : 0;
+    hold_while = getenv("FAILING_FS_HOLD_WHILE");
     if (!backing || entries_before_failure < 0) {
         fprintf(stderr, "failing_fs: bad backing folder or entry count\n");
         return 2;

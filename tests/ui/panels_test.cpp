@@ -164,7 +164,8 @@ TEST_F(WindowsInFrame, ManagerListsBackupsAndRestoresTheSelectedOne) {
         show_backups_window(state, ignored);
     });
     EXPECT_TRUE(contains(text, "Backup folder: " + path_text(backups) +
-                                   "\n(No backups yet)\n[ Restore selected ] [ Open folder ]"))
+                                   "\n(No backups yet)\nSelect a backup to see what restoring it "
+                                   "would change.\n[ Restore selected ] [ Open folder ]"))
         << text;
     ui.frame(state);
     ImGuiWindow* manager = window_named("Manage backups");
@@ -180,6 +181,14 @@ TEST_F(WindowsInFrame, ManagerListsBackupsAndRestoresTheSelectedOne) {
     const std::string row = path_text(backup.filename()) + "   (2 files)";
     ui.click(state, row, "Manage backups");
     EXPECT_EQ(state.selected_backup, backup.filename());
+    text = window_text([&] {
+        FrameAction ignored;
+        show_backups_window(state, ignored);
+    });
+    EXPECT_TRUE(contains(text,
+                         "\nCompared with the current files: nothing differs\n[ Restore "
+                         "selected ]"))
+        << text;
 
     // A waiting write question is replaced by the restore question.
     state.gold_input = "+1";
@@ -197,7 +206,12 @@ TEST_F(WindowsInFrame, ManagerListsBackupsAndRestoresTheSelectedOne) {
     EXPECT_TRUE(contains(text, "Restore the save files from:\n" + path_text(backup.filename()) +
                                    "\ninto " + path_text(saves) +
                                    "?\n\nThe CURRENT state is backed up first, so you can undo "
-                                   "this.\n[ Restore ] [ Cancel ]"))
+                                   "this.\nCompared with the files there now:\nSave1.ini: differs "
+                                   "(13 \u2192 " +
+                                   std::to_string(fs::file_size(backup / "Save1.ini")) +
+                                   " bytes; the current file: Not a valid Dark Deity save "
+                                   "(missing [Characters] section))\nSave2.ini: unchanged\n[ "
+                                   "Restore ] [ Cancel ]"))
         << text;
     ui.frames(state, 2);  // a new auto-sized window is placed once its size is known
     EXPECT_FALSE(window_named("Confirm"));
