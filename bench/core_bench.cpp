@@ -1,13 +1,17 @@
 // Throughput of the save-file core on the demo saves and on two generated ~3 MB saves,
 // against memcpy of the same bytes as the physical floor. Every figure is in bytes of the
-// save file per second, so the rows compare directly.
+// save file per second, so the rows compare directly. Then Load and render (what Load and
+// WRITE do before the disk) on saves of long and of short lines from 1 to 300 MB, each beside
+// memcpy of its bytes ("sized/..."; --benchmark_filter=sized runs these alone).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,19 +34,19 @@ std::string read_all(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A demo save grown to about 3 MB by a section of a few long lines (typical of big blobs).
-std::string with_long_lines(std::string text) {
+// A demo save grown to `size` bytes by a section of a few long lines (typical of big blobs).
+std::string with_long_lines(std::string text, std::size_t size = 3'000'000) {
     text += "[Journal]\r\n";
     const std::string blob(16000, 'A');
-    for (int key = 0; text.size() < 3'000'000; ++key)
+    for (int key = 0; text.size() < size; ++key)
         text += std::to_string(key) + "=\"" + blob + "\"\r\n";
     return text;
 }
 
-// A demo save grown to about 3 MB by very many short lines (the worst case per byte).
-std::string with_short_lines(std::string text) {
+// A demo save grown to `size` bytes by very many short lines (the worst case per byte).
+std::string with_short_lines(std::string text, std::size_t size = 3'000'000) {
     text += "[Log]\r\n";
-    for (int key = 0; text.size() < 3'000'000; ++key)
+    for (int key = 0; text.size() < size; ++key)
         text += std::to_string(key) + "=\"0A0B0C0D0E0F\"\r\n";
     return text;
 }
@@ -144,6 +148,107 @@ void bm_write_path(benchmark::State& state, const Input* input) {
     set_bytes(state, *input);
 }
 
+// The sized saves: made when first asked for, one at a time (a 300 MB save is not kept in
+// memory beside the next), in the scratch folder.
+fs::path scratch_folder;
+
+struct Sized {
+    bool long_lines = true;
+    std::size_t megabytes = 0;
+};
+
+const Input& sized_input(Sized sized) {
+    static Input current;
+    const std::string name = std::string(sized.long_lines ? "long" : "short") + "-" +
+                             std::to_string(sized.megabytes) + "MB";
+    if (current.name == name) return current;
+    if (!current.path.empty()) fs::remove(current.path);
+    current = Input{};
+    const std::string base = read_all(fs::path(QUILLMERE_SOURCE_DIR) / "examples/saves/Save1.ini");
+    const std::size_t size = sized.megabytes * 1'000'000;
+    std::string text =
+        sized.long_lines ? with_long_lines(base, size) : with_short_lines(base, size);
+    const fs::path path = scratch_folder / (name + ".ini");
+    std::ofstream(path, std::ios::binary) << text;
+    current = Input{name, path, std::move(text)};
+    return current;
+}
+
+// Page faults of this process so far: fresh memory costs one per page touched, which is
+// what separates a buffer allocated anew from one used again.
+std::int64_t page_faults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// Runs `bench` with the page faults per round as a counter.
+template <class Bench>
+void with_faults(benchmark::State& state, Bench&& bench) {
+    const std::int64_t before = page_faults();
+    bench();
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(page_faults() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
+void sized_memcpy(benchmark::State& state, Sized sized) {
+    with_faults(state, [&] { bm_memcpy(state, &sized_input(sized)); });
+}
+
+// memcpy into memory allocated for it each round: the floor for anything that makes new
+// bytes of this size, a load among them, with the system's cost of fresh pages.
+void sized_memcpy_fresh(benchmark::State& state, Sized sized) {
+    const Input& input = sized_input(sized);
+    with_faults(state, [&] {
+        for (auto _ : state) {
+            const std::unique_ptr<char[]> target(new char[input.bytes.size()]);
+            std::memcpy(target.get(), input.bytes.data(), input.bytes.size());
+            benchmark::DoNotOptimize(target.get());
+            benchmark::ClobberMemory();
+        }
+    });
+    set_bytes(state, input);
+}
+
+// Load as the window does it, then the whole file rendered with one value changed.
+void sized_load_render(benchmark::State& state, Sized sized) {
+    const Input& input = sized_input(sized);
+    with_faults(state, [&] {
+        for (auto _ : state) {
+            auto doc = qm::load_save_document(input.path);
+            if (!doc) state.SkipWithError(doc.error().c_str());
+            qm::set_override(*doc, "Game Data", "0", "00");
+            auto out = qm::render(*doc);
+            benchmark::DoNotOptimize(out.data());
+        }
+    });
+    set_bytes(state, input);
+}
+
+void sized_load(benchmark::State& state, Sized sized) {
+    with_faults(state, [&] { bm_load(state, &sized_input(sized)); });
+}
+
+void register_sized() {
+    for (const bool long_lines : {true, false}) {
+        for (const std::size_t megabytes : {1, 10, 100, 300}) {
+            const Sized sized{long_lines, megabytes};
+            const std::string suffix =
+                std::string(long_lines ? "/long/" : "/short/") + std::to_string(megabytes) + "MB";
+            benchmark::RegisterBenchmark(("sized/memcpy" + suffix).c_str(), sized_memcpy, sized)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("sized/memcpy_fresh" + suffix).c_str(),
+                                         sized_memcpy_fresh, sized)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("sized/load" + suffix).c_str(), sized_load, sized)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("sized/load_render" + suffix).c_str(), sized_load_render,
+                                         sized)
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +259,7 @@ int main(int argc, char** argv) {
     const fs::path scratch =
         fs::temp_directory_path() / ("quillmere-bench-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
+    scratch_folder = scratch;
     std::vector<Input> inputs;
     for (const char* name : {"Save1.ini", "Save2.ini", "battlesave.ini"})
         inputs.push_back({name, demo / name, read_all(demo / name)});
@@ -177,6 +283,7 @@ int main(int argc, char** argv) {
         for (const auto& [what, fn] : cases)
             benchmark::RegisterBenchmark((std::string(what) + "/" + input.name).c_str(), fn,
                                          &input);
+    register_sized();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fs::remove_all(scratch);

@@ -1,13 +1,17 @@
 // CPU time of one frame of the real frame function (layout and draw lists, no GPU) with the
 // 31-character demo save loaded, of the same frame with every row selected, with a roster of
-// 100,000 characters, and with the backup manager open over 10, 1,000 and 10,000 backups.
+// 100,000 characters, with the backup manager open over 10, 1,000 and 10,000 backups, and
+// with the item drop-down open over 100, 100,000 and 1,000,000 entries and the save drop-down
+// over 100 and 100,000.
 // Each large case prints beside its small reference: the frame should cost the same.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 #include "app/backups.h"
@@ -15,6 +19,7 @@
 #include "app/load.h"
 #include "app/roster.h"
 #include "ui/frame.h"
+#include "diagnostics/item_probe.h"
 
 namespace {
 
@@ -44,7 +49,7 @@ qm::AppState loaded_demo() {
 }
 
 void frame(qm::AppState& state) {
-    ImGui::NewFrame();
+    qm::new_frame();
     qm::run_frame(state);
     ImGui::Render();
 }
@@ -106,6 +111,65 @@ void BM_FrameWithBackupManager(benchmark::State& bench, int count) {
 BENCHMARK_CAPTURE(BM_FrameWithBackupManager, backups10, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrameWithBackupManager, backups1000, 1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FrameWithBackupManager, backups10000, 10000)->Unit(benchmark::kMicrosecond);
+
+// Opens the drop-down `id` as a click would: the mouse moves onto its face, goes down in the
+// next frame and up in the one after. The list stays open while the mouse rests there.
+void open_drop_down(qm::AppState& state, std::string_view id) {
+    ImVec2 centre(-1.0f, -1.0f);
+    qm::set_item_probe([&](std::string_view label) {
+        if (label != id) return;
+        const ImGuiLastItemData& item = GImGui->LastItemData;
+        centre = ImVec2((item.Rect.Min.x + item.Rect.Max.x) / 2,
+                        (item.Rect.Min.y + item.Rect.Max.y) / 2);
+    });
+    frame(state);
+    qm::set_item_probe({});
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = centre;
+    frame(state);
+    io.MouseDown[0] = true;
+    frame(state);
+    io.MouseDown[0] = false;
+    for (int i = 0; i < 3; ++i) frame(state);
+}
+
+// Whether ImGui shows a popup now (the drop-down's list).
+bool popup_open() {
+    return GImGui->OpenPopupStack.Size > 0;
+}
+
+void BM_FrameWithItemList(benchmark::State& bench, int count) {
+    HeadlessImGui imgui;
+    qm::AppState state = loaded_demo();
+    for (int i = 0; i < count; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "Bench item %07d", i);
+        state.item_catalogue.push_back(qm::CatalogueItem{name, 320u + static_cast<unsigned>(i)});
+    }
+    state.item_choice = "Bench item 0000000";
+    open_drop_down(state, "##item_choice");
+    if (!popup_open()) bench.SkipWithError("the item drop-down did not open");
+    for (auto _ : bench) frame(state);
+    bench.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
+}
+BENCHMARK_CAPTURE(BM_FrameWithItemList, items100, 100)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameWithItemList, items100000, 100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameWithItemList, items1000000, 1000000)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWithSaveList(benchmark::State& bench, int count) {
+    HeadlessImGui imgui;
+    qm::AppState state = loaded_demo();
+    state.save_files.clear();
+    for (int i = 1; i <= count; ++i)
+        state.save_files.push_back("Save" + std::to_string(i) + ".ini");
+    state.selected_save = state.save_files.front();
+    open_drop_down(state, "##save");
+    if (!popup_open()) bench.SkipWithError("the save drop-down did not open");
+    for (auto _ : bench) frame(state);
+    bench.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
+}
+BENCHMARK_CAPTURE(BM_FrameWithSaveList, saves100, 100)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FrameWithSaveList, saves100000, 100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

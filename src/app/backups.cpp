@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/advice.h"
+#include "app/backup_lister.h"
 #include "app/game_guard.h"
 #include "app/load.h"
 #include "app/restore_preview.h"
@@ -42,6 +43,9 @@ void open_backup_manager(AppState& state) {
     state.show_backups = true;
     state.selected_backup.reset();
     backup_rows_changed(state.backup_rows);
+    // Where long work has a thread of its own, so does the manager's disk work.
+    if (state.env.wake_from_work && !state.backup_rows.lister)
+        state.backup_rows.lister = std::make_shared<BackupLister>(state.env.wake_from_work);
     backup_summary_out_of_date(state.backup_summary);  // the files may have changed meanwhile
     start_summary_comparer(state);
 }
@@ -92,8 +96,9 @@ void open_backup_folder(AppState& state) {
                      ".\nOpen that folder yourself in a file manager.");
 }
 
-std::string backup_row_text(const std::filesystem::path& backup, std::size_t count) {
-    return path_text(backup.filename()) + "   (" + std::to_string(count) + " files)";
+std::string backup_row_text(const std::filesystem::path& backup, std::optional<std::size_t> count) {
+    return path_text(backup.filename()) +
+           (count ? "   (" + std::to_string(*count) + " files)" : "   (counting\u2026)");
 }
 
 Result<PendingRestore> restore_request(const AppState& state, const std::filesystem::path& backup) {

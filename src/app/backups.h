@@ -33,8 +33,8 @@ void request_restore(AppState& state, const std::vector<std::filesystem::path>& 
 // "Open folder" (action::OpenBackupFolder): creates the backup folder (a failure is ignored), then
 // shows it; the message window says so when no file manager could be started.
 void open_backup_folder(AppState& state);
-// "{name}   ({count} files)"
-std::string backup_row_text(const std::filesystem::path& backup, std::size_t count);
+// "{name}   ({count} files)"; "{name}   (counting…)" while the count is not known yet.
+std::string backup_row_text(const std::filesystem::path& backup, std::optional<std::size_t> count);
 // "Restore the save files from:\n{name}\ninto {target}?\n\nThe CURRENT state is backed up
 // first, …", with a name or folder too long to show shortened.
 std::string restore_question(const PendingRestore& restore);

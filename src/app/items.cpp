@@ -24,8 +24,8 @@ std::optional<std::uint64_t> parse_quantity(std::string_view text) {
 }
 
 void perform_add_item(AppState& state) {
-    const auto item = state.item_catalogue.find(state.item_choice);
-    if (item == state.item_catalogue.end()) {
+    const CatalogueItem* item = find_item(state.item_catalogue, state.item_choice);
+    if (!item) {
         show_message(state, "Items", "Choose an item from the list.");
         return;
     }
@@ -34,7 +34,7 @@ void perform_add_item(AppState& state) {
         show_message(state, "Quantity", "Quantity must be 1\u201399.");
         return;
     }
-    state.pending_items.push_back(ItemAddition{item->second.name, item->second.id, *quantity});
+    state.pending_items.push_back(ItemAddition{item->name, item->id, *quantity});
 }
 
 void perform_remove_item(AppState& state, std::size_t position) {

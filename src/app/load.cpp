@@ -72,9 +72,9 @@ SourceCopy copy_source(const AppState& state) {
     return SourceCopy{source_path(state.folder_text, state.selected_save), state.loaded};
 }
 
-Result<SaveDocument> read_source(const SourceCopy& source) {
-    return source.loaded ? reload_save_document(source.path, *source.loaded)
-                         : load_save_document(source.path);
+Result<SaveDocument> read_source(const SourceCopy& source, const LoadProgress& progress) {
+    return source.loaded ? reload_save_document(source.path, *source.loaded, progress)
+                         : load_save_document(source.path, progress);
 }
 
 namespace {
@@ -145,7 +145,8 @@ WorkResult load_job(const SourceCopy& source, const std::filesystem::path& folde
                     const std::string& save, WorkProgress& progress) {
     // Taken first: a change made while the file is read shows as one.
     const std::optional<FileStamp> stamp = file_stamp(source.path);
-    Result<SaveDocument> document = read_source(source);
+    Result<SaveDocument> document =
+        read_source(source, reading_progress(progress, source.path, 0.8f));
     if (!document) return unreadable(with_missing_folder_advice(folder, document.error()), save);
     progress.report("Reading the characters of " + save + "\u2026", 0.8f);
     Roster roster = build_roster(*document);

@@ -30,7 +30,7 @@ struct SourceCopy {
 SourceCopy copy_source(const AppState& state);
 // The source read afresh from disk. While a save is loaded and the file still holds the
 // same bytes, the new document shares them with the loaded one instead of a second copy.
-Result<SaveDocument> read_source(const SourceCopy& source);
+Result<SaveDocument> read_source(const SourceCopy& source, const LoadProgress& progress = {});
 // Starts a job on a copy of the source (app/work.h) whose progress begins "Reading {save}…".
 // It only reads: closing the window may leave it behind (JobKind::read). `name` is the
 // control that started it.

@@ -20,9 +20,13 @@ bool has_ended(const RunningWork& work, std::chrono::milliseconds wait) {
 }  // namespace
 
 void WorkProgress::report(std::string text, float fraction) {
+    const auto now = std::chrono::steady_clock::now();
     {
         const std::lock_guard lock(mutex_);
+        const bool new_step = text != view_.text;
         view_ = ProgressView{std::move(text), fraction};
+        if (!new_step && now - last_wake_ < progress_wake_interval) return;
+        last_wake_ = now;
     }
     wake();
 }
@@ -99,6 +103,7 @@ void finish_work(AppState& state) {
 }
 
 std::optional<JobEnded> end_work(AppState& state) {
+    stop_backup_lister(state.backup_rows);        // it only reads: left behind like a read
     stop_summary_comparer(state.backup_summary);  // it only reads: left behind like a read
     if (!state.work) return std::nullopt;
     RunningWork work = std::move(*state.work);
@@ -127,6 +132,12 @@ WorkResult backups_changed_then(WorkResult result) {
 
 std::string reading_step(const std::filesystem::path& file) {
     return "Reading " + path_text(file.filename()) + "\u2026";
+}
+
+LoadProgress reading_progress(WorkProgress& progress, const std::filesystem::path& file, float to) {
+    return [&progress, step = reading_step(file), to](float done) {
+        progress.report(step, to * done);
+    };
 }
 
 FileProgress file_steps(WorkProgress& progress, std::string verb, float from, float to) {

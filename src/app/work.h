@@ -11,6 +11,7 @@
 // A job that only reads may be left behind when the window closes (a read of a hung network
 // share must not keep a hidden process alive); one that writes is waited for, so it ends
 // whole.
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -20,10 +21,14 @@
 #include <thread>
 
 #include "core/backups.h"
+#include "core/save_document.h"
 
 namespace qm {
 
 struct AppState;
+
+// Progress that moves in small steps wakes the event loop no more often than this.
+inline constexpr std::chrono::milliseconds progress_wake_interval{40};
 
 // What the running job is doing: a line of text and how far it is, from 0 to 1.
 struct ProgressView {
@@ -36,7 +41,9 @@ class WorkProgress {
   public:
     WorkProgress(std::function<void()> wake, std::string first_step)
         : view_{std::move(first_step), 0.0f}, wake_(std::move(wake)) {}
-    // Replaces what the progress bar shows and wakes the event loop to draw it.
+    // Replaces what the progress bar shows and wakes the event loop to draw it: at once for a
+    // new text, and for a new fraction once progress_wake_interval has passed since the last
+    // wake (a frame each few milliseconds would take the processor from the work).
     void report(std::string text, float fraction);
     ProgressView view() const;
     // Wakes the event loop, unless the window has gone.
@@ -48,6 +55,7 @@ class WorkProgress {
   private:
     mutable std::mutex mutex_;
     ProgressView view_;
+    std::chrono::steady_clock::time_point last_wake_{};
     std::mutex wake_mutex_;
     std::function<void()> wake_;
 };
@@ -90,10 +98,11 @@ void settle_work(AppState& state);
 // Waits for the running job and for every job its result starts, putting each result in
 // place.
 void finish_work(AppState& state);
-// The window is closing: drops the running job's result and starts nothing new. A write is
-// waited for, so whatever it writes is complete on disk when this returns. A read is left
-// behind on its thread, which works on copies and wakes nothing from now on; what it returns
-// then is the read's end, for a caller that wants to wait for it after all (tests).
+// The window is closing: drops the running job's result and starts nothing new; the backup
+// manager's lister goes too (app/backup_lister.h), leaving a call stuck on a share behind. A write
+// is waited for, so whatever it writes is complete on disk when this returns. A read is left behind
+// on its thread, which works on copies and wakes nothing from now on; what it returns then is the
+// read's end, for a caller that wants to wait for it after all (tests).
 std::optional<JobEnded> end_work(AppState& state);
 
 // A result that only shows a message.
@@ -103,6 +112,8 @@ WorkResult message_when_done(std::string title, std::string body);
 WorkResult backups_changed_then(WorkResult result);
 // "Reading {file name}…"
 std::string reading_step(const std::filesystem::path& file);
+// A read of `file` shown as "Reading {file name}…", moving the bar from 0 to `to`.
+LoadProgress reading_progress(WorkProgress& progress, const std::filesystem::path& file, float to);
 // Progress of a backup's or a restore's copies as "{verb} {k} of {n} files…", moving the
 // bar from `from` to `to`.
 FileProgress file_steps(WorkProgress& progress, std::string verb, float from, float to);

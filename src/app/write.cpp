@@ -33,8 +33,9 @@ constexpr const char* write_failed = "Write failed (source file unchanged)";
 
 // The source read afresh with the change set applied; its change lines, when asked for.
 Result<SaveDocument> read_and_apply(const SourceCopy& source, const ChangeSet& changes,
+                                    const LoadProgress& progress,
                                     std::vector<std::string>* lines = nullptr) {
-    Result<SaveDocument> doc = read_source(source);
+    Result<SaveDocument> doc = read_source(source, progress);
     if (!doc) return doc;
     Result<std::vector<std::string>> applied = apply_change_set(changes, *doc);
     if (!applied) return fail(applied.error());
@@ -135,7 +136,9 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
     }
     std::vector<std::string> lines = order.lines;
     if (!prepared) {
-        Result<SaveDocument> doc = read_and_apply(order.source, order.changes, &lines);
+        Result<SaveDocument> doc =
+            read_and_apply(order.source, order.changes,
+                           reading_progress(progress, order.source.path, 0.2f), &lines);
         if (!doc) {
             return message_when_done(write_failed,
                                      with_read_advice(doc.error(), order.source.path));
@@ -255,9 +258,10 @@ void write_action(AppState& state) {
     start_on_source(
         state, "WRITE",
         [changes = std::move(*changes)](const SourceCopy& source,
-                                        WorkProgress&) mutable -> WorkResult {
+                                        WorkProgress& progress) mutable -> WorkResult {
             std::vector<std::string> lines;
-            Result<SaveDocument> doc = read_and_apply(source, changes, &lines);
+            Result<SaveDocument> doc = read_and_apply(
+                source, changes, reading_progress(progress, source.path, 0.9f), &lines);
             return [changes = std::move(changes), path = source.path, doc = std::move(doc),
                     lines = std::move(lines)](AppState& state) mutable {
                 ask_or_write(state, std::move(changes), path, std::move(doc), std::move(lines));

@@ -1,5 +1,7 @@
 #include "core/item_catalogue.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "os/files.h"
 
@@ -75,9 +77,25 @@ ItemCatalogue parse_item_catalogue(std::string_view bytes) {
         const std::string& name = fields[0];
         if (trim_white_space(name).empty() || name == "Empty") continue;
         if (!qualifies(fields[1])) continue;
-        catalogue[name] = CatalogueItem{name, item_id_base + index};
+        catalogue.push_back(CatalogueItem{name, item_id_base + index});
     }
+    // A name given twice keeps its last record: the stable sort leaves equal names in file
+    // order, and the last of each run is kept.
+    std::stable_sort(
+        catalogue.begin(), catalogue.end(),
+        [](const CatalogueItem& a, const CatalogueItem& b) { return a.name < b.name; });
+    const auto kept = std::unique(
+        catalogue.rbegin(), catalogue.rend(),
+        [](const CatalogueItem& a, const CatalogueItem& b) { return a.name == b.name; });
+    catalogue.erase(catalogue.begin(), kept.base());
     return catalogue;
+}
+
+const CatalogueItem* find_item(const ItemCatalogue& catalogue, std::string_view name) {
+    const auto it = std::lower_bound(
+        catalogue.begin(), catalogue.end(), name,
+        [](const CatalogueItem& item, std::string_view n) { return item.name < n; });
+    return it != catalogue.end() && it->name == name ? &*it : nullptr;
 }
 
 ItemCatalogue load_item_catalogue(const std::filesystem::path& game_folder) {

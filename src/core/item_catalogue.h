@@ -2,7 +2,6 @@
 // The items a player may queue for storage, read once from the game's Items.csv.
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +15,11 @@ struct CatalogueItem {
     std::uint64_t id = 0;
 };
 
-// Ordered by the names' UTF-8 bytes.
-using ItemCatalogue = std::map<std::string, CatalogueItem>;
+// One item per name, ordered by the names' UTF-8 bytes: a list shows any row of it at once.
+using ItemCatalogue = std::vector<CatalogueItem>;
+
+// The item of that name, or null.
+const CatalogueItem* find_item(const ItemCatalogue& catalogue, std::string_view name);
 
 // Never fails: anything unreadable gives an empty catalogue.
 ItemCatalogue load_item_catalogue(const std::filesystem::path& game_folder);

@@ -1,11 +1,13 @@
 #include "core/safe_write.h"
 
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core/paths.h"
+#include "core/read_back.h"
 #include "core/text.h"
 #include "core/write_lock.h"
 #include "os/files.h"
@@ -17,43 +19,32 @@
 namespace qm {
 namespace {
 
-char ascii_upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
+// The temporary file is read back this much at a time.
+constexpr std::size_t read_back_chunk = std::size_t{1} << 20;
 
-// Every override must be the value of its key in the bytes read back (`found`, in the order
-// of the overrides); values compare after upper-casing the file's text, since overrides are
-// written as upper-case hexadecimal. Compared in place: values can be tens of megabytes.
-bool overrides_match(const SaveDocument& written,
-                     const std::vector<std::optional<std::string_view>>& found) {
-    auto value = written.overrides.begin();
-    for (const auto& read : found) {
-        if (!read || read->size() != value->second.size()) return false;
-        for (std::size_t i = 0; i < read->size(); ++i) {
-            if (ascii_upper((*read)[i]) != value->second[i]) return false;
-        }
-        ++value;
-    }
-    return true;
-}
-
-// The read-back check: the temporary file must load as a save, hold every override, and
-// be the rendered document byte for byte. It reads the file whole but builds no second
-// document: no index, no copies of values.
+// The read-back check (core/read_back.h), on the file as it is on disk, a chunk at a time.
 Status check_read_back(const SaveDocument& doc, const os::HeldFolder& folder,
                        const std::filesystem::path& temp) {
-    Result<std::string> bytes = os::read_file_in(folder, temp, false);
-    if (!bytes) {
+    ReadBackCheck check(doc);
+    if (Status read = os::read_chunks_in(folder, temp, false, read_back_chunk,
+                                         [&](std::string_view chunk) { check.take(chunk); });
+        !read) {
         return fail("Read-back check failed: Cannot read " + path_text(folder.path() / temp) +
-                    ": " + bytes.error());
+                    ": " + read.error());
     }
-    std::vector<std::pair<std::string_view, std::string_view>> wanted;
-    for (const auto& [where, value] : doc.overrides) wanted.emplace_back(where.first, where.second);
-    const auto found = find_parsed_values(*bytes, wanted);
-    if (!found) return fail("Read-back check failed: " + found.error());
-    if (!overrides_match(doc, *found) || !renders_to(doc, *bytes))
-        return fail("Read-back check did not match; nothing written.");
-    return success();
+    return check.finish();
+}
+
+// Whether the program could hold this many bytes, found without touching them. A rendering
+// it could not is refused as out of memory though it is never built: a save that grows to
+// gigabytes (a key repeated thousands of times, each line rebuilt with the new value) is a
+// broken save, not one to stream onto the disk.
+bool fits_in_memory(std::size_t size) {
+    // Through a volatile pointer: the compiler may not drop an allocation nothing uses.
+    void* volatile room = std::malloc(size == 0 ? 1 : size);
+    const bool fits = room != nullptr;
+    std::free(room);
+    return fits;
 }
 
 // A name the temporary file can be built from: not empty, not ".", not "..".
@@ -87,12 +78,12 @@ std::string other_names_note(const std::filesystem::path& name, std::uint64_t ot
 
 namespace {
 
-// How much of a write is done as each step begins: render, temporary file, read-back check,
-// rename; in proportion to the time each takes on a 100 MB save.
+// How much of a write is done as each step begins: the lock, temporary file (rendered into
+// it), read-back check, rename; in proportion to the time each takes on a 100 MB save.
 namespace done_at {
-constexpr float render = 0.0f;
-constexpr float temp_file = 0.3f;
-constexpr float read_back = 0.6f;
+constexpr float lock = 0.0f;
+constexpr float temp_file = 0.02f;
+constexpr float read_back = 0.55f;
 constexpr float rename = 0.97f;
 }  // namespace done_at
 
@@ -142,20 +133,20 @@ Result<WrittenFile> write_steps(const SaveDocument& doc, const os::HeldFolder& f
     if (!allow_overwrite && where.found.exists) return fail(exists_message);
     if (where.found.read_only) return fail(path_text(shown) + " is read-only");
     const os::HeldFolder& written_in = where.folder(folder);
-    tell(options, done_at::render);
-    std::string bytes = render(doc);
-
+    tell(options, done_at::lock);
     Result<os::FileLock> lock = lock_for_writing(written_in, where.name, shown);
     if (!lock) return fail(lock.error());
     tell(options, done_at::temp_file);
     if (os::stop_requested()) return fail(os::stopped_message);
+    if (!fits_in_memory(rendered_size(doc))) return fail(out_of_memory);
     TempFile temp(written_in, temp_path_for(where.name));
-    if (Status made =
-            os::write_file_in(written_in, temp.name(), bytes, options.flush, where.found.keep);
+    // Rendered straight into the file, piece by piece: the whole text is never built.
+    if (Status made = os::write_pieces_in(
+            written_in, temp.name(), [&](const auto& put) { render_to(doc, put); }, options.flush,
+            where.found.keep);
         !made) {
         return fail("Writing temp file failed: " + made.error());
     }
-    std::string().swap(bytes);  // gone before the read-back: the two never share memory
 
     tell(options, done_at::read_back);
     if (Status checked = check_read_back(doc, written_in, temp.name()); !checked) {

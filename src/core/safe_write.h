@@ -1,7 +1,8 @@
 #pragma once
-// The only way an edited save reaches the disk: render, temporary file beside the target,
-// flush, read-back check of every override, then one rename over the target; every step in
-// the one folder held from the start (os/held_folder.h).
+// The only way an edited save reaches the disk: rendered into a temporary file beside the
+// target, flush, read-back check (core/read_back.h), then one rename over the target; every
+// step in the one folder held from the start (os/held_folder.h). Memory: the document, and
+// the read-back's chunk; the rendered text is never built whole.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,8 +16,8 @@ namespace qm {
 
 struct SafeWriteOptions {
     bool flush = true;  // flush the temporary file (and the folder) to stable storage
-    // Told how much of the write is done, from 0 to 1, as each step begins (render, temporary
-    // file, read-back check, rename). For showing progress; it cannot stop the write.
+    // Told how much of the write is done, from 0 to 1, as each step begins (the lock,
+    // temporary file, read-back check, rename). For showing progress; it cannot stop the write.
     std::function<void(float done)> progress = {};
 };
 

@@ -148,7 +148,7 @@ void compare_items(const Bytes& from, const Bytes& to, const ItemNames& names,
 
 ItemNames item_names(const ItemCatalogue& catalogue) {
     ItemNames names;
-    for (const auto& [name, item] : catalogue) names.emplace(item.id, item.name);
+    for (const CatalogueItem& item : catalogue) names.emplace(item.id, item.name);
     return names;
 }
 

@@ -7,21 +7,10 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "os/files.h"
+#include "os/memory.h"
 
 namespace qm {
 namespace {
-
-constexpr const char* required_sections[] = {"Characters", "Storage", "Game Data"};
-
-// The loader's refusal when one of the required sections is absent, tested in order.
-template <class HasSection>
-std::optional<std::string> missing_section(HasSection&& has_section) {
-    for (const char* name : required_sections) {
-        if (!has_section(std::string_view(name)))
-            return std::string("Not a valid Dark Deity save (missing [") + name + "] section)";
-    }
-    return std::nullopt;
-}
 
 const ParsedSave& parsed_of(const SaveDocument& doc) {
     static const ParsedSave empty;
@@ -91,29 +80,52 @@ void render_pieces(const SaveDocument& doc, const std::vector<Rebuilt>& rebuilt,
     visit(text.substr(copied));
 }
 
+// One half of a load's progress: `from` to `from` + 0.5 as `progress` goes from 0 to 1.
+LoadProgress half_of(const LoadProgress& progress, float from) {
+    if (!progress) return {};
+    return [&progress, from](float done) { progress(from + 0.5f * done); };
+}
+
 }  // namespace
 
-Result<std::string> read_save_bytes(const std::filesystem::path& path) {
-    auto bytes = os::read_file(path);
+std::optional<std::string> missing_section_message(
+    const std::function<bool(std::string_view)>& has_section) {
+    for (const std::string_view name : required_sections) {
+        if (!has_section(name))
+            return "Not a valid Dark Deity save (missing [" + std::string(name) + "] section)";
+    }
+    return std::nullopt;
+}
+
+Result<std::string> read_save_bytes(const std::filesystem::path& path,
+                                    const LoadProgress& progress) {
+    os::ReadProgress read_progress;
+    if (progress) {
+        read_progress = [&progress](std::uint64_t done, std::uint64_t size) {
+            progress(size == 0 ? 1.0f : static_cast<float>(done) / static_cast<float>(size));
+        };
+    }
+    auto bytes = os::read_file(path, os::no_limit, read_progress);
     if (!bytes) return fail("Cannot read " + path_text(path) + ": " + bytes.error());
     return bytes;
 }
 
-Result<SaveDocument> load_save_document(const std::filesystem::path& path) {
+Result<SaveDocument> load_save_document(const std::filesystem::path& path,
+                                        const LoadProgress& progress) {
     return memory_guarded([&]() -> Result<SaveDocument> {
-        auto bytes = read_save_bytes(path);
+        auto bytes = read_save_bytes(path, half_of(progress, 0.0f));
         if (!bytes) return fail(bytes.error());
-        return parse_save_document(path, std::move(bytes).value());
+        return parse_save_document(path, std::move(bytes).value(), half_of(progress, 0.5f));
     });
 }
 
 Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
-                                          const SaveDocument& known) {
+                                          const SaveDocument& known, const LoadProgress& progress) {
     return memory_guarded([&]() -> Result<SaveDocument> {
-        auto bytes = read_save_bytes(path);
+        auto bytes = read_save_bytes(path, half_of(progress, 0.0f));
         if (!bytes) return fail(bytes.error());
         if (!known.parsed || *bytes != known.parsed->text)
-            return parse_save_document(path, std::move(bytes).value());
+            return parse_save_document(path, std::move(bytes).value(), half_of(progress, 0.5f));
         SaveDocument doc;
         doc.source_path = path;
         doc.parsed = known.parsed;
@@ -121,11 +133,18 @@ Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
     });
 }
 
-Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes) {
+Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes,
+                                         const LoadProgress& progress) {
     auto parsed = std::make_shared<ParsedSave>();
     parsed->text = std::move(bytes);
-    parsed->index = build_index(parsed->text);
-    if (auto missing = missing_section([&](std::string_view name) {
+    IndexProgress index_progress;
+    if (progress) {
+        index_progress = [&progress, size = parsed->text.size()](std::size_t scanned) {
+            progress(static_cast<float>(scanned) / static_cast<float>(size));
+        };
+    }
+    parsed->index = build_index(parsed->text, index_progress);
+    if (auto missing = missing_section_message([&](std::string_view name) {
             return find_section(parsed->index, parsed->text, name) != nullptr;
         }))
         return fail(std::move(*missing));
@@ -189,12 +208,22 @@ SectionMap parsed_sections(const SaveDocument& doc) {
     return sections;
 }
 
+void render_to(const SaveDocument& doc, const std::function<void(std::string_view)>& visit) {
+    render_pieces(doc, rebuilt_lines(doc), visit);
+}
+
+std::size_t rendered_size(const SaveDocument& doc) {
+    std::size_t size = 0;
+    render_pieces(doc, rebuilt_lines(doc), [&](std::string_view piece) { size += piece.size(); });
+    return size;
+}
+
 std::string render(const SaveDocument& doc) {
     const std::vector<Rebuilt> rebuilt = rebuilt_lines(doc);
     std::size_t size = 0;
     render_pieces(doc, rebuilt, [&](std::string_view piece) { size += piece.size(); });
     std::string out;
-    out.reserve(size);
+    os::reserve_bytes(out, size);
     render_pieces(doc, rebuilt, [&](std::string_view piece) { out.append(piece); });
     return out;
 }
@@ -213,10 +242,10 @@ bool renders_to(const SaveDocument& doc, std::string_view bytes) {
 Result<std::vector<std::optional<std::string_view>>> find_parsed_values(
     std::string_view bytes,
     const std::vector<std::pair<std::string_view, std::string_view>>& wanted) {
-    const std::vector<std::string_view> required(std::begin(required_sections),
-                                                 std::end(required_sections));
+    const std::vector<std::string_view> required(required_sections.begin(),
+                                                 required_sections.end());
     ScannedValues scanned = scan_values(bytes, required, wanted);
-    if (auto missing = missing_section([&](std::string_view name) {
+    if (auto missing = missing_section_message([&](std::string_view name) {
             return scanned.seen[static_cast<std::size_t>(
                 std::find(required.begin(), required.end(), name) - required.begin())];
         }))

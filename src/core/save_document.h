@@ -2,8 +2,10 @@
 // One save file in memory. Bytes are kept as they were read (one char per byte), with an
 // index of where their sections and value lines are; render() rebuilds only the value lines
 // that have an override.
+#include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,20 +36,36 @@ struct SaveDocument {
     OverrideMap overrides;                     // (section, key) -> replacement value text
 };
 
-// The whole file; fails with "Cannot read {path}: {reason}".
-Result<std::string> read_save_bytes(const std::filesystem::path& path);
+// The sections every save has, in the order a missing one is looked for.
+inline constexpr std::array<std::string_view, 3> required_sections = {"Characters", "Storage",
+                                                                      "Game Data"};
+// "Not a valid Dark Deity save (missing [{name}] section)" for the first of them that
+// `has_section` denies; nothing when it has them all.
+std::optional<std::string> missing_section_message(
+    const std::function<bool(std::string_view)>& has_section);
+
+// How far a load is, from 0 to 1: reading the file is the first half, indexing it the second.
+using LoadProgress = std::function<void(float done)>;
+
+// The whole file; fails with "Cannot read {path}: {reason}". `progress` goes from 0 to 1.
+Result<std::string> read_save_bytes(const std::filesystem::path& path,
+                                    const LoadProgress& progress = {});
 
 // Reads the whole file and parses it; fails with "Cannot read {path}: {reason}" or
 // "Not a valid Dark Deity save (missing [{name}] section)".
-Result<SaveDocument> load_save_document(const std::filesystem::path& path);
+Result<SaveDocument> load_save_document(const std::filesystem::path& path,
+                                        const LoadProgress& progress = {});
 
 // The same, but when the file still holds the bytes `known` was parsed from, the new
 // document shares them and their index instead of holding a second copy.
 Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
-                                          const SaveDocument& known);
+                                          const SaveDocument& known,
+                                          const LoadProgress& progress = {});
 
 // The same parser on bytes already in memory (no file access); `path` is only recorded.
-Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes);
+// `progress` goes from 0 to 1 as the bytes are indexed.
+Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std::string bytes,
+                                         const LoadProgress& progress = {});
 
 // The file's bytes (empty for a document that was never parsed).
 std::string_view document_text(const SaveDocument& doc);
@@ -68,6 +86,11 @@ std::optional<std::string> parsed_value(const SaveDocument& doc, std::string_vie
 SectionMap parsed_sections(const SaveDocument& doc);
 
 std::string render(const SaveDocument& doc);
+// The size of render(doc), found without building it.
+std::size_t rendered_size(const SaveDocument& doc);
+// The same bytes as consecutive pieces, views into the document (stretches of the file as
+// read, override values): `visit` is told each in order. Nothing is built.
+void render_to(const SaveDocument& doc, const std::function<void(std::string_view)>& visit);
 // Whether render(doc) would give exactly these bytes, found without building it.
 bool renders_to(const SaveDocument& doc, std::string_view bytes);
 

@@ -4,6 +4,7 @@
 // binary search can use. Offsets rather than pointers or views, so the index stays valid
 // when the bytes are moved.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -50,7 +51,11 @@ inline bool key_less(std::string_view a, std::string_view b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-SaveIndex build_index(std::string_view text);
+// Told as the index is built: the bytes scanned so far, every index_step of them.
+using IndexProgress = std::function<void(std::size_t scanned)>;
+inline constexpr std::size_t index_step = std::size_t{4} << 20;
+
+SaveIndex build_index(std::string_view text, const IndexProgress& progress = {});
 
 // The section with this name, or nothing.
 const IndexedSection* find_section(const SaveIndex& index, std::string_view text,

@@ -11,6 +11,7 @@ set(core_sources
     leftovers.cpp
     locations.cpp
     paths.cpp
+    read_back.cpp
     restore.cpp
     restore_compare.cpp
     safe_write.cpp

@@ -4,17 +4,6 @@
 #include "core/paths.h"
 
 namespace qm {
-namespace {
-
-// The most the rendered file can take: the file as read, with every overridden value added
-// in full.
-std::uint64_t largest_rendering(const SaveDocument& doc) {
-    std::uint64_t size = document_text(doc).size();
-    for (const auto& [where, value] : doc.overrides) size += value.size();
-    return size;
-}
-
-}  // namespace
 
 Result<WriteDone> write_with_backup(const SaveDocument& doc, const std::filesystem::path& target,
                                     const std::filesystem::path& backup_folder,
@@ -25,8 +14,8 @@ Result<WriteDone> write_with_backup(const SaveDocument& doc, const std::filesyst
     if (!folder) return fail("Cannot read " + path_text(folder_path) + ": " + folder.error());
     Result<os::HeldFolder> backups = hold_backup_folder(backup_folder);
     if (!backups) return fail(backups.error());
-    if (Status room = check_free_space(
-            {{&*folder, largest_rendering(doc)}, {&*backups, saves_size(*folder)}});
+    if (Status room =
+            check_free_space({{&*folder, rendered_size(doc)}, {&*backups, saves_size(*folder)}});
         !room) {
         return fail(room.error());
     }

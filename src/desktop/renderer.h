@@ -16,8 +16,9 @@ struct Renderer {
     void (*new_frame)() = nullptr;
     void (*render)(ImDrawData* data) = nullptr;
     void (*shutdown)() = nullptr;
-    void (*reload_fonts)() = nullptr;  // uploads the font atlas again after it grew or was built anew
-    std::string notice;                // why OpenGL 2.1 draws; empty when OpenGL 3 does
+    void (*reload_fonts)() =
+        nullptr;         // uploads the font atlas again after it grew or was built anew
+    std::string notice;  // why OpenGL 2.1 draws; empty when OpenGL 3 does
 };
 
 // Starts a back end on the current OpenGL context (after ImGui's context exists); the message

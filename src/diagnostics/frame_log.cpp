@@ -16,11 +16,23 @@ void log_going_to_sleep(FrameLog& log, const FrameCounts& counts) {
     std::fflush(log.out);
 }
 
-void log_frame_built(FrameLog& log) {
+namespace {
+
+void log_time(FrameLog& log, const char* what) {
     if (log.out == nullptr) return;
     const std::chrono::duration<double> now = std::chrono::steady_clock::now().time_since_epoch();
-    std::fprintf(log.out, "frame_time\t%.6f\n", now.count());
+    std::fprintf(log.out, "%s\t%.6f\n", what, now.count());
     std::fflush(log.out);
+}
+
+}  // namespace
+
+void log_frame_built(FrameLog& log) {
+    log_time(log, "frame_time");
+}
+
+void log_frame_drawn(FrameLog& log) {
+    log_time(log, "frame_drawn");
 }
 
 }  // namespace qm

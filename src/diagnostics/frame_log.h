@@ -6,7 +6,10 @@
 //       rest, polling a gamepad, writes nothing): scripts/measure_window.sh, the Xvfb scripts;
 //   frame_time<TAB>{seconds on a steady clock, 6 decimals}
 //       for every frame built, so scripts/measure_freeze.sh can find the longest gap between
-//       two frames.
+//       two frames;
+//   frame_drawn<TAB>{seconds on a steady clock, 6 decimals}
+//       for every frame rendered and shown (a new picture), so scripts/measure_progress.sh can
+//       find the longest time the picture stayed the same.
 // Without the switch nothing is written.
 #include <cstdint>
 #include <cstdio>
@@ -27,5 +30,7 @@ struct FrameLog {
 void log_going_to_sleep(FrameLog& log, const FrameCounts& counts);
 // Called once per frame built, after the frame function has run.
 void log_frame_built(FrameLog& log);
+// Called once per frame rendered and shown.
+void log_frame_drawn(FrameLog& log);
 
 }  // namespace qm

@@ -19,10 +19,15 @@ namespace qm::os {
 
 // read_file (os/files.h); with `follow_links` false a link is refused with link_reason.
 Result<std::string> read_file_at(int dir, const std::filesystem::path& name, bool follow_links,
-                                 std::size_t limit);
+                                 std::size_t limit, const ReadProgress& progress = {});
 // write_file (os/files.h).
 Status write_file_at(int dir, const std::filesystem::path& name, std::string_view bytes,
                      bool flush_to_disk, const FileKeep& keep);
+// write_pieces_in and read_chunks_in (os/held_folder.h).
+Status write_pieces_at(int dir, const std::filesystem::path& name, const PieceSource& pieces,
+                       bool flush_to_disk, const FileKeep& keep);
+Status read_chunks_at(int dir, const std::filesystem::path& name, bool follow_links,
+                      std::size_t chunk, const ChunkVisit& visit);
 // copy_file (os/files.h), saying what was found at the source.
 Result<CopySource> copy_file_at(int from_dir, const std::filesystem::path& from_name,
                                 bool follow_links, int to_dir, const std::filesystem::path& to_name,

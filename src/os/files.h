@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,11 +19,17 @@ inline constexpr const char* not_regular_reason = "not a regular file";
 // The reason given for a link where links are not followed (inside a backup).
 inline constexpr const char* link_reason = "a link, which is not followed here";
 
+// Told as a read goes on: the bytes read so far and the file's size when it was opened.
+using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t size)>;
+// A large file is read this much at a time, so its progress shows.
+inline constexpr std::size_t read_step = std::size_t{4} << 20;
+
 inline constexpr std::size_t no_limit = static_cast<std::size_t>(-1) - 1;
 // Reads a whole regular file (links followed), or at most `limit` + 1 bytes of it: a result
 // longer than `limit` says the file is larger, without reading the rest. Nothing waits: a
 // FIFO or a device is refused with not_regular_reason. Other failures give the bare {reason}.
-Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit = no_limit);
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit = no_limit,
+                              const ReadProgress& progress = {});
 
 // What a file that replaces another takes over from it.
 struct FileKeep {
@@ -54,6 +61,17 @@ WriteTarget write_target(const std::filesystem::path& path);
 // the file is closed. Failure: the bare {reason}; what was written so far may remain.
 Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
                   const FileKeep& keep = {});
+
+// A file's bytes given piece by piece: calls `put` with each piece, in order.
+using PieceSource = std::function<void(const std::function<void(std::string_view)>& put)>;
+// Told each chunk of a file read in chunks, in order; a view valid during the call only.
+using ChunkVisit = std::function<void(std::string_view chunk)>;
+
+// write_file with the bytes given piece by piece, each written as it comes.
+Status write_pieces(const std::filesystem::path& path, const PieceSource& pieces,
+                    bool flush_to_disk, const FileKeep& keep = {});
+// Reads a regular file as read_file does, `chunk` bytes at a time, telling `visit` each.
+Status read_chunks(const std::filesystem::path& path, std::size_t chunk, const ChunkVisit& visit);
 
 enum class CopyMode { new_file, replace };
 // What a copy found at its source: a regular file it copied, or why it copied nothing.

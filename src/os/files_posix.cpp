@@ -12,6 +12,7 @@
 #include "os/at_posix.h"
 #include "os/common_posix.h"
 #include "os/files.h"
+#include "os/memory.h"
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -137,7 +138,7 @@ Status finish_file(Fd& fd, bool flush_to_disk) {
 }  // namespace
 
 Result<std::string> read_file_at(int dir, const std::filesystem::path& name, bool follow_links,
-                                 std::size_t limit) {
+                                 std::size_t limit, const ReadProgress& progress) {
     if (const int code = refused(FileOp::open, name)) return fail(error_reason(code));
     Fd fd(-1);
     if (const int code = open_regular(dir, name, follow_links, fd)) {
@@ -149,14 +150,18 @@ Result<std::string> read_file_at(int dir, const std::filesystem::path& name, boo
     std::string bytes;
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
-        bytes.resize(std::min(static_cast<std::size_t>(st.st_size), limit + 1));
+        const std::size_t size = std::min(static_cast<std::size_t>(st.st_size), limit + 1);
+        reserve_bytes(bytes, size);
+        bytes.resize(size);
     }
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const ssize_t n = read_retrying(fd.get(), bytes.data() + got, bytes.size() - got);
+        const std::size_t asked = std::min(bytes.size() - got, read_step);
+        const ssize_t n = read_retrying(fd.get(), bytes.data() + got, asked);
         if (n < 0) return fail(error_reason(errno));
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
+        if (progress) progress(got, bytes.size());
     }
     bytes.resize(got);
     // Whatever follows: a file that grew meanwhile, or one whose size was not known.
@@ -164,19 +169,54 @@ Result<std::string> read_file_at(int dir, const std::filesystem::path& name, boo
     return bytes;
 }
 
-Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit) {
-    return read_file_at(AT_FDCWD, path, true, limit);
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit,
+                              const ReadProgress& progress) {
+    return read_file_at(AT_FDCWD, path, true, limit, progress);
 }
 
-Status write_file_at(int dir, const std::filesystem::path& name, std::string_view bytes,
-                     bool flush_to_disk, const FileKeep& keep) {
+Status read_chunks_at(int dir, const std::filesystem::path& name, bool follow_links,
+                      std::size_t chunk, const ChunkVisit& visit) {
+    if (const int code = refused(FileOp::open, name)) return failure(code);
+    Fd fd(-1);
+    if (const int code = open_regular(dir, name, follow_links, fd)) return fail(open_reason(code));
+    if (const int code = injected_fault(FileOp::read)) return failure(code);
+    std::string buffer(std::max<std::size_t>(chunk, 1), '\0');
+    for (;;) {
+        const ssize_t n = read_retrying(fd.get(), buffer.data(), buffer.size());
+        if (n < 0) return failure(errno);
+        if (n == 0) return success();
+        visit(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+}
+
+Status write_pieces_at(int dir, const std::filesystem::path& name, const PieceSource& pieces,
+                       bool flush_to_disk, const FileKeep& keep) {
     if (const int code = refused(FileOp::open, name)) return failure(code);
     Result<int> opened = create_fresh(dir, name, 0666, true, keep);
     if (!opened) return fail(opened.error());
     Fd fd(*opened);
     if (const int code = injected_fault(FileOp::write)) return failure(code);
-    if (const int code = write_all(fd.get(), bytes.data(), bytes.size())) return failure(code);
+    int failed = 0;  // the first failure; the pieces after it are not written
+    pieces([&](std::string_view piece) {
+        if (failed == 0) failed = write_all(fd.get(), piece.data(), piece.size());
+    });
+    if (failed != 0) return failure(failed);
     return finish_file(fd, flush_to_disk);
+}
+
+Status write_file_at(int dir, const std::filesystem::path& name, std::string_view bytes,
+                     bool flush_to_disk, const FileKeep& keep) {
+    return write_pieces_at(
+        dir, name, [bytes](const auto& put) { put(bytes); }, flush_to_disk, keep);
+}
+
+Status write_pieces(const std::filesystem::path& path, const PieceSource& pieces,
+                    bool flush_to_disk, const FileKeep& keep) {
+    return write_pieces_at(AT_FDCWD, path, pieces, flush_to_disk, keep);
+}
+
+Status read_chunks(const std::filesystem::path& path, std::size_t chunk, const ChunkVisit& visit) {
+    return read_chunks_at(AT_FDCWD, path, true, chunk, visit);
 }
 
 Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,

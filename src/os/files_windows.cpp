@@ -85,7 +85,8 @@ std::string open_reason(int code) {
 }
 }  // namespace
 
-Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit) {
+Result<std::string> read_file(const std::filesystem::path& path, std::size_t limit,
+                              const ReadProgress& progress) {
     if (const int code = refused(FileOp::open, path)) return fail(error_reason(code));
     HANDLE opened = INVALID_HANDLE_VALUE;
     if (const int code = open_regular(path, opened)) return fail(open_reason(code));
@@ -100,14 +101,14 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t lim
     }
     std::size_t filled = 0;
     while (filled < bytes.size()) {
-        const auto asked =
-            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - filled, 1u << 30));
+        const auto asked = static_cast<DWORD>(std::min(bytes.size() - filled, read_step));
         DWORD got = 0;
         if (!::ReadFile(file.get(), bytes.data() + filled, asked, &got, nullptr)) {
             return fail(error_reason(last_error()));
         }
         if (got == 0) break;
         filled += got;
+        if (progress) progress(filled, bytes.size());
     }
     bytes.resize(filled);
     // Whatever follows: a file that grew meanwhile; no more than one byte past the limit.
@@ -125,14 +126,42 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t lim
     return bytes;
 }
 
-Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
-                  const FileKeep& keep) {
+Status read_chunks(const std::filesystem::path& path, std::size_t chunk, const ChunkVisit& visit) {
+    if (const int code = refused(FileOp::open, path)) return failure(code);
+    HANDLE opened = INVALID_HANDLE_VALUE;
+    if (const int code = open_regular(path, opened)) return fail(open_reason(code));
+    Handle file(opened);
+    if (const int code = injected_fault(FileOp::read)) return failure(code);
+    std::string buffer(std::clamp<std::size_t>(chunk, 1, 1u << 30), '\0');
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got,
+                        nullptr)) {
+            return failure(last_error());
+        }
+        if (got == 0) return success();
+        visit(std::string_view(buffer.data(), got));
+    }
+}
+
+Status write_pieces(const std::filesystem::path& path, const PieceSource& pieces,
+                    bool flush_to_disk, const FileKeep& keep) {
     if (const int code = refused(FileOp::open, path)) return failure(code);
     Handle file(create_for_writing(path, CREATE_ALWAYS, keep));
     if (!file.valid()) return failure(last_error());
     if (const int code = injected_fault(FileOp::write)) return failure(code);
-    if (const int code = write_all(file.get(), bytes.data(), bytes.size())) return failure(code);
+    int failed = 0;  // the first failure; the pieces after it are not written
+    pieces([&](std::string_view piece) {
+        if (failed == 0) failed = write_all(file.get(), piece.data(), piece.size());
+    });
+    if (failed != 0) return failure(failed);
     return finish_file(file, flush_to_disk);
+}
+
+Status write_file(const std::filesystem::path& path, std::string_view bytes, bool flush_to_disk,
+                  const FileKeep& keep) {
+    return write_pieces(
+        path, [bytes](const auto& put) { put(bytes); }, flush_to_disk, keep);
 }
 
 Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem::path& to,

@@ -126,6 +126,14 @@ Result<std::string> read_file_in(const HeldFolder& folder, const std::filesystem
 // write_file (os/files.h) in the held folder.
 Status write_file_in(const HeldFolder& folder, const std::filesystem::path& name,
                      std::string_view bytes, bool flush_to_disk, const FileKeep& keep = {});
+// The same with the bytes given piece by piece, each written as it comes: no copy of the
+// whole is made.
+Status write_pieces_in(const HeldFolder& folder, const std::filesystem::path& name,
+                       const PieceSource& pieces, bool flush_to_disk, const FileKeep& keep = {});
+// Reads the regular file as read_file_in does, `chunk` bytes at a time, telling `visit`
+// each: memory for one chunk, whatever the file's size. Failures as read_file_in's.
+Status read_chunks_in(const HeldFolder& folder, const std::filesystem::path& name,
+                      bool follow_links, std::size_t chunk, const ChunkVisit& visit);
 
 // Copies the regular file `from_name` of one held folder to `to_name` of another, as
 // copy_file (os/files.h) does; with `follow_links` false a link is not followed. Nothing is

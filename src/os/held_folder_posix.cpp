@@ -182,6 +182,16 @@ Status write_file_in(const HeldFolder& folder, const std::filesystem::path& name
     return write_file_at(fd_of(folder), name, bytes, flush_to_disk, keep);
 }
 
+Status write_pieces_in(const HeldFolder& folder, const std::filesystem::path& name,
+                       const PieceSource& pieces, bool flush_to_disk, const FileKeep& keep) {
+    return write_pieces_at(fd_of(folder), name, pieces, flush_to_disk, keep);
+}
+
+Status read_chunks_in(const HeldFolder& folder, const std::filesystem::path& name,
+                      bool follow_links, std::size_t chunk, const ChunkVisit& visit) {
+    return read_chunks_at(fd_of(folder), name, follow_links, chunk, visit);
+}
+
 Result<CopySource> copy_file_in(const HeldFolder& from, const std::filesystem::path& from_name,
                                 bool follow_links, const HeldFolder& to,
                                 const std::filesystem::path& to_name, CopyMode mode,

@@ -204,6 +204,17 @@ Status write_file_in(const HeldFolder& folder, const std::filesystem::path& name
     return write_file(in(folder, name), bytes, flush_to_disk, keep);
 }
 
+Status write_pieces_in(const HeldFolder& folder, const std::filesystem::path& name,
+                       const PieceSource& pieces, bool flush_to_disk, const FileKeep& keep) {
+    return write_pieces(in(folder, name), pieces, flush_to_disk, keep);
+}
+
+Status read_chunks_in(const HeldFolder& folder, const std::filesystem::path& name,
+                      bool follow_links, std::size_t chunk, const ChunkVisit& visit) {
+    if (!follow_links && is_link_at(in(folder, name))) return fail(link_reason);
+    return read_chunks(in(folder, name), chunk, visit);
+}
+
 Result<CopySource> copy_file_in(const HeldFolder& from, const std::filesystem::path& from_name,
                                 bool follow_links, const HeldFolder& to,
                                 const std::filesystem::path& to_name, CopyMode mode,

@@ -17,6 +17,7 @@ set(os_posix_sources
     identity_posix.cpp
     local_time_posix.cpp
     locks_posix.cpp
+    memory_posix.cpp
     open_folder_posix.cpp
     processes_posix.cpp
     stop_posix.cpp)
@@ -29,6 +30,7 @@ set(os_windows_sources
     identity_windows.cpp
     local_time_windows.cpp
     locks_windows.cpp
+    memory_windows.cpp
     open_folder_windows.cpp
     processes_windows.cpp
     stop_windows.cpp)

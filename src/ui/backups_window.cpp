@@ -1,6 +1,7 @@
 // The "Manage backups" window. Its rows are kept between frames (app/backup_rows.h) and only
-// the rows in view are drawn and counted, so a frame costs the same at any number of backups.
-// The window grows with its list up to a limit, and its buttons stay in view.
+// the rows in view are drawn and counted, so a frame costs the same at any number of backups;
+// in the window the listing and counting run on the lister's thread, and the rows fill in as
+// they come. The window grows with its list up to a limit, and its buttons stay in view.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -96,7 +97,10 @@ void backup_list(AppState& state, const std::vector<std::filesystem::path>& back
 }  // namespace
 
 void show_backups_window(AppState& state, FrameAction& action) {
-    if (!state.show_backups) return;
+    if (!state.show_backups) {
+        backup_rows_drawn(state.backup_rows);  // a closed manager asks nothing
+        return;
+    }
     bool open = true;
     const std::int64_t now = wall_clock_ns();
     const std::vector<std::filesystem::path>& backups =
@@ -108,7 +112,10 @@ void show_backups_window(AppState& state, FrameAction& action) {
         ImGui::PushTextWrapPos(0.0f);
         ui::text(folder_line);
         ImGui::PopTextWrapPos();
-        if (backups.empty()) ui::text("(No backups yet)");
+        if (!backups_listed(state.backup_rows, state.backup_dir))
+            ui::text("Listing backups\u2026");
+        else if (backups.empty())
+            ui::text("(No backups yet)");
         // What restoring the selected backup would change, compared off the window's thread.
         const std::string summary = selected_backup_summary(state);
         const float summary_height =
@@ -125,6 +132,7 @@ void show_backups_window(AppState& state, FrameAction& action) {
     }
     const bool cancel = ui::pad_cancel_pressed();  // the controller's B closes it
     ImGui::End();
+    backup_rows_drawn(state.backup_rows);  // what this frame asked about the rows in view
     if (!open || cancel) state.show_backups = false;
 }
 

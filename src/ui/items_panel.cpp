@@ -1,6 +1,7 @@
 // Draws the "Add items:" block: item drop-down, quantity, "Add", and the queued rows.
 #include <imgui.h>
 
+#include <optional>
 #include <string>
 
 #include "ui/action_controls.h"
@@ -18,12 +19,19 @@ const char* const game_folder_label = "Game folder\u2026";
 
 void item_combo(AppState& state) {
     combo_exact("##item_choice", state.item_choice, "Choose an item\u2026", [&state] {
-        int row = 0;
-        for (const auto& [name, item] : state.item_catalogue) {
-            ImGui::PushID(row++);
-            if (selectable_exact(name, name == state.item_choice)) state.item_choice = name;
-            ImGui::PopID();
-        }
+        // The chosen item's line is drawn even out of view: the list opens on it.
+        const CatalogueItem* chosen = find_item(state.item_catalogue, state.item_choice);
+        const std::optional<std::size_t> keep =
+            chosen ? std::optional<std::size_t>(
+                         static_cast<std::size_t>(chosen - state.item_catalogue.data()))
+                   : std::nullopt;
+        ui::clipped_rows(
+            state.item_catalogue.size(),
+            [&state](std::size_t row) {
+                const std::string& name = state.item_catalogue[row].name;
+                if (selectable_exact(name, name == state.item_choice)) state.item_choice = name;
+            },
+            keep);
     });
 }
 

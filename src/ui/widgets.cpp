@@ -5,11 +5,12 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "diagnostics/item_probe.h"
 #include "ui/controller.h"
-#include "ui/glyph_use.h"
 #include "ui/drag_scroll.h"
+#include "ui/glyph_use.h"
 #include "ui/metrics.h"
 
 namespace qm::ui {
@@ -112,25 +113,48 @@ float number_field_width(int characters) {
     return number_width(characters) + gap * 2.0f + step_button_side() * 2.0f;
 }
 
+void clipped_rows(std::size_t count, const std::function<void(std::size_t)>& row,
+                  std::optional<std::size_t> keep) {
+    ImGuiListClipper clipper;
+    clipper.Begin(static_cast<int>(std::min<std::size_t>(count, INT_MAX)));
+    if (keep && *keep < count && *keep < INT_MAX) {
+        const int index = static_cast<int>(*keep);
+        clipper.ForceDisplayRangeByIndices(index, index + 1);
+    }
+    while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+            ImGui::PushID(i);
+            row(static_cast<std::size_t>(i));
+            ImGui::PopID();
+        }
+    }
+}
+
 bool text_combo(const char* id, std::string& value, const std::vector<std::string>& items,
                 float width) {
     if (width > 0.0f) ImGui::SetNextItemWidth(width);
     bool chosen = false;
     note_text(value);
     if (ImGui::BeginCombo(id, value.c_str())) {
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            note_text(items[i]);
-            ImGui::PushID(static_cast<int>(i));
-            const bool current = items[i] == value;
-            if (ImGui::Selectable(items[i].c_str(), current)) {
-                value = items[i];
-                chosen = true;
-            }
-            if (current) ImGui::SetItemDefaultFocus();  // the list opens on the current line
-            probe_item(items[i]);
-            note_focus_kind(FocusKind::choice);
-            ImGui::PopID();
-        }
+        const auto chosen_line = std::find(items.begin(), items.end(), value);
+        const std::optional<std::size_t> keep =
+            chosen_line == items.end()
+                ? std::nullopt
+                : std::optional<std::size_t>(static_cast<std::size_t>(chosen_line - items.begin()));
+        clipped_rows(
+            items.size(),
+            [&](std::size_t i) {
+                note_text(items[i]);
+                const bool current = items[i] == value;
+                if (ImGui::Selectable(items[i].c_str(), current)) {
+                    value = items[i];
+                    chosen = true;
+                }
+                if (current) ImGui::SetItemDefaultFocus();  // the list opens on the current line
+                probe_item(items[i]);
+                note_focus_kind(FocusKind::choice);
+            },
+            keep);
         drag_to_scroll();
         ImGui::EndCombo();
     }

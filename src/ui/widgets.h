@@ -1,6 +1,8 @@
 #pragma once
 // ImGui widgets as the panels use them, each reported to the item probe.
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,12 @@ float number_field_width(int characters);
 float number_width(int characters);
 // The side of the square "−" and "+" buttons.
 float step_button_side();
+// Calls row(i) for those of `count` rows of one height that the current window shows (a
+// drop-down's open list, a child window), and leaves room for the others: a list costs what is
+// in view, whatever its length. Each row gets its own ID scope. Row `keep`, when given, is
+// called even out of view (the line a list opens on must exist to be scrolled to).
+void clipped_rows(std::size_t count, const std::function<void(std::size_t)>& row,
+                  std::optional<std::size_t> keep = std::nullopt);
 // A drop-down without caption over `items`; the chosen entry is written to `value`. It opens
 // on the chosen entry.
 bool text_combo(const char* id, std::string& value, const std::vector<std::string>& items,

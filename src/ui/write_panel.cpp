@@ -32,12 +32,10 @@ float radio_width(const char* label) {
 void name_combo(AppState& state) {
     ImGui::SetNextItemWidth(pt(name_combo_width));
     combo_exact("##new_file_choice", state.new_file_name, "", [&state] {
-        for (std::size_t i = 0; i < state.name_suggestions.size(); ++i) {
-            const std::string& name = state.name_suggestions[i];
-            ImGui::PushID(static_cast<int>(i));
+        ui::clipped_rows(state.name_suggestions.size(), [&state](std::size_t row) {
+            const std::string& name = state.name_suggestions[row];
             if (selectable_exact(name, name == state.new_file_name)) state.new_file_name = name;
-            ImGui::PopID();
-        }
+        });
     });
 }
 

@@ -250,6 +250,7 @@ void run_event_loop(WindowLoop& loop, AppState& state) {
         if (fonts_grew(loop)) continue;
         if (frame_built(loop.pacer, picture_hash(*ImGui::GetDrawData()), ImGui::GetMouseCursor())) {
             draw_frame(loop);
+            log_frame_drawn(loop.frame_log);
         }
         if (!shown) show_window(loop);
         shown = true;

@@ -14,8 +14,7 @@ namespace {
 
 AppState state_with_catalogue() {
     AppState state;
-    state.item_catalogue = {
-        {"Potion", {"Potion", 321}}, {" Elixir ", {" Elixir ", 400}}, {"Sword", {"Sword", 330}}};
+    state.item_catalogue = {{" Elixir ", 400}, {"Potion", 321}, {"Sword", 330}};
     return state;
 }
 
@@ -130,7 +129,8 @@ TEST(GameFolder, ComesFromTheEnvironmentOrThePicker) {
     AppState state = make_initial_state(dir.path(), dir.path() / "backups", env);
     EXPECT_EQ(state.game_dir, dir.path() / "game");
     ASSERT_EQ(state.item_catalogue.size(), 1u);
-    EXPECT_EQ(state.item_catalogue.at("Potion").id, 321u);
+    EXPECT_EQ(state.item_catalogue.at(0).name, "Potion");
+    EXPECT_EQ(state.item_catalogue.at(0).id, 321u);
 
     // A folder without a usable table: the catalogue empties and the message says why.
     picker->answer.path = dir.path() / "empty";

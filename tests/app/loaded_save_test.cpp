@@ -174,7 +174,7 @@ TEST_F(LoadedSave, RestoreIntoTheLoadedSavesFolderReadsItAgain) {
 }
 
 TEST_F(LoadedSave, ItemsQueuedWhileTheQuestionWaitsStayQueued) {
-    state.item_catalogue = {{"Potion", {"Potion", 321}}, {"Sword", {"Sword", 330}}};
+    state.item_catalogue = {{"Potion", 321}, {"Sword", 330}};
     state.pending_items = {ItemAddition{"Potion", 321, 2}, ItemAddition{"Sword", 330, 1}};
     state.save_as_new = false;
     write_action(state);

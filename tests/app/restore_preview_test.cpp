@@ -47,7 +47,7 @@ TEST_F(RestorePreview, TheQuestionListsEveryKindOfLineFileByFile) {
     dir.write("saves/Save1.ini", save_text(team));
     dir.write("saves/Save9.ini", save_text(SaveSpec{}));
     dir.write("saves/settings.ini", "volume=3\n");
-    state.item_catalogue = {{"Sword", {"Sword", 321}}};
+    state.item_catalogue = {{"Sword", 321}};
     const fs::path backup = back_up_and_select();
 
     SaveSpec now = team;  // what the player has since done

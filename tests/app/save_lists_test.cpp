@@ -180,7 +180,7 @@ TEST(InitialState, ItemsComeFromTheGameFolderTheEnvironmentFinds) {
     EXPECT_EQ(searches, 1);
     EXPECT_EQ(state.game_dir, game);
     ASSERT_EQ(state.item_catalogue.size(), 1u);
-    EXPECT_EQ(state.item_catalogue.begin()->second.id, 321u);
+    EXPECT_EQ(state.item_catalogue.front().id, 321u);
 
     env.find_game_folder = nullptr;  // a system without a game folder
     EXPECT_TRUE(make_initial_state(dir.path(), dir.path() / "backups", env).item_catalogue.empty());

@@ -121,6 +121,23 @@ void answer_yes(SaveFolder& f) {
     perform_frame_action(f.state, action::AnswerYes{});
 }
 
+// Small steps of one text may wait for the next wake-up, but the view always holds the
+// latest, and a new text wakes the window at once.
+TEST(WorkProgressView, HoldsTheLatestStepAndWakesForEachNewText) {
+    int woken = 0;
+    WorkProgress progress([&woken] { ++woken; }, "Reading Save1.ini\u2026");
+    progress.report("Reading Save1.ini\u2026", 0.25f);
+    progress.report("Reading Save1.ini\u2026", 0.5f);
+    EXPECT_EQ(progress.view().fraction, 0.5f);
+    EXPECT_GE(woken, 1);
+    for (const char* step : {"Backing up\u2026", "Writing Save3.ini\u2026"}) {
+        const int before = woken;
+        progress.report(step, 0.75f);
+        EXPECT_EQ(woken, before + 1) << step;
+        EXPECT_EQ(progress.view().text, step);
+    }
+}
+
 TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
     struct Case {
         const char* name;

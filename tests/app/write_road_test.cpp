@@ -50,7 +50,7 @@ TEST(WriteRoad, DemoSaveEditedWrittenReloadedAndRestored) {
     int game_checks = 0;
     state.env.game_is_running = [&] { return ++game_checks, false; };
     state.env.default_save_folder = [&] { return dir.path() / "elsewhere"; };
-    state.item_catalogue = {{"Demo Potion", {"Demo Potion", 321}}};
+    state.item_catalogue = {{"Demo Potion", 321}};
     refresh_save_lists(state);
     state.selected_save = "Save1.ini";
 

@@ -101,11 +101,14 @@ TEST(DemoItems, TheTableOffersConsumablesBoostersAndTokens) {
     const ItemCatalogue catalogue =
         load_item_catalogue(std::filesystem::path(QUILLMERE_SOURCE_DIR) / "examples" / "game");
     EXPECT_EQ(catalogue.size(), 33u);
-    EXPECT_EQ(catalogue.at("Sip of Dew").id, 321u);
-    EXPECT_EQ(catalogue.at("Seed of Might").id, 332u);
-    EXPECT_TRUE(catalogue.contains("Knight Token"));
-    EXPECT_FALSE(catalogue.contains("Iron Sword"));
-    EXPECT_FALSE(catalogue.contains("Empty"));
+    const CatalogueItem* dew = find_item(catalogue, "Sip of Dew");
+    const CatalogueItem* seed = find_item(catalogue, "Seed of Might");
+    ASSERT_TRUE(dew && seed);
+    EXPECT_EQ(dew->id, 321u);
+    EXPECT_EQ(seed->id, 332u);
+    EXPECT_TRUE(find_item(catalogue, "Knight Token"));
+    EXPECT_FALSE(find_item(catalogue, "Iron Sword"));
+    EXPECT_FALSE(find_item(catalogue, "Empty"));
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ struct Swap {
 };
 
 TEST(FolderSwap, AWriteNeverLandsInAFolderSwappedInAtAnyStep) {
-    // Steps of the safe write, counted as their progress is told: render, temporary file,
+    // Steps of the safe write, counted as their progress is told: the lock, temporary file,
     // read-back check, rename.
     for (int step = 0; step <= 4; ++step) {
         SCOPED_TRACE("swapped at step " + std::to_string(step));

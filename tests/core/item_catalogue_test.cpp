@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/disk_fixtures.h"
 
 namespace qm::test {
@@ -12,10 +14,7 @@ using Items = std::vector<std::pair<std::string, std::uint64_t>>;  // in catalog
 
 Items items_of(const ItemCatalogue& catalogue) {
     Items items;
-    for (const auto& [name, item] : catalogue) {
-        EXPECT_EQ(name, item.name);
-        items.emplace_back(item.name, item.id);
-    }
+    for (const CatalogueItem& item : catalogue) items.emplace_back(item.name, item.id);
     return items;
 }
 
@@ -75,6 +74,9 @@ TEST(ParseItemCatalogue, TakesQualifyingRecordsWithIdsFromTheirIndex) {
         {"later record wins",
          "0\n1\n2\n3\n4\nElixir,restores\n6\n7\n8\nElixir,permanent\n",
          {{"Elixir", 329}}},
+        {"the last of three records wins among others",
+         "A,Token\nB,Token\nA,restores\nC,Token\nA,permanent\n",
+         {{"A", 324}, {"B", 321}, {"C", 323}}},
         {"quoted names",
          "\"Hi, there\",restores\n\"Say \"\"hi\"\"\",Token\n",
          {{"Hi, there", 320}, {"Say \"hi\"", 321}}},
@@ -90,6 +92,25 @@ TEST(ParseItemCatalogue, TakesQualifyingRecordsWithIdsFromTheirIndex) {
     for (const Case& c : cases) {
         EXPECT_EQ(items_of(parse_item_catalogue(c.bytes)), c.items) << c.name;
     }
+}
+
+TEST(FindItem, FindsAnItemByItsWholeName) {
+    const ItemCatalogue catalogue =
+        parse_item_catalogue("h,h\nSword,Token\n Elixir ,restores\nPotion,restores\n");
+    struct Case {
+        const char* name;
+        std::optional<std::uint64_t> id;
+    };
+    const Case cases[] = {{" Elixir ", 322}, {"Potion", 323}, {"Sword", 321}, {"Elixir", {}},
+                          {"potion", {}},    {"Pot", {}},     {"", {}},       {"Swords", {}}};
+    for (const Case& c : cases) {
+        const CatalogueItem* item = find_item(catalogue, c.name);
+        EXPECT_EQ(item ? std::optional(item->id) : std::nullopt, c.id) << c.name;
+        if (item) {
+            EXPECT_EQ(item->name, c.name);
+        }
+    }
+    EXPECT_EQ(find_item({}, "Sword"), nullptr);
 }
 
 TEST(LoadItemCatalogue, ReadsItemsCsvOfTheGameFolderOrGivesNothing) {

@@ -305,7 +305,7 @@ TEST(SafeWrite, TellsItsProgressAsEachStepBegins) {
         });
         ASSERT_TRUE(safe_write(doc, folder / "Save3.ini", false, options).ok());
     }
-    // Before the first write, the render is told too; one report may be followed by several
+    // Before the first write, the lock is told too; one report may be followed by several
     // writes or reads.
     events.erase(std::unique(events.begin(), events.end()), events.end());
     EXPECT_EQ(events, (std::vector<std::string>{"progress", "write", "progress", "read", "progress",

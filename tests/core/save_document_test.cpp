@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/paths.h"
 #include "core/value_blob.h"
 #include "os/errors.h"
+#include "os/files.h"
 #include "support/fixtures.h"
 
 namespace qm {
@@ -326,6 +328,37 @@ TEST(SaveDocument, LoadsAFileAndKeepsThePathAsPassed) {
     EXPECT_EQ(doc->parsed->text, text);
     EXPECT_TRUE(doc->overrides.empty());
     EXPECT_EQ(count_keys(*doc, "Characters"), 3u);
+}
+
+// A large save's load tells how far it is as it reads and indexes: steps that only grow,
+// through the read (first half) and the index (second half), to the end; a reload that
+// shares the bytes tells its read too. A small save may say nothing in between.
+TEST(SaveDocument, ALargeLoadToldItsProgressInSteps) {
+    test::TempDir dir;
+    std::string lines;
+    for (int key = 0; lines.size() < 3 * os::read_step; ++key)
+        lines += std::to_string(key) + "=\"" + std::string(1000, 'A') + "\"\n";
+    const auto path = dir.write("Save1.ini", minimal_save(lines));
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "reload" : "load");
+        std::vector<float> steps;
+        const auto record = [&steps](float done) { steps.push_back(done); };
+        const auto first = load_save_document(path);
+        ASSERT_TRUE(first.ok()) << first.error();
+        const auto doc =
+            again ? reload_save_document(path, *first, record) : load_save_document(path, record);
+        ASSERT_TRUE(doc.ok()) << doc.error();
+        ASSERT_GE(steps.size(), again ? 3u : 5u);
+        EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()));
+        EXPECT_GT(steps.front(), 0.0f);
+        EXPECT_LT(steps.front(), 0.5f);
+        EXPECT_LE(steps.back(), 1.0f);
+        EXPECT_GE(steps.back(), again ? 0.5f : 0.75f);
+        if (!again) {
+            EXPECT_TRUE(std::any_of(steps.begin(), steps.end(),
+                                    [](float done) { return done > 0.5f && done < 1.0f; }));
+        }
+    }
 }
 
 TEST(SaveDocument, ReportsAnUnreadableFileWithItsPathAndTheSystemReason) {

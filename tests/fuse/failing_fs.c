@@ -2,9 +2,13 @@
  * at the mount point, and every listing of a folder fails with EIO after its first
  * <entries> entries ("." and ".." count), the way a flaky disk or network share fails.
  * With FAILING_FS_HANG_READS=<file name> set, every read of a file of that name never
- * answers, as on a hung network share: the reader waits until it is killed. With
- * FAILING_FS_HOLD_WHILE=<path> set too, such a read waits only while <path> exists, then
+ * answers, as on a hung network share: the reader waits until it is killed; with
+ * FAILING_FS_HANG_LISTINGS=<folder name>, so does every listing of a folder of that name.
+ * With FAILING_FS_HOLD_WHILE=<path> set too, such a read waits only while <path> exists, then
  * answers: a test holds a reader at a known point for as long as it needs.
+ * With FAILING_FS_DELAY_US=<microseconds>, every request waits that long before it is
+ * answered, as on a slow network share or cloud-synced folder (mount with
+ * -o attr_timeout=0,entry_timeout=0,negative_timeout=0 so the kernel asks every time).
  * Everything else passes through to the backing folder.
  *
  *   failing_fs <backing> <entries> <mount point> [fuse options...]
@@ -27,7 +31,24 @@
 static const char* backing;
 static long entries_before_failure;
 static const char* hang_reads;
+static const char* hang_listings;
 static const char* hold_while;
+static useconds_t delay_us;
+
+/* Every request waits here first: the slow share. */
+static void slow_down(void) {
+    if (delay_us > 0) usleep(delay_us);
+}
+
+/* Whether the last component of `path` is `name` (the root has none). */
+static int named(const char* path, const char* name) {
+    const char* last = strrchr(path, '/');
+    return name && strcmp(last ? last + 1 : path, name) == 0;
+}
+
+static void hang_forever(void) {
+    for (;;) pause(); /* only this request's thread waits: run without -s */
+}
 
 /* The backing path of a path in the mount. */
 static int real_path(const char* path, char out[PATH_MAX]) {
@@ -47,6 +68,7 @@ static int ok_or_errno(int result) {
 }
 
 static int fs_getattr(const char* path, struct stat* st, struct fuse_file_info* fi) {
+    slow_down();
     if (fi) return ok_or_errno(fstat((int)fi->fh, st));
     REAL(real, path);
     return ok_or_errno(lstat(real, st));
@@ -56,8 +78,10 @@ static int fs_getattr(const char* path, struct stat* st, struct fuse_file_info* 
  * and the request that reaches past the allowed entries fails. */
 static int fs_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset,
                       struct fuse_file_info* fi, enum fuse_readdir_flags flags) {
+    slow_down();
     (void)fi;
     (void)flags;
+    if (named(path, hang_listings)) hang_forever();
     if (offset >= entries_before_failure) return -EIO;
     REAL(real, path);
     DIR* dir = opendir(real);
@@ -78,6 +102,7 @@ static int fs_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_
 }
 
 static int fs_open(const char* path, struct fuse_file_info* fi) {
+    slow_down();
     REAL(real, path);
     const int fd = open(real, fi->flags);
     if (fd < 0) return -errno;
@@ -86,6 +111,7 @@ static int fs_open(const char* path, struct fuse_file_info* fi) {
 }
 
 static int fs_create(const char* path, mode_t mode, struct fuse_file_info* fi) {
+    slow_down();
     REAL(real, path);
     const int fd = open(real, fi->flags, mode);
     if (fd < 0) return -errno;
@@ -95,10 +121,9 @@ static int fs_create(const char* path, mode_t mode, struct fuse_file_info* fi) {
 
 static int fs_read(const char* path, char* buffer, size_t size, off_t offset,
                    struct fuse_file_info* fi) {
-    const char* name = strrchr(path, '/');
-    if (hang_reads && strcmp(name ? name + 1 : path, hang_reads) == 0) {
-        /* Only this request's thread waits: run without -s. */
-        if (!hold_while) for (;;) pause();
+    slow_down();
+    if (named(path, hang_reads)) {
+        if (!hold_while) hang_forever();
         while (access(hold_while, F_OK) == 0) usleep(20 * 1000);
     }
     const ssize_t n = pread((int)fi->fh, buffer, size, offset);
@@ -107,62 +132,73 @@ static int fs_read(const char* path, char* buffer, size_t size, off_t offset,
 
 static int fs_write(const char* path, const char* buffer, size_t size, off_t offset,
                     struct fuse_file_info* fi) {
+    slow_down();
     (void)path;
     const ssize_t n = pwrite((int)fi->fh, buffer, size, offset);
     return n < 0 ? -errno : (int)n;
 }
 
 static int fs_release(const char* path, struct fuse_file_info* fi) {
+    slow_down();
     (void)path;
     close((int)fi->fh);
     return 0;
 }
 
 static int fs_fsync(const char* path, int datasync, struct fuse_file_info* fi) {
+    slow_down();
     (void)path;
     return ok_or_errno(datasync ? fdatasync((int)fi->fh) : fsync((int)fi->fh));
 }
 
 static int fs_truncate(const char* path, off_t size, struct fuse_file_info* fi) {
+    slow_down();
     if (fi) return ok_or_errno(ftruncate((int)fi->fh, size));
     REAL(real, path);
     return ok_or_errno(truncate(real, size));
 }
 
 static int fs_rename(const char* from, const char* to, unsigned int flags) {
+    slow_down();
     REAL(real_from, from);
     REAL(real_to, to);
     return ok_or_errno(renameat2(AT_FDCWD, real_from, AT_FDCWD, real_to, flags));
 }
 
 static int fs_unlink(const char* path) {
+    slow_down();
     REAL(real, path);
     return ok_or_errno(unlink(real));
 }
 
 static int fs_mkdir(const char* path, mode_t mode) {
+    slow_down();
     REAL(real, path);
     return ok_or_errno(mkdir(real, mode));
 }
 
 static int fs_rmdir(const char* path) {
+    slow_down();
     REAL(real, path);
     return ok_or_errno(rmdir(real));
 }
 
 static int fs_chmod(const char* path, mode_t mode, struct fuse_file_info* fi) {
+    slow_down();
     if (fi) return ok_or_errno(fchmod((int)fi->fh, mode));
     REAL(real, path);
     return ok_or_errno(chmod(real, mode));
 }
 
 static int fs_chown(const char* path, uid_t user, gid_t group, struct fuse_file_info* fi) {
+    slow_down();
     if (fi) return ok_or_errno(fchown((int)fi->fh, user, group));
     REAL(real, path);
     return ok_or_errno(lchown(real, user, group));
 }
 
 static int fs_utimens(const char* path, const struct timespec times[2], struct fuse_file_info* fi) {
+    slow_down();
     if (fi) return ok_or_errno(futimens((int)fi->fh, times));
     REAL(real, path);
     return ok_or_errno(utimensat(AT_FDCWD, real, times, AT_SYMLINK_NOFOLLOW));
@@ -195,6 +231,9 @@ int main(int argc, char* argv[]) {
     backing = realpath(argv[1], NULL);
     entries_before_failure = strtol(argv[2], NULL, 10);
     hang_reads = getenv("FAILING_FS_HANG_READS");
+    hang_listings = getenv("FAILING_FS_HANG_LISTINGS");
+    const char* delay = getenv("FAILING_FS_DELAY_US");
+    delay_us = delay ? (useconds_t)strtoul(delay, NULL, 10) : 0;
     hold_while = getenv("FAILING_FS_HOLD_WHILE");
     if (!backing || entries_before_failure < 0) {
         fprintf(stderr, "failing_fs: bad backing folder or entry count\n");

@@ -362,12 +362,14 @@ TEST_F(Controller, TheFocusStartsOnLoadWhileNothingIsLoaded) {
     EXPECT_TRUE(state.loaded);
 }
 
-// A drop-down opens with the focus on its chosen line, wherever it is in the list; A there
-// keeps the choice.
+// A drop-down opens with the focus on its chosen line, wherever it is in the list (far below
+// the lines a long list draws at first); A there keeps the choice.
 TEST_F(Controller, DropDownsOpenOnTheirChosenLine) {
-    state.item_catalogue = {
-        {"Apple", {"Apple", 1}}, {"Bread", {"Bread", 2}}, {"Cheese", {"Cheese", 3}}};
-    state.item_choice = "Cheese";
+    state.item_catalogue = {{"Apple", 1}, {"Bread", 2}, {"Cheese", 3}};
+    for (int i = 100; i < 300; ++i) {
+        state.item_catalogue.push_back({"Item " + std::to_string(i), 300u + i});
+    }
+    state.item_choice = "Item 290";
     state.selected_save = "Save2.ini";
     ui.connect_gamepad(state);
     struct DropDown {
@@ -376,7 +378,7 @@ TEST_F(Controller, DropDownsOpenOnTheirChosenLine) {
         std::string chosen;
     };
     for (const DropDown& list : {DropDown{"##save", "##top_panel", "Save2.ini"},
-                                 DropDown{"##item_choice", "##edit_panel", "Cheese"}}) {
+                                 DropDown{"##item_choice", "##edit_panel", "Item 290"}}) {
         SCOPED_TRACE(list.id);
         ui.shoulder_to(state, list.window);
         ui.steer_to(state, list.id, list.window);
@@ -385,7 +387,7 @@ TEST_F(Controller, DropDownsOpenOnTheirChosenLine) {
         press(ImGuiNavInput_Activate);
     }
     EXPECT_EQ(state.selected_save, "Save2.ini");
-    EXPECT_EQ(state.item_choice, "Cheese");
+    EXPECT_EQ(state.item_choice, "Item 290");
 }
 
 // The table of buttons fits a screen smaller than the Deck's above the legend at every text

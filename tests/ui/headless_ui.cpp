@@ -4,7 +4,9 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "diagnostics/item_probe.h"
 #include "ui/controller.h"
@@ -87,6 +89,17 @@ const ProbedItem* HeadlessUi::drawn(std::string_view label, std::string_view win
         if (item.label == label && std::string_view(item.window).starts_with(window)) return &item;
     }
     return nullptr;
+}
+
+bool HeadlessUi::frames_until_shown(AppState& state, std::string_view label,
+                                    std::string_view window) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!drawn(label, window)) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frame(state);
+    }
+    return true;
 }
 
 void HeadlessUi::click(AppState& state, std::string_view label, std::string_view window) {

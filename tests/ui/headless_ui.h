@@ -41,6 +41,9 @@ class HeadlessUi {
     const std::vector<ProbedItem>& items() const { return items_; }
     // The same, without a test failure: null when the last frame did not draw it.
     const ProbedItem* drawn(std::string_view label, std::string_view window = "") const;
+    // Frames until one draws the item, as answers from another thread fill the window in:
+    // false (a hang) when none has after a minute.
+    bool frames_until_shown(AppState& state, std::string_view label, std::string_view window);
     // Moves the mouse onto the item, presses and releases it, one frame each.
     void click(AppState& state, std::string_view label, std::string_view window = "");
     // The same at a point of the display.

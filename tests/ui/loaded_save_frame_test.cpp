@@ -163,7 +163,7 @@ TEST_F(LoadedSaveInFrame, OverwriteShowsTheNewValuesInTheRoster) {
 }
 
 TEST_F(LoadedSaveInFrame, AnItemAddedWhileTheQuestionWaitsStaysQueued) {
-    state.item_catalogue = {{"Potion", {"Potion", 321}}, {"Sword", {"Sword", 330}}};
+    state.item_catalogue = {{"Potion", 321}, {"Sword", 330}};
     state.item_choice = "Potion";
     ui.frame(state);
     ui.click(state, "Add", "##edit_panel");
@@ -194,7 +194,7 @@ int face_text_vertices(const ProbedItem& combo) {
 }
 
 TEST_F(LoadedSaveInFrame, DropDownsShowTheirChoiceWhileOpen) {
-    state.item_catalogue = {{"Potion", {"Potion", 321}}, {"Sword", {"Sword", 330}}};
+    state.item_catalogue = {{"Potion", 321}, {"Sword", 330}};
     state.item_choice = "Sword";
     for (const auto& [id, window] : {std::pair{"##item_choice", "##edit_panel"},
                                      std::pair{"##new_file_choice", "##change_panel"}}) {

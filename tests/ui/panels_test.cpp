@@ -72,7 +72,7 @@ TEST_F(WindowsInFrame, ItemsBlockQueuesAndRemovesRows) {
     ui.frame(state);
     EXPECT_NONFATAL_FAILURE(ui.find("Add"), "no widget 'Add'");
 
-    state.item_catalogue = {{"Potion", {"Potion", 321}}, {"Sword", {"Sword", 330}}};
+    state.item_catalogue = {{"Potion", 321}, {"Sword", 330}};
     ui.frame(state);
     EXPECT_TRUE(contains(items_block_text(state),
                          "Add items:\nChoose an item\u2026\nQty: { 1 } [ \u2212 ] [ + ] [ Add ]"));
@@ -312,6 +312,49 @@ TEST_F(WindowsInFrame, ThousandBackupsDrawOnlyTheVisibleRows) {
     ui.frame(state);
     const std::string made = path_text(list_backups(backups).at(0).filename());
     EXPECT_TRUE(ui.find(made + "   (2 files)", "Manage backups"));
+}
+
+// A drop-down of 100,000 entries draws only the rows in its view, and every row can still be
+// reached: scrolled to the end, the last one is drawn and chosen by a click.
+TEST_F(WindowsInFrame, LongDropDownsDrawTheRowsInViewAndReachEveryRow) {
+    constexpr int count = 100'000;
+    const auto entry = [](int i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "Entry %06d.ini", i);
+        return std::string(name);
+    };
+    for (int i = 0; i < count; ++i) {
+        state.item_catalogue.push_back({entry(i), 320u + static_cast<unsigned>(i)});
+        state.save_files.push_back(entry(i));
+        state.name_suggestions.push_back(entry(i));
+    }
+    struct DropDown {
+        const char* id;
+        const char* window;
+        std::string AppState::*value;
+    };
+    const DropDown drop_downs[] = {
+        {"##item_choice", "##edit_panel", &AppState::item_choice},
+        {"##save", "##top_panel", &AppState::selected_save},
+        {"##new_file_choice", "##change_panel", &AppState::new_file_name}};
+    for (const DropDown& drop_down : drop_downs) {
+        SCOPED_TRACE(drop_down.id);
+        ui.frame(state);
+        ui.click(state, drop_down.id, drop_down.window);
+        ui.frames(state, 2);  // the opened list settles its size
+        EXPECT_TRUE(ui.find(entry(0), "##Combo"));
+        EXPECT_NONFATAL_FAILURE(ui.find(entry(100), "##Combo"), "no widget");
+
+        ImGuiWindow* list = ImGui::FindWindowByName("##Combo_00");
+        ASSERT_TRUE(list && list->Active);
+        ImGui::SetScrollY(list, 1e9f);  // clamped to the end
+        ui.frames(state, 2);
+        EXPECT_NONFATAL_FAILURE(ui.find(entry(count - 100), "##Combo"), "no widget");
+        ui.click(state, entry(count - 1), "##Combo");
+        EXPECT_EQ(state.*drop_down.value, entry(count - 1));
+        ui.frame(state);
+        EXPECT_FALSE(window_named("##Combo_00"));  // the choice closed the list
+    }
 }
 
 }  // namespace

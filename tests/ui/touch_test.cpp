@@ -56,7 +56,7 @@ TEST_F(Touch, StepButtonsAreMadeForAFingerAtTheDecksScale) {
     for (const char* field : {"gold", "STR", "EXP", "quantity"}) {
         SCOPED_TRACE(field);
         if (std::string(field) == "quantity") {
-            state.item_catalogue = {{"Potion", {"Potion", 321}}};
+            state.item_catalogue = {{"Potion", 321}};
             ui.frames(state, 2);
         }
         const std::string name = std::string("##") + field;
@@ -106,8 +106,8 @@ TEST_F(Touch, DraggingTheBackupListScrollsIt) {
 TEST_F(Touch, DraggingALongDropDownScrollsItAndChoosesNothing) {
     for (int i = 0; i < 60; ++i) {
         const std::string name = "Item " + std::to_string(100 + i);
-        state.item_catalogue.emplace(name,
-                                     CatalogueItem{name, static_cast<std::uint64_t>(320 + i)});
+        // Named in order, so the catalogue stays sorted by name.
+        state.item_catalogue.push_back(CatalogueItem{name, static_cast<std::uint64_t>(320 + i)});
     }
     ui.frames(state, 2);
     ImGui::SetScrollY(HeadlessUi::window("##edit_panel"), 10000.0f);  // down to the items

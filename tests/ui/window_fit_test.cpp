@@ -117,7 +117,7 @@ TEST_F(WindowsThatFit, EveryPanelShowsAllItsControls) {
     dir.write("saves/Save1.ini", save_with(31));
     load_source();
     state.loaded_gold = 12500;
-    state.item_catalogue = {{"Potion", {"Potion", 321}}};
+    state.item_catalogue = {{"Potion", 321}};
     state.pending_items = {ItemAddition{"Potion", 321, 3}, ItemAddition{"Potion", 321, 1}};
     struct Screen {
         ImVec2 display;

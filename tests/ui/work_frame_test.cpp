@@ -118,11 +118,12 @@ TEST_F(WorkInFrame, ProgressShowsAndWhatWouldInterfereWaitsUntilTheWriteEnds) {
     ASSERT_TRUE(work_running(state));
     EXPECT_TRUE(ui.find("Backing up 1 of 2 files\u2026", "##status_panel"));
     expect_disabled(panel_controls, true);
-    // The backup manager opens meanwhile and lists the backup being made, still empty.
+    // The backup manager opens meanwhile and lists the backup being made, still empty: its
+    // lister answers on a thread of its own.
     ui.click(state, "Manage backups\u2026", "##top_panel");
-    ui.frames(state, 2);
     const std::filesystem::path backup = list_backups(backups).at(0);
-    EXPECT_TRUE(ui.find(path_text(backup.filename()) + "   (0 files)", "Manage backups"));
+    EXPECT_TRUE(ui.frames_until_shown(state, path_text(backup.filename()) + "   (0 files)",
+                                      "Manage backups"));
     expect_disabled(manager_controls, true);
     ui.click(state, "Open folder", "Manage backups");
     EXPECT_TRUE(opened.empty());
@@ -144,14 +145,15 @@ TEST_F(WorkInFrame, ProgressShowsAndWhatWouldInterfereWaitsUntilTheWriteEnds) {
     EXPECT_TRUE(state.status.starts_with("Wrote Save7.ini."));
     expect_disabled(panel_controls, false);
     expect_disabled(manager_controls, false);
-    // The write's end has the manager count the backup's files again at once.
-    EXPECT_TRUE(ui.find(path_text(backup.filename()) + "   (2 files)", "Manage backups"));
+    // The write's end has the manager list and count the backup's files again.
+    EXPECT_TRUE(ui.frames_until_shown(state, path_text(backup.filename()) + "   (2 files)",
+                                      "Manage backups"));
 }
 
 // While WRITE runs with a queued item, its "remove" is drawn disabled and takes no click: the
 // write has taken the item, and the row stays until the written file holds it.
 TEST_F(WorkInFrame, AQueuedItemWaitsForTheWriteThatTookIt) {
-    state.item_catalogue = {{"Potion", {"Potion", 321}}};
+    state.item_catalogue = {{"Potion", 321}};
     state.item_choice = "Potion";
     state.new_file_name = "Save7.ini";
     ui.frame(state);

@@ -1,0 +1,107 @@
+#include "core/read_back.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qm {
+namespace {
+
+// LF and CR LF lines, long and short, and a last line without a terminator.
+const std::string read_back_sample =
+    "; Dark Deity save\r\n"
+    "[Game Data]\r\n"
+    "0=\"0A0B\"\r\n"
+    "1=\"" +
+    std::string(300, 'F') +
+    "\"\n"
+    "[Characters]\r\n"
+    "0=\"00FF\"\r\n"
+    "[Storage]\r\n"
+    "0=\"1234\"";
+
+SaveDocument read_back_document() {
+    Result<SaveDocument> doc = parse_save_document("Save1.ini", read_back_sample);
+    if (!doc) throw std::runtime_error(doc.error());
+    set_override(*doc, "Game Data", "1", "C0FFEE");
+    set_override(*doc, "Storage", "0", std::string(200, 'A'));
+    return std::move(*doc);
+}
+
+// The check's answer for `bytes` fed `chunk` bytes at a time.
+std::string checked_in_chunks(const SaveDocument& doc, std::string_view bytes, std::size_t chunk) {
+    ReadBackCheck check(doc);
+    for (std::size_t at = 0; at < bytes.size(); at += chunk) check.take(bytes.substr(at, chunk));
+    const Status result = check.finish();
+    return result ? std::string("ok") : result.error();
+}
+
+// Every answer is the same whether the file comes whole or in chunks that split its lines
+// anywhere (inside a key, a value, a CR LF, a section name).
+TEST(ReadBackCheck, AnswersTheSameForEveryWayTheFileIsSplit) {
+    const SaveDocument doc = read_back_document();
+    const std::string written = render(doc);
+    const auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string bytes = written;
+        bytes.replace(bytes.find(from), from.size(), to);
+        return bytes;
+    };
+    const std::string missing_storage =
+        "Read-back check failed: Not a valid Dark Deity save (missing [Storage] section)";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"as rendered", written, "ok"},
+        {"an untouched byte differs", replaced("0A0B", "0A0C"), read_back_mismatch},
+        {"an override in lower case", replaced("C0FFEE", "c0ffee"), read_back_mismatch},
+        {"cut short", written.substr(0, written.size() - 1), read_back_mismatch},
+        {"a byte too many", written + "\n", read_back_mismatch},
+        {"empty", "",
+         "Read-back check failed: Not a valid Dark Deity save (missing "
+         "[Characters] section)"},
+        {"a section gone", written.substr(0, written.find("[Storage]")), missing_storage},
+        {"a section line split by an LF", replaced("[Storage]", "[Sto\nrage]"), missing_storage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                  std::size_t{64}, std::size_t{301}, c.bytes.size() + 1}) {
+            SCOPED_TRACE(chunk);
+            EXPECT_EQ(checked_in_chunks(doc, c.bytes, chunk), c.answer);
+        }
+    }
+}
+
+// The bytes can be the rendering and still not hold the override: a value that breaks its
+// line, or a key the file lacks. The check reads the file by the loader's rules too.
+TEST(ReadBackCheck, RefusesARenderingThatDoesNotLoadWithItsOverrides) {
+    struct Case {
+        const char* name;
+        const char* section;
+        const char* key;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {"a value with an LF", "Storage", "0", "AB\nCD"},
+        {"a value with CR LF before its end", "Game Data", "1", "AB\r\n"},
+        {"a key the file lacks", "Characters", "7", "AA"},
+        {"a section the file lacks", "Journal", "0", "AA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveDocument doc = read_back_document();
+        set_override(doc, c.section, c.key, c.value);
+        const std::string written = render(doc);
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, written.size() + 1}) {
+            SCOPED_TRACE(chunk);
+            EXPECT_EQ(checked_in_chunks(doc, written, chunk), read_back_mismatch);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qm
