@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/backup_rows.h"
@@ -70,10 +71,15 @@ void place_window(const std::string& folder_line, std::size_t rows) {
 
 void backup_list(AppState& state, const std::vector<std::filesystem::path>& backups,
                  std::int64_t now, float below) {
+    // The manager opens before its rows are listed: the first rows to show take the focus.
+    static bool rows_awaited = false;
+    if (ImGui::IsWindowAppearing()) rows_awaited = true;
     // All the height the line and the buttons below it leave.
     const float list_height = -(ImGui::GetFrameHeightWithSpacing() + below);
     if (ImGui::BeginChild("##backup_list", ImVec2(0.0f, list_height))) {
-        if (!backups.empty()) ui::offer_focus_entry();
+        if (!backups.empty()) {
+            ui::offer_focus_entry(std::exchange(rows_awaited, false));
+        }
         ImGuiListClipper clipper;
         clipper.Begin(static_cast<int>(backups.size()));
         while (clipper.Step()) {

@@ -347,12 +347,13 @@ void note_text_field() {
     if (pad().activate && ImGui::IsItemActivated()) pad().keyboard = true;
 }
 
-void offer_focus_entry() {
+void offer_focus_entry(bool rows_arrived) {
     ImGuiWindow* list = ImGui::GetCurrentWindow();
     pad().entries.push_back(list);
     // A window that opens with the focus gives it to its list at once.
     const ImGuiContext& g = *GImGui;
-    if (navigating_by_gamepad() && list->RootWindow->Appearing && g.NavWindow == list->RootWindow) {
+    const bool opening = list->RootWindow->Appearing || rows_arrived;
+    if (navigating_by_gamepad() && opening && g.NavWindow == list->RootWindow) {
         focus_window(list);
     }
 }

@@ -81,8 +81,10 @@ int pad_number_step();
 // It is a number field: LT and RT step it while it has the focus.
 void mark_number_field();
 // Called inside a child window (a list) that holds rows: LB and RB, and the window opening,
-// put the focus into it rather than on the window's first control.
-void offer_focus_entry();
+// put the focus into it rather than on the window's first control. `rows_arrived`: the list's
+// first rows show only now (they were listed off the window's thread), and the window they
+// are in still has the focus: they take it as if the window had just opened.
+void offer_focus_entry(bool rows_arrived = false);
 // Called inside a child window (a list) whose B means "back" (the chooser's "up one folder"):
 // true in the frame B is pressed while the focus is in it.
 bool pad_list_back_pressed();
