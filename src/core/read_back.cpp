@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/line_scan.h"
-#include "os/memory.h"
 
 namespace qm {
 namespace {
@@ -24,7 +23,7 @@ bool same_value(std::string_view read, const std::string& wanted) {
 
 }  // namespace
 
-ReadBackCheck::ReadBackCheck(const SaveDocument& doc) {
+ReadBackCheck::ReadBackCheck(const SaveDocument& doc, std::size_t line_head) {
     render_to(doc, [this](std::string_view piece) {
         if (!piece.empty()) pieces_.push_back(piece);
     });
@@ -36,38 +35,34 @@ ReadBackCheck::ReadBackCheck(const SaveDocument& doc) {
     }
     matched_.assign(wanted_.size(), std::nullopt);
     group_begin_ = group_end_ = wanted_.size();
+    // A line longer than its head never names a required or wanted section nor a wanted key.
+    std::size_t longest = 0;
+    for (std::string_view name : required_sections) longest = std::max(longest, name.size());
+    for (const auto& [section, key] : wanted_)
+        longest = std::max({longest, section.size(), key.size()});
+    head_limit_ = std::max(line_head, longest + 3);
 }
 
 void ReadBackCheck::take(std::string_view chunk) {
     compare(chunk);
-    const std::size_t last_lf = chunk.rfind('\n');
-    if (last_lf == std::string_view::npos) {
-        // A line longer than a chunk (a storage value of many megabytes): grown by doubling,
-        // in large pages where the system has them, as a whole file's buffer would be.
-        if (carry_.capacity() < carry_.size() + chunk.size()) {
-            std::string grown;  // fresh, so that it gets the large pages
-            os::reserve_bytes(grown, std::max(carry_.size() + chunk.size(), 2 * carry_.capacity()));
-            grown.append(carry_);
-            carry_.swap(grown);
-        }
-        carry_.append(chunk);
+    const std::size_t first_lf = chunk.find('\n');
+    if (first_lf == std::string_view::npos) {
+        line_part(chunk);
         return;
     }
     std::size_t from = 0;
-    if (!carry_.empty()) {
-        const std::size_t first_lf = chunk.find('\n');
-        carry_.append(chunk.substr(0, first_lf));
-        scan(carry_);  // a line without its LF scans as the same line with it
-        carry_.clear();
+    if (open_.size != 0) {
+        line_part(chunk.substr(0, first_lf));
+        line_end();
         from = first_lf + 1;
     }
+    const std::size_t last_lf = chunk.rfind('\n');
     scan(chunk.substr(from, last_lf + 1 - from));
-    carry_.assign(chunk.substr(last_lf + 1));
+    line_part(chunk.substr(last_lf + 1));
 }
 
 Status ReadBackCheck::finish() {
-    if (!carry_.empty()) scan(carry_);
-    carry_.clear();
+    if (open_.size != 0) line_end();
     if (auto missing = missing_section_message([this](std::string_view name) {
             const auto at = std::find(required_sections.begin(), required_sections.end(), name);
             return seen_[static_cast<std::size_t>(at - required_sections.begin())];
@@ -119,14 +114,94 @@ void ReadBackCheck::scan(std::string_view lines) {
         });
 }
 
-void ReadBackCheck::on_value(std::string_view key, std::string_view value) {
+std::size_t ReadBackCheck::wanted_in_group(std::string_view key) const {
     const auto begin = wanted_.begin() + static_cast<std::ptrdiff_t>(group_begin_);
     const auto end = wanted_.begin() + static_cast<std::ptrdiff_t>(group_end_);
     const auto found = std::lower_bound(
         begin, end, key, [](const auto& entry, std::string_view k) { return entry.second < k; });
-    if (found == end || found->second != key) return;
-    const auto i = static_cast<std::size_t>(found - wanted_.begin());
+    if (found == end || found->second != key) return no_entry;
+    return static_cast<std::size_t>(found - wanted_.begin());
+}
+
+void ReadBackCheck::on_value(std::string_view key, std::string_view value) {
+    const std::size_t i = wanted_in_group(key);
+    if (i == no_entry) return;
     matched_[i] = same_value(value, *values_[i]);  // a later line of the key replaces an earlier
+}
+
+// More of the open line. Its head is held; past the head only its end (the last byte other
+// than CR, the CRs after it) and its value, when that is wanted, are followed.
+void ReadBackCheck::line_part(std::string_view part) {
+    if (part.empty()) return;
+    const std::size_t last = part.find_last_not_of('\r');
+    if (last == std::string_view::npos) {
+        open_.trailing_crs += part.size();
+    } else {
+        open_.last = part[last];
+        open_.trailing_crs = part.size() - last - 1;
+    }
+    if (open_.head.size() < head_limit_) {
+        const std::string_view kept = part.substr(0, head_limit_ - open_.head.size());
+        open_.head.append(kept);
+        open_.size += kept.size();
+        part.remove_prefix(kept.size());
+        if (open_.head.size() == head_limit_) stream_value();
+    }
+    compare_value(part, open_.size - open_.value_at);
+    open_.size += part.size();
+}
+
+// The head is full: a value line of a wanted key has its value compared from here on.
+void ReadBackCheck::stream_value() {
+    const std::string_view head = open_.head;
+    if (!in_section_) return;
+    std::size_t digits = 0;
+    while (digits < head.size() && head[digits] >= '0' && head[digits] <= '9') ++digits;
+    if (digits == 0 || digits + 2 > head.size() || head[digits] != '=' || head[digits + 1] != '"') {
+        return;
+    }
+    open_.value_of = wanted_in_group(head.substr(0, digits));
+    if (open_.value_of == no_entry) return;
+    open_.value_at = digits + 2;
+    compare_value(head.substr(open_.value_at), 0);
+}
+
+// The value's bytes from `at` on against the wanted one, upper-cased as same_value does;
+// bytes past the wanted length are the line's end or make it too long (checked at its end).
+void ReadBackCheck::compare_value(std::string_view part, std::size_t at) {
+    if (open_.value_of == no_entry || !open_.value_same) return;
+    const std::string& wanted = *values_[open_.value_of];
+    if (at >= wanted.size()) return;
+    const std::size_t n = std::min(part.size(), wanted.size() - at);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (ascii_upper(part[i]) != wanted[at + i]) {
+            open_.value_same = false;
+            return;
+        }
+    }
+}
+
+// The open line's LF came (or the file ended): the line rules, as scan_line gives them.
+void ReadBackCheck::line_end() {
+    const std::size_t content = open_.size - open_.trailing_crs;
+    if (content <= open_.head.size()) {
+        scan(std::string_view(open_.head).substr(0, content));
+    } else if (open_.head[0] == '[') {
+        // A section too long to be required or wanted: no group of overrides.
+        if (open_.last == ']') {
+            in_section_ = true;
+            group_begin_ = group_end_ = wanted_.size();
+        }
+    } else if (in_section_ && open_.last == '"' && open_.value_of != no_entry) {
+        const std::size_t value_size = content - open_.value_at - 1;
+        matched_[open_.value_of] =
+            open_.value_same && value_size == values_[open_.value_of]->size();
+    }
+    open_.head.clear();
+    open_.size = open_.trailing_crs = open_.value_at = 0;
+    open_.last = 0;
+    open_.value_of = no_entry;
+    open_.value_same = true;
 }
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #include "core/safe_write.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -22,12 +23,38 @@ namespace {
 // The temporary file is read back this much at a time.
 constexpr std::size_t read_back_chunk = std::size_t{1} << 20;
 
+// Tells progress from `from` to `to` as bytes of `total` pass: once per read_back_chunk,
+// so that a save of many short pieces does not pay a call per piece.
+class ByteSteps {
+  public:
+    ByteSteps(const SafeWriteOptions& options, std::size_t total, float from, float to)
+        : options_(options), total_(std::max<std::size_t>(total, 1)), from_(from), to_(to) {}
+    void passed(std::size_t bytes) {
+        done_ += bytes;
+        if (done_ < next_ || !options_.progress) return;
+        next_ = done_ + read_back_chunk;
+        const double part = std::min(1.0, static_cast<double>(done_) / static_cast<double>(total_));
+        options_.progress(from_ + static_cast<float>(part) * (to_ - from_));
+    }
+
+  private:
+    const SafeWriteOptions& options_;
+    std::size_t total_;
+    float from_;
+    float to_;
+    std::size_t done_ = 0;
+    std::size_t next_ = read_back_chunk;
+};
+
 // The read-back check (core/read_back.h), on the file as it is on disk, a chunk at a time.
 Status check_read_back(const SaveDocument& doc, const os::HeldFolder& folder,
-                       const std::filesystem::path& temp) {
+                       const std::filesystem::path& temp, ByteSteps& steps) {
     ReadBackCheck check(doc);
     if (Status read = os::read_chunks_in(folder, temp, false, read_back_chunk,
-                                         [&](std::string_view chunk) { check.take(chunk); });
+                                         [&](std::string_view chunk) {
+                                             check.take(chunk);
+                                             steps.passed(chunk.size());
+                                         });
         !read) {
         return fail("Read-back check failed: Cannot read " + path_text(folder.path() / temp) +
                     ": " + read.error());
@@ -79,10 +106,12 @@ std::string other_names_note(const std::filesystem::path& name, std::uint64_t ot
 namespace {
 
 // How much of a write is done as each step begins: the lock, temporary file (rendered into
-// it), read-back check, rename; in proportion to the time each takes on a 100 MB save.
+// it, then flushed), read-back check, rename; in proportion to the time each takes on a
+// 100 MB save. Writing and reading back move on as their bytes pass.
 namespace done_at {
 constexpr float lock = 0.0f;
 constexpr float temp_file = 0.02f;
+constexpr float flush = 0.25f;
 constexpr float read_back = 0.55f;
 constexpr float rename = 0.97f;
 }  // namespace done_at
@@ -138,18 +167,32 @@ Result<WrittenFile> write_steps(const SaveDocument& doc, const os::HeldFolder& f
     if (!lock) return fail(lock.error());
     tell(options, done_at::temp_file);
     if (os::stop_requested()) return fail(os::stopped_message);
-    if (!fits_in_memory(rendered_size(doc))) return fail(out_of_memory);
+    const std::size_t size = rendered_size(doc);
+    if (!fits_in_memory(size)) return fail(out_of_memory);
     TempFile temp(written_in, temp_path_for(where.name));
     // Rendered straight into the file, piece by piece: the whole text is never built.
-    if (Status made = os::write_pieces_in(
-            written_in, temp.name(), [&](const auto& put) { render_to(doc, put); }, options.flush,
-            where.found.keep);
+    ByteSteps writing(options, size, done_at::temp_file, done_at::flush);
+    const auto pieces = [&](const auto& put) {
+        render_to(doc, [&](std::string_view piece) {
+            // A value of many megabytes is one piece: written a chunk at a time so that the
+            // progress moves.
+            do {
+                const std::string_view part = piece.substr(0, read_back_chunk);
+                put(part);
+                writing.passed(part.size());
+                piece.remove_prefix(part.size());
+            } while (!piece.empty());
+        });
+    };
+    if (Status made =
+            os::write_pieces_in(written_in, temp.name(), pieces, options.flush, where.found.keep);
         !made) {
         return fail("Writing temp file failed: " + made.error());
     }
 
     tell(options, done_at::read_back);
-    if (Status checked = check_read_back(doc, written_in, temp.name()); !checked) {
+    ByteSteps reading(options, size, done_at::read_back, done_at::rename);
+    if (Status checked = check_read_back(doc, written_in, temp.name(), reading); !checked) {
         return fail(checked.error());
     }
 

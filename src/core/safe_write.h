@@ -17,7 +17,8 @@ namespace qm {
 struct SafeWriteOptions {
     bool flush = true;  // flush the temporary file (and the folder) to stable storage
     // Told how much of the write is done, from 0 to 1, as each step begins (the lock,
-    // temporary file, read-back check, rename). For showing progress; it cannot stop the write.
+    // temporary file, read-back check, rename) and as each megabyte of the temporary file is
+    // written and read back. For showing progress; it cannot stop the write.
     std::function<void(float done)> progress = {};
 };
 

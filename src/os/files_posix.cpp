@@ -124,6 +124,40 @@ int read_rest(int fd, std::string& bytes, std::size_t limit) {
     return 0;
 }
 
+// A file of many megabytes to be flushed is sent to the disk as it is written, a window at
+// a time, the window before waited for: the final flush has little left to do, and the
+// writing keeps pace with the disk, so progress told as bytes are written moves while the
+// disk works instead of stopping at the flush. Failures here are the final flush's to report.
+class FlushAhead {
+  public:
+    FlushAhead(int fd, bool flush_to_disk) : fd_(flush_to_disk ? fd : -1) {}
+    void wrote(std::size_t bytes) {
+#ifdef __linux__
+        written_ += static_cast<off_t>(bytes);
+        if (fd_ < 0 || written_ - started_ < window) return;
+        if (started_ > waited_) {
+            (void)::sync_file_range(
+                fd_, waited_, started_ - waited_,
+                SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        }
+        waited_ = started_;
+        (void)::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+        started_ = written_;
+#else
+        (void)bytes;
+#endif
+    }
+
+  private:
+#ifdef __linux__
+    static constexpr off_t window = off_t{8} << 20;
+    off_t written_ = 0;
+    off_t started_ = 0;  // sent to the disk up to here
+    off_t waited_ = 0;   // on the disk up to here
+#endif
+    int fd_;
+};
+
 // Flushes (when asked) and closes a file that was just written.
 Status finish_file(Fd& fd, bool flush_to_disk) {
     if (flush_to_disk) {
@@ -197,8 +231,11 @@ Status write_pieces_at(int dir, const std::filesystem::path& name, const PieceSo
     Fd fd(*opened);
     if (const int code = injected_fault(FileOp::write)) return failure(code);
     int failed = 0;  // the first failure; the pieces after it are not written
+    FlushAhead ahead(fd.get(), flush_to_disk);
     pieces([&](std::string_view piece) {
-        if (failed == 0) failed = write_all(fd.get(), piece.data(), piece.size());
+        if (failed != 0) return;
+        failed = write_all(fd.get(), piece.data(), piece.size());
+        ahead.wrote(piece.size());
     });
     if (failed != 0) return failure(failed);
     return finish_file(fd, flush_to_disk);

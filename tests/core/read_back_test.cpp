@@ -8,7 +8,8 @@
 namespace qm {
 namespace {
 
-// LF and CR LF lines, long and short, and a last line without a terminator.
+// LF and CR LF lines, long and short, and a last line without a terminator. The long
+// section's key 1 is not the overridden key 1 of [Game Data] before it.
 const std::string read_back_sample =
     "; Dark Deity save\r\n"
     "[Game Data]\r\n"
@@ -16,6 +17,10 @@ const std::string read_back_sample =
     "1=\"" +
     std::string(300, 'F') +
     "\"\n"
+    "[" +
+    std::string(100, 'S') +
+    "]\r\n"
+    "1=\"AB\"\r\n"
     "[Characters]\r\n"
     "0=\"00FF\"\r\n"
     "[Storage]\r\n"
@@ -29,9 +34,11 @@ SaveDocument read_back_document() {
     return std::move(*doc);
 }
 
-// The check's answer for `bytes` fed `chunk` bytes at a time.
-std::string checked_in_chunks(const SaveDocument& doc, std::string_view bytes, std::size_t chunk) {
-    ReadBackCheck check(doc);
+// The check's answer for `bytes` fed `chunk` bytes at a time, holding `head` bytes of a line
+// split between chunks.
+std::string checked_in_chunks(const SaveDocument& doc, std::string_view bytes, std::size_t chunk,
+                              std::size_t head = 64 * 1024) {
+    ReadBackCheck check(doc, head);
     for (std::size_t at = 0; at < bytes.size(); at += chunk) check.take(bytes.substr(at, chunk));
     const Status result = check.finish();
     return result ? std::string("ok") : result.error();
@@ -70,8 +77,11 @@ TEST(ReadBackCheck, AnswersTheSameForEveryWayTheFileIsSplit) {
         SCOPED_TRACE(c.name);
         for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
                                   std::size_t{64}, std::size_t{301}, c.bytes.size() + 1}) {
-            SCOPED_TRACE(chunk);
-            EXPECT_EQ(checked_in_chunks(doc, c.bytes, chunk), c.answer);
+            // Long lines held whole, and streamed past a head of a few bytes.
+            for (std::size_t head : {std::size_t{64 * 1024}, std::size_t{1}}) {
+                SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", head " << head);
+                EXPECT_EQ(checked_in_chunks(doc, c.bytes, chunk, head), c.answer);
+            }
         }
     }
 }
@@ -90,6 +100,12 @@ TEST(ReadBackCheck, RefusesARenderingThatDoesNotLoadWithItsOverrides) {
         {"a value with CR LF before its end", "Game Data", "1", "AB\r\n"},
         {"a key the file lacks", "Characters", "7", "AA"},
         {"a section the file lacks", "Journal", "0", "AA"},
+        {"a long value with an LF", "Storage", "0",
+         std::string(150, 'A') + "\n" + std::string(150, 'B')},
+        {"a long value with CR LF before its end", "Game Data", "1",
+         std::string(300, 'A') + "\r\n"},
+        {"a long value whose quote ends a line", "Game Data", "1",
+         std::string(300, 'A') + "\"\r\nB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,8 +113,10 @@ TEST(ReadBackCheck, RefusesARenderingThatDoesNotLoadWithItsOverrides) {
         set_override(doc, c.section, c.key, c.value);
         const std::string written = render(doc);
         for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, written.size() + 1}) {
-            SCOPED_TRACE(chunk);
-            EXPECT_EQ(checked_in_chunks(doc, written, chunk), read_back_mismatch);
+            for (std::size_t head : {std::size_t{64 * 1024}, std::size_t{1}}) {
+                SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", head " << head);
+                EXPECT_EQ(checked_in_chunks(doc, written, chunk, head), read_back_mismatch);
+            }
         }
     }
 }

@@ -320,5 +320,36 @@ TEST(SafeWrite, TellsItsProgressAsEachStepBegins) {
     EXPECT_TRUE(told.empty());
 }
 
+// A save of several megabytes: progress also moves while the temporary file is written and
+// while it is read back (a report per megabyte), not only as the steps begin.
+TEST(SafeWrite, TellsItsProgressAsTheBytesPass) {
+    TempDir folder;
+    SaveDocument doc = edited_document(folder);
+    set_override(doc, "Storage", "0", std::string(6u << 20, 'A'));
+    std::vector<std::string> events;
+    std::vector<float> told;
+    const SafeWriteOptions options{false, [&](float done) {
+                                       told.push_back(done);
+                                       events.push_back("progress");
+                                   }};
+    {
+        FaultHook hook([&](FileOp op) {
+            if (op == FileOp::read) events.push_back("read");
+            return 0;
+        });
+        ASSERT_TRUE(safe_write(doc, folder / "Save3.ini", false, options).ok());
+    }
+    const auto read_at = std::find(events.begin(), events.end(), "read");
+    const auto before_read = std::count(events.begin(), read_at, "progress");
+    const auto after_read = std::count(read_at, events.end(), "progress");
+    // Lock, temporary file and read-back told as they begin, then at least five megabytes of
+    // the writing; the rename after at least five of the reading.
+    EXPECT_GE(before_read, 3 + 5);
+    EXPECT_GE(after_read, 5 + 1);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_LT(told.back(), 1.0f);
+    EXPECT_EQ(read_bytes(folder / "Save3.ini"), render(doc));
+}
+
 }  // namespace
 }  // namespace qm::test
