@@ -9,8 +9,8 @@
 
 #include <utility>
 
-#include "window/session_end.h"
 #include "os/stop.h"
+#include "window/session_end.h"
 
 namespace qm {
 namespace {
