@@ -98,7 +98,8 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 counts() { grep '^frames' "$work/counts.log" | tail -1 | cut -f2-; }
 
 # One run: idle CPU, then frames per event and CPU during motion. Prints
-# "<idle %> <frames per event> <motion %> <events> <frames drawn> <CPU ms per event>".
+# "<idle %> <frames per event> <motion %> <events> <frames drawn> <CPU ms per event>
+# <frames built per event>".
 motion_run() {
     local title=$1 load=$2
     shift 2
@@ -132,9 +133,10 @@ motion_run() {
     read -r e1 b1 d1 <<<"$(counts)"
     close_window "$window"
     local events=$((e1 - e0)) drawn=$((d1 - d0))
-    printf '%s %s %s %d %d %s\n' "$idle" "$(echo "$drawn / $events" | bc -l)" \
+    printf '%s %s %s %d %d %s %s\n' "$idle" "$(echo "$drawn / $events" | bc -l)" \
         "$(echo "($t1 - $t0) * 100 / $(getconf CLK_TCK) / $elapsed" | bc -l)" "$events" "$drawn" \
-        "$(echo "($t1 - $t0) * 1000 / $(getconf CLK_TCK) / $events" | bc -l)"
+        "$(echo "($t1 - $t0) * 1000 / $(getconf CLK_TCK) / $events" | bc -l)" \
+        "$(echo "($b1 - $b0) / $events" | bc -l)"
 }
 before=${QUILLMERE_BEFORE:-}
 before_editor=("$before" --dir "$work/saves" --backups "$work/backups")
@@ -189,9 +191,12 @@ printf '%-28s %12.2f %12.2f   (%d and %d events, %d and %d frames drawn)\n' \
     "frames drawn per event" "$editor_per_event" "$bare_per_event" \
     "$editor_events" "$bare_events" "$editor_drawn" "$bare_drawn"
 row "CPU per move (ms)" "$editor_cpu_move" "$bare_cpu_move" .3f
+row "frames built per event" "$(column editor_motion 7)" "$(column bare_motion 7)" .2f
 if [ -n "$before" ]; then
-    row "  $before: CPU %" "$(column before_motion 3)" "$bare_motion" .1f
-    row "  $before: per move" "$(column before_motion 6)" "$bare_cpu_move" .3f
+    echo "before: $before"
+    row "before: CPU during motion (%)" "$(column before_motion 3)" "$bare_motion" .1f
+    row "before: CPU per move (ms)" "$(column before_motion 6)" "$bare_cpu_move" .3f
+    row "before: frames built/event" "$(column before_motion 7)" "$(column bare_motion 7)" .2f
 fi
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ -x "$portable" ]; then
