@@ -9,8 +9,8 @@
 
 #include <utility>
 
-#include "os/stop.h"
 #include "window/session_end.h"
+#include "os/stop.h"
 
 namespace qm {
 namespace {
