@@ -1,7 +1,12 @@
 #include "app/initial_state.h"
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/save_lists.h"
 #include "core/item_catalogue.h"
@@ -31,6 +36,26 @@ std::string no_saves_status(const AppState& state) {
            choose;
 }
 
+// How long the window waits for the sweep of leftovers before it opens without it.
+constexpr std::chrono::seconds sweep_patience{2};
+
+// What a run cut off part-way left behind, removed. The sweep lists the save and the backup
+// folder, and either may be a share that never answers: with a window, the sweep runs on a
+// thread of its own and is waited for a moment only; past that it goes on alone (it takes the
+// same locks as every writer, so a later write cannot meet it half-way) and its report is not
+// shown. Without a window (tests, tools) it runs here.
+std::vector<std::filesystem::path> sweep_leftovers(const AppState& state,
+                                                   const std::filesystem::path& folder,
+                                                   const std::filesystem::path& backup_dir) {
+    if (!state.env.wake_from_work) return remove_leftovers(folder, backup_dir);
+    auto sweep = std::make_shared<std::packaged_task<std::vector<std::filesystem::path>()>>(
+        [folder, backup_dir] { return remove_leftovers(folder, backup_dir); });
+    std::future<std::vector<std::filesystem::path>> removed = sweep->get_future();
+    std::thread([sweep] { (*sweep)(); }).detach();
+    if (removed.wait_for(sweep_patience) != std::future_status::ready) return {};
+    return removed.get();
+}
+
 }  // namespace
 
 AppState make_initial_state(const std::filesystem::path& folder,
@@ -43,7 +68,7 @@ AppState make_initial_state(const std::filesystem::path& folder,
     state.backup_dir = backup_dir;
     // What a run cut off part-way (killed, or the machine lost power) left behind goes first;
     // the status says so.
-    const std::string removed = leftovers_text(remove_leftovers(folder, backup_dir));
+    const std::string removed = leftovers_text(sweep_leftovers(state, folder, backup_dir));
     if (!removed.empty()) state.status = removed;
     refresh_save_lists(state);
     if (state.save_files.empty()) {
