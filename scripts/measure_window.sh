@@ -7,7 +7,8 @@
 #   - frames drawn per input event and CPU % while the mouse sweeps over the still window
 #     (xdotool), from the frame counts both programs report under QUILLMERE_FRAME_COUNTS.
 # Reports only; nothing here fails on a number. Uses the RelWithDebInfo tree in build/ and
-# installs what it needs (bc and GNU time among them). When ./release.sh has built the portable
+# installs what it needs (bc and GNU time among them). QUILLMERE_BEFORE=<path of another
+# quillmere> measures that build's motion too, in the same interleaved runs (before and after). When ./release.sh has built the portable
 # program (build-portable/stage), it is measured too, with OpenGL 3 and with OpenGL 2.1 only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -97,7 +98,8 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 counts() { grep '^frames' "$work/counts.log" | tail -1 | cut -f2-; }
 
 # One run: idle CPU, then frames per event and CPU during motion. Prints
-# "<idle %> <frames per event> <motion %> <events> <frames drawn>".
+# "<idle %> <frames per event> <motion %> <events> <frames drawn> <CPU ms per event>
+# <frames built per event>".
 motion_run() {
     local title=$1 load=$2
     shift 2
@@ -131,19 +133,27 @@ motion_run() {
     read -r e1 b1 d1 <<<"$(counts)"
     close_window "$window"
     local events=$((e1 - e0)) drawn=$((d1 - d0))
-    printf '%s %s %s %d %d\n' "$idle" "$(echo "$drawn / $events" | bc -l)" \
-        "$(echo "($t1 - $t0) * 100 / $(getconf CLK_TCK) / $elapsed" | bc -l)" "$events" "$drawn"
+    printf '%s %s %s %d %d %s %s\n' "$idle" "$(echo "$drawn / $events" | bc -l)" \
+        "$(echo "($t1 - $t0) * 100 / $(getconf CLK_TCK) / $elapsed" | bc -l)" "$events" "$drawn" \
+        "$(echo "($t1 - $t0) * 1000 / $(getconf CLK_TCK) / $events" | bc -l)" \
+        "$(echo "($b1 - $b0) / $events" | bc -l)"
 }
+before=${QUILLMERE_BEFORE:-}
+before_editor=("$before" --dir "$work/saves" --backups "$work/backups")
 
 : >"$work/bare.txt"
 : >"$work/editor.txt"
 : >"$work/bare_motion.txt"
 : >"$work/editor_motion.txt"
+: >"$work/before_motion.txt"
 for _ in $(seq "$runs"); do
     first_frame_and_memory "$bare_title" "${bare[@]}" >>"$work/bare.txt"
     first_frame_and_memory "$editor_title" "${editor[@]}" >>"$work/editor.txt"
     motion_run "$bare_title" no "${bare[@]}" >>"$work/bare_motion.txt"
     motion_run "$editor_title" load "${editor[@]}" >>"$work/editor_motion.txt"
+    if [ -n "$before" ]; then
+        motion_run "$editor_title" load "${before_editor[@]}" >>"$work/before_motion.txt"
+    fi
 done
 # The portable program of ./release.sh, when built: start-up and memory, with OpenGL 3 and
 # with OpenGL 2.1 only.
@@ -164,7 +174,7 @@ for name in bare editor; do
     eval "${name}_time=$(column "$name" 1) ${name}_memory=$(column "$name" 2)"
     eval "${name}_idle=$(column "${name}_motion" 1) ${name}_per_event=$(column "${name}_motion" 2)"
     eval "${name}_motion=$(column "${name}_motion" 3) ${name}_events=$(column "${name}_motion" 4)"
-    eval "${name}_drawn=$(column "${name}_motion" 5)"
+    eval "${name}_drawn=$(column "${name}_motion" 5) ${name}_cpu_move=$(column "${name}_motion" 6)"
 done
 
 echo "medians of $runs interleaved runs, 1150 x 780 window, same font; editor with the demo save" \
@@ -180,6 +190,15 @@ row "CPU during motion (%)" "$editor_motion" "$bare_motion" .1f
 printf '%-28s %12.2f %12.2f   (%d and %d events, %d and %d frames drawn)\n' \
     "frames drawn per event" "$editor_per_event" "$bare_per_event" \
     "$editor_events" "$bare_events" "$editor_drawn" "$bare_drawn"
+row "CPU per move (ms)" "$editor_cpu_move" "$bare_cpu_move" .3f
+row "frames built per event" "$(column editor_motion 7)" "$(column bare_motion 7)" .2f
+if [ -n "$before" ]; then
+    echo "before: $before"
+    row "before: CPU during motion (%)" "$(column before_motion 3)" "$bare_motion" .1f
+    row "before: CPU per move (ms)" "$(column before_motion 6)" "$bare_cpu_move" .3f
+    row "before: frames built/event" "$(column before_motion 7)" "$(column bare_motion 7)" .2f
+fi
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ -x "$portable" ]; then
     for name in portable portable_gl21; do
         eval "${name}_time=$(column "$name" 1) ${name}_memory=$(column "$name" 2)"

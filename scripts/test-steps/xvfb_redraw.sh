@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real window under Xvfb draws a frame only when its picture changes, yet never leaves a
-# stale picture on screen: moving the pointer over a still part of the window draws nothing;
+# stale picture on screen: moving the pointer over a still part of the window draws nothing,
+# within one row builds nothing, onto another row draws its hover;
 # covering and uncovering the window, and resizing it, draw it again whole.
 # Reads the program's test-only QUILLMERE_FRAME_COUNTS and QUILLMERE_WIDGET_DUMP output.
 set -euo pipefail
@@ -62,7 +63,31 @@ read -r events2 built2 drawn2 <<<"$(settled_counts)"
     fail "$((drawn2 - drawn)) frames drawn for $((events2 - events)) moves over a still area"
 shot still
 
-# 2. Covered and uncovered: the lost pixels are drawn again, the same as before.
+# 2. Moving within one roster row builds nothing (its hover is already drawn); moving onto the
+# next row draws that row's hover at once.
+read -r row1_x row1_y <<<"$(wait_widget "$window" "$work/stderr.log" 1 "##central_panel")"
+read -r _ row2_y <<<"$(wait_widget "$window" "$work/stderr.log" 2 "##central_panel")"
+xdotool mousemove --window "$window" "$row1_x" "$row1_y"
+read -r events5 built5 drawn5 <<<"$(settled_counts)"
+shot row1
+for x in $(seq $((row1_x + 5)) 25 $((row1_x + 400))); do
+    xdotool mousemove --window "$window" "$x" "$row1_y"
+done
+read -r events6 built6 drawn6 <<<"$(settled_counts)"
+[ $((events6 - events5)) -ge 10 ] || fail "the moves along a row did not reach the program"
+[ "$built6" -eq "$built5" ] ||
+    fail "$((built6 - built5)) frames built for $((events6 - events5)) moves within one row"
+xdotool mousemove --window "$window" "$row1_x" "$row2_y"
+read -r events7 built7 drawn7 <<<"$(settled_counts)"
+shot row2
+[ "$drawn7" -gt "$drawn6" ] || fail "moving onto the next row drew nothing"
+differing=$(compare -metric AE "$work/row1.png" "$work/row2.png" null: 2>&1 || true)
+[ "$differing" != "0" ] || fail "the next row's hover is not on screen"
+xdotool mousemove --window "$window" 600 775
+read -r events2 built2 drawn2 <<<"$(settled_counts)"
+shot still
+
+# 3. Covered and uncovered: the lost pixels are drawn again, the same as before.
 python3 scripts/cover_x11_window.py "$window" 0.5
 read -r events3 built3 drawn3 <<<"$(settled_counts)"
 shot uncovered
@@ -70,7 +95,7 @@ shot uncovered
 differing=$(compare -metric AE "$work/still.png" "$work/uncovered.png" null: 2>&1 || true)
 [ "$differing" = "0" ] || fail "$differing pixels differ after the window was uncovered"
 
-# 3. Resized: the whole larger window is drawn, the new area included (the edit panel's
+# 4. Resized: the whole larger window is drawn, the new area included (the edit panel's
 # fields and the status line reach the right edge).
 # (Moved to the corner first, so the whole larger window is on the screen.)
 xdotool windowmove "$window" 0 0 windowsize "$window" 1270 1000

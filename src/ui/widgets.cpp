@@ -42,7 +42,7 @@ bool radio(const char* label, bool active) {
 bool selectable(const char* label, bool selected, int flags) {
     note_text(label);
     const bool clicked = ImGui::Selectable(label, selected, flags);
-    probe_item(label);
+    probe_item(label, (flags & ImGuiSelectableFlags_SpanAllColumns) != 0);
     note_focus_kind(FocusKind::list_row);
     return clicked;
 }

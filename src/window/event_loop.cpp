@@ -110,12 +110,17 @@ void wait_for_events(WindowLoop& loop) {
     std::optional<double> caret = caret_wait_seconds();
     if (caret) caret = std::max(loop.last_built + *caret - from, 0.0);
     const std::optional<double> poll = poll_seconds(loop.gamepads);
+    const std::uint64_t events = pacer.events;
+    const std::uint64_t quiet = pacer.quiet_moves;
     if (const std::optional<double> limit = sleep_limit(caret, poll)) {
         glfwWaitEventsTimeout(*limit);
     } else {
         glfwWaitEvents();
     }
-    if (loop.work_woke.exchange(false) || wake_wants_frame(poll, glfwGetTime() - from, caret)) {
+    const bool only_quiet =
+        pacer.events != events && pacer.events - events == pacer.quiet_moves - quiet;
+    if (loop.work_woke.exchange(false) ||
+        wake_wants_frame(poll, glfwGetTime() - from, caret, only_quiet)) {
         woke_up(loop.pacer);
     }
 }
@@ -172,8 +177,14 @@ bool fonts_grew(WindowLoop& loop) {
 void watch_events(WindowLoop& loop) {
     GLFWwindow* window = loop.window;
     glfwSetWindowUserPointer(window, &loop);
-    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) {
-        pointer_moved(pacer_of(w), ImGui::IsAnyMouseDown());
+    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {
+        WindowLoop& loop = loop_of(w);
+        const bool down = ImGui::IsAnyMouseDown();
+        if (move_needs_frame(loop.hover, x, y, down)) {
+            pointer_moved(loop.pacer, down);
+        } else {
+            pointer_stayed(loop.pacer);
+        }
     });
     glfwSetMouseButtonCallback(window,
                                [](GLFWwindow* w, int, int, int) { input_arrived(pacer_of(w)); });
@@ -247,6 +258,7 @@ void run_event_loop(WindowLoop& loop, AppState& state) {
         }
         build_frame(loop, state);
         loop.last_built = glfwGetTime();
+        loop.hover = hover_spot(read_frame_hover());
         if (fonts_grew(loop)) continue;
         if (frame_built(loop.pacer, picture_hash(*ImGui::GetDrawData()), ImGui::GetMouseCursor())) {
             draw_frame(loop);

@@ -16,6 +16,7 @@
 #include "diagnostics/stand_in_gamepad.h"
 #include "window/frame_skip.h"
 #include "window/gamepad_poll.h"
+#include "window/hover_spot.h"
 
 struct GLFWwindow;
 
@@ -26,6 +27,7 @@ struct WindowLoop {
     Renderer renderer;
     FramePacer pacer;
     GamepadPoll gamepads;
+    HoverSpot hover;  // where the pointer may move without a frame, from the last frame built
     // Set by the work's thread before it posts its empty event: with a gamepad connected, a
     // wake-up near a poll's end would otherwise pass for the poll and build no frame.
     std::atomic<bool> work_woke{false};
@@ -37,7 +39,7 @@ struct WindowLoop {
     float content_scale = 1.0f;
     float framebuffer_scale = 1.0f;
     StandInGamepad stand_in;  // test-only
-    FrameLog frame_log;                          // test-only
+    FrameLog frame_log;       // test-only
 };
 
 // Points the window's callbacks at the loop; before ImGui installs its own, which chain to

@@ -102,6 +102,11 @@ void pointer_moved(FramePacer& pacer, bool dragging) {
     event_arrived(pacer, dragging ? drag_settle_frames : pointer_settle_frames);
 }
 
+void pointer_stayed(FramePacer& pacer) {
+    ++pacer.events;
+    ++pacer.quiet_moves;
+}
+
 void input_arrived(FramePacer& pacer) {
     event_arrived(pacer, settle_frames);
 }

@@ -28,6 +28,7 @@ struct FramePacer {
     int last_cursor = 0;           // the mouse cursor shape the last frame built asked for
     // Counts for measuring (diagnostics/frame_log.h).
     std::uint64_t events = 0;
+    std::uint64_t quiet_moves = 0;  // of the events, moves that needed no frame
     std::uint64_t built = 0;
     std::uint64_t drawn = 0;
 };
@@ -45,6 +46,9 @@ inline constexpr int max_extra_frames = 30;
 
 // The pointer moved; `dragging` while a mouse button is held.
 void pointer_moved(FramePacer& pacer, bool dragging);
+// The pointer moved where the last frame built shows the same (window/hover_spot.h): counted,
+// and the loop's wake-up for it builds no frame.
+void pointer_stayed(FramePacer& pacer);
 // Any other input: buttons, wheel, keys, text, focus, the pointer entering or leaving,
 // dropped files.
 void input_arrived(FramePacer& pacer);

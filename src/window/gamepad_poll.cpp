@@ -26,7 +26,8 @@ std::optional<double> sleep_limit(std::optional<double> caret_seconds, std::opti
 }
 
 bool wake_wants_frame(std::optional<double> poll, double slept_seconds,
-                      std::optional<double> caret_seconds) {
+                      std::optional<double> caret_seconds, bool only_quiet_moves) {
+    if (only_quiet_moves) return caret_seconds && slept_seconds >= *caret_seconds;
     // A wake-up this much before the poll's end came from something else.
     constexpr double early = 0.001;
     if (!poll || slept_seconds < *poll - early) return true;

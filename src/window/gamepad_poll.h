@@ -41,7 +41,9 @@ std::optional<double> sleep_limit(std::optional<double> caret_seconds, std::opti
 // gamepad (`poll` nothing) every wake-up does (an event, the caret, another thread's empty
 // event). With one, a sleep that its poll's timer ended builds none, unless the caret is due
 // by then (`caret_seconds` as given to sleep_limit); the reading decides (gamepads_read).
+// `only_quiet_moves`: every event of the sleep was a pointer move that needs no frame
+// (window/hover_spot.h); only the caret's change then builds one.
 bool wake_wants_frame(std::optional<double> poll, double slept_seconds,
-                      std::optional<double> caret_seconds);
+                      std::optional<double> caret_seconds, bool only_quiet_moves = false);
 
 }  // namespace qm

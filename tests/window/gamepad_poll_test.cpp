@@ -130,6 +130,7 @@ TEST(GamepadPoll, OnlyTheEndOfAPollBuildsNoFrame) {
         double slept;
         std::optional<double> caret;
         bool frame;
+        bool quiet_moves = false;  // every event of the sleep a pointer move needing no frame
     };
     const double poll = gamepad_poll_seconds;
     const double still = gamepad_still_poll_seconds;
@@ -144,10 +145,15 @@ TEST(GamepadPoll, OnlyTheEndOfAPollBuildsNoFrame) {
         {still, poll, std::nullopt, true},    // a still gamepad's poll ended early
         {std::nullopt, 0.4, std::nullopt, true},
         {std::nullopt, 0.4, 0.4, true},
+        {std::nullopt, 0.01, std::nullopt, false, true},
+        {std::nullopt, 0.01, 0.4, false, true},
+        {std::nullopt, 0.4, 0.4, true, true},  // the caret is due all the same
+        {poll, poll * 0.5, std::nullopt, false, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(wake_wants_frame(c.poll, c.slept, c.caret), c.frame)
-            << c.poll.value_or(-1) << " " << c.slept << " " << c.caret.value_or(-1);
+        EXPECT_EQ(wake_wants_frame(c.poll, c.slept, c.caret, c.quiet_moves), c.frame)
+            << c.poll.value_or(-1) << " " << c.slept << " " << c.caret.value_or(-1) << " "
+            << c.quiet_moves;
     }
 }
 
