@@ -3,6 +3,7 @@
 // independent reading of the record rules.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,23 +79,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(qm::split_csv_records(text) == records);
 
     const qm::ItemCatalogue catalogue = qm::parse_item_catalogue(bytes);
-    for (const auto& [name, item] : catalogue) {
-        FUZZ_CHECK(item.name == name);
-        FUZZ_CHECK(qm::is_valid_utf8(name));
+    for (std::size_t i = 0; i < catalogue.size(); ++i) {
+        const qm::CatalogueItem& item = catalogue[i];
+        // One entry per name, ordered by the names' bytes: lists and lookups rely on it.
+        if (i > 0) FUZZ_CHECK(catalogue[i - 1].name < item.name);
+        FUZZ_CHECK(qm::is_valid_utf8(item.name));
         FUZZ_CHECK(item.id >= qm::item_id_base);
         const std::uint64_t index = item.id - qm::item_id_base;
         FUZZ_CHECK(index < records.size());
-        FUZZ_CHECK(records[index][0] == name && qualifies(records[index]));
+        FUZZ_CHECK(records[index][0] == item.name && qualifies(records[index]));
+        FUZZ_CHECK(qm::find_item(catalogue, item.name) == &item);
     }
 
-    qm::ItemCatalogue expected;
+    // A name given twice keeps its last record.
+    std::map<std::string, std::uint64_t> expected;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (qualifies(records[i])) expected[records[i][0]] = {records[i][0], qm::item_id_base + i};
+        if (qualifies(records[i])) expected[records[i][0]] = qm::item_id_base + i;
     }
     FUZZ_CHECK(catalogue.size() == expected.size());
-    for (const auto& [name, item] : expected) {
-        const auto it = catalogue.find(name);
-        FUZZ_CHECK(it != catalogue.end() && it->second.id == item.id);
+    for (const auto& [name, id] : expected) {
+        const qm::CatalogueItem* item = qm::find_item(catalogue, name);
+        FUZZ_CHECK(item != nullptr && item->id == id);
     }
     return 0;
 }
