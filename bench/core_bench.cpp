@@ -18,6 +18,7 @@
 #include "core/change_set.h"
 #include "core/save_document.h"
 #include "core/save_model.h"
+#include "os/memory.h"
 
 namespace {
 
@@ -192,7 +193,8 @@ void with_faults(benchmark::State& state, Bench&& bench) {
 }
 
 void sized_memcpy(benchmark::State& state, Sized sized) {
-    with_faults(state, [&] { bm_memcpy(state, &sized_input(sized)); });
+    const Input& input = sized_input(sized);
+    with_faults(state, [&] { bm_memcpy(state, &input); });
 }
 
 // memcpy into memory allocated for it each round: the floor for anything that makes new
@@ -226,7 +228,26 @@ void sized_load_render(benchmark::State& state, Sized sized) {
 }
 
 void sized_load(benchmark::State& state, Sized sized) {
-    with_faults(state, [&] { bm_load(state, &sized_input(sized)); });
+    const Input& input = sized_input(sized);
+    with_faults(state, [&] { bm_load(state, &input); });
+}
+
+// A copy into memory allocated for it each round the way the loader allocates its buffers
+// (asking for large pages): the floor for a load on this system, fresh pages and all. On a
+// virtual machine the first rounds after other work can cost many times the later ones while
+// the system finds large pages; the plain memcpy above pays no fresh pages at all.
+void sized_memcpy_fresh_large(benchmark::State& state, Sized sized) {
+    const Input& input = sized_input(sized);
+    with_faults(state, [&] {
+        for (auto _ : state) {
+            std::string target;
+            qm::os::reserve_bytes(target, input.bytes.size());
+            target.append(input.bytes);
+            benchmark::DoNotOptimize(target.data());
+            benchmark::ClobberMemory();
+        }
+    });
+    set_bytes(state, input);
 }
 
 void register_sized() {
@@ -239,6 +260,9 @@ void register_sized() {
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("sized/memcpy_fresh" + suffix).c_str(),
                                          sized_memcpy_fresh, sized)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("sized/memcpy_fresh_large" + suffix).c_str(),
+                                         sized_memcpy_fresh_large, sized)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("sized/load" + suffix).c_str(), sized_load, sized)
                 ->Unit(benchmark::kMillisecond);
