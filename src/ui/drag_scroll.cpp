@@ -3,8 +3,6 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <cmath>
-
 #include "ui/metrics.h"
 
 namespace qm::ui {
@@ -41,7 +39,9 @@ void drag_to_scroll() {
     }
     if (d.window != window->ID) return;
     const ImVec2 moved(io.MousePos.x - d.from.x, io.MousePos.y - d.from.y);
-    if (!d.dragging && std::hypot(moved.x, moved.y) > pt(drag_points)) {
+    // Distances compared squared: hypotf would tie the portable program to glibc 2.35.
+    const float reach = pt(drag_points);
+    if (!d.dragging && moved.x * moved.x + moved.y * moved.y > reach * reach) {
         d.dragging = true;
         ImGui::ClearActiveID();  // the row pressed is not clicked when the finger lifts
     }
