@@ -3,7 +3,7 @@
 # with a save named on the command line relative to that folder ("quillmere Save2.ini"):
 #   - the save is loaded at start (the roster has rows without "Load" pressed);
 #   - the text is drawn with ImGui's built-in font;
-#   - "Browse folder…" answers that no file picker is available;
+#   - "Browse folder…" opens the chooser inside the window, as no file picker is available;
 #   - the window closes cleanly.
 # The two libraries are hidden in a private mount namespace where the system allows it
 # (root); elsewhere stand-ins without their functions come first on the library path.
@@ -58,7 +58,9 @@ case "$font" in
     ProggyClean*) ;;
     *) fail "the text is drawn with \"$font\", not the built-in font" ;;
 esac
+# Without GTK the chooser inside the window stands in for the native one.
 click "Browse folder…" "##top_panel"
-click OK "File picker###"
+click Cancel "Choose the save folder###"
 drive_close
-echo "bare system ($how): Save2.ini opened from the command line, built-in font, no picker message"
+echo "bare system ($how): Save2.ini opened from the command line, built-in font, the chooser" \
+    "in the window in place of a picker"
