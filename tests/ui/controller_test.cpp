@@ -92,9 +92,12 @@ TEST_F(Controller, TheDPadOnlyMovesAndTheTriggersStepNumbers) {
     ui.frames(state, 90);
     ui.hold(ImGuiNavInput_TweakFast, false);
     ui.frame(state);
+    // The frames' time is the simulated 1/60 s each, not the clock's: the sum follows from the
+    // repeat rules alone. Two seconds: the first by 1, the second by 10 at each repeat.
+    const int first_second = 1 + static_cast<int>((1.0f - io.KeyRepeatDelay) / io.KeyRepeatRate);
+    const int second_second = static_cast<int>(1.0f / io.KeyRepeatRate);
     const double held_two_seconds = parse_amount(state.stat_inputs[2]).edit.amount;
-    EXPECT_GT(held_two_seconds, 150) << state.stat_inputs[2];
-    EXPECT_LT(held_two_seconds, 260) << state.stat_inputs[2];
+    EXPECT_NEAR(held_two_seconds, first_second + 10 * second_second, 11) << state.stat_inputs[2];
 
     // A enters the field for typing; B leaves it as it was.
     press(ImGuiNavInput_Activate);
