@@ -5,6 +5,7 @@
 #   source scripts/failing_fs.sh                 # builds build/failing_fs/failing_fs
 #   failing_fs_mount BACKING ENTRIES MOUNT [fuse options...]   # sets failing_fs_pid
 #   failing_fs_unmount MOUNT                     # in the caller's exit trap
+#   trap "failing_fs_drive_cleanup MOUNT" EXIT   # the same for a drive (drive_window.sh)
 
 failing_fs_skip() {
     echo "SKIPPED ${FAILING_FS_STEP:-FUSE step}: $*"
@@ -40,4 +41,12 @@ failing_fs_unmount() {
         kill -KILL "$failing_fs_pid" 2>/dev/null || true
         wait "$failing_fs_pid" 2>/dev/null || true
     fi
+}
+
+# For a drive of the window over the mount: the program first (a reader hung in the mount
+# goes with it), then the mount, then the rest of the drive.
+failing_fs_drive_cleanup() {
+    [ -n "$drive_app_pid" ] && kill -KILL "$drive_app_pid" 2>/dev/null || true
+    failing_fs_unmount "$1"
+    drive_cleanup
 }

@@ -18,13 +18,7 @@ FAILING_FS_STEP="hung-read drive"
 source scripts/failing_fs.sh
 source scripts/drive_window.sh
 mount_point=$work/mount
-# The program first (a reader hung in the mount goes with it), then the mount, then the rest.
-hung_read_cleanup() {
-    [ -n "$drive_app_pid" ] && kill -KILL "$drive_app_pid" 2>/dev/null || true
-    failing_fs_unmount "$mount_point"
-    drive_cleanup
-}
-trap hung_read_cleanup EXIT
+trap 'failing_fs_drive_cleanup "$mount_point"' EXIT
 
 mkdir -p "$work/backing" "$mount_point"
 cp examples/saves/Save1.ini examples/saves/Save2.ini "$work/backing/"

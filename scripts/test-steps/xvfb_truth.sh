@@ -176,12 +176,7 @@ drive_close
 FAILING_FS_STEP="xvfb_truth's write held in its read"
 source scripts/failing_fs.sh
 mount_point=$work/third
-truth_cleanup() {
-    [ -n "$drive_app_pid" ] && kill -KILL "$drive_app_pid" 2>/dev/null || true
-    failing_fs_unmount "$mount_point"
-    drive_cleanup
-}
-trap truth_cleanup EXIT
+trap 'failing_fs_drive_cleanup "$mount_point"' EXIT
 gate=$work/hold-reads
 mkdir -p "$work/backing" "$mount_point" "$work/other"
 cp examples/saves/Save1.ini "$work/backing/"
