@@ -32,13 +32,21 @@ bool acts_beside_work(const FrameAction& action) {
                      action::ChooserClose>(action);
 }
 
+// The actions on the chosen save: while the lists wait for another folder's listing, its
+// name may be the previous folder's, and would name a file the player never chose.
+bool acts_on_chosen_save(const FrameAction& action) {
+    return is_one_of<action::Load, action::PreviewChanges, action::Write>(action);
+}
+
 }  // namespace
 
 bool may_act(const AppState& state, const FrameAction& action) {
+    if (acts_on_chosen_save(action) && save_lists_pending(state)) return false;
     return !work_running(state) || acts_beside_work(action);
 }
 
-bool may_act(const AppState& state, JobField) {
+bool may_act(const AppState& state, JobField field) {
+    if (field == JobField::save_choice && save_lists_pending(state)) return false;
     return !work_running(state);
 }
 

@@ -63,9 +63,12 @@ using FrameAction =
 enum class JobField { folder, save_choice, write_mode, selection };
 
 // False while work runs (app/work.h) for the actions that read or write files, start work,
-// or change what a running job relies on; true otherwise.
+// or change what a running job relies on; false for Load, Preview and WRITE while the save
+// lists wait for another folder's listing (app/save_lists.h), whose chosen name may be the
+// previous folder's; true otherwise.
 bool may_act(const AppState& state, const FrameAction& action);
-// False while work runs.
+// False while work runs; for the save choice, also while the save lists wait for another
+// folder's listing (there is nothing to choose from yet).
 bool may_act(const AppState& state, JobField field);
 // Calls the app function the action stands for, unless may_act refuses it now.
 void perform_frame_action(AppState& state, const FrameAction& action);

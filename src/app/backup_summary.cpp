@@ -1,6 +1,5 @@
 #include "app/backup_summary.h"
 
-#include <thread>
 #include <utility>
 
 #include "app/restore_preview.h"
@@ -25,70 +24,10 @@ SummaryAnswer answer_summary(const SummaryQuestion& question) {
     return answer;
 }
 
-struct SummaryComparer::Shared {
-    std::mutex mutex;
-    std::condition_variable asked;
-    std::optional<SummaryQuestion> question;
-    std::optional<SummaryAnswer> answer;
-    bool stop = false;
-    // Held while waking, so the destructor returns only once no wake is under way.
-    std::mutex wake_mutex;
-    std::function<void()> wake;
-
-    void run() {
-        for (;;) {
-            SummaryQuestion next;
-            {
-                std::unique_lock lock(mutex);
-                asked.wait(lock, [this] { return stop || question.has_value(); });
-                if (stop) return;
-                next = std::move(*std::exchange(question, std::nullopt));
-            }
-            SummaryAnswer found = answer_summary(next);
-            {
-                const std::lock_guard lock(mutex);
-                answer = std::move(found);
-            }
-            const std::lock_guard lock(wake_mutex);
-            if (wake) wake();
-        }
-    }
-};
-
-SummaryComparer::SummaryComparer(std::function<void()> wake) : shared_(std::make_shared<Shared>()) {
-    shared_->wake = std::move(wake);
-    // The thread holds the shared part alone: it may outlive the comparer, stuck in a call.
-    std::thread([shared = shared_] { shared->run(); }).detach();
-}
-
-SummaryComparer::~SummaryComparer() {
-    {
-        const std::lock_guard lock(shared_->wake_mutex);
-        shared_->wake = nullptr;
-    }
-    {
-        const std::lock_guard lock(shared_->mutex);
-        shared_->stop = true;
-    }
-    shared_->asked.notify_all();
-}
-
-void SummaryComparer::ask(SummaryQuestion question) {
-    {
-        const std::lock_guard lock(shared_->mutex);
-        shared_->question = std::move(question);
-    }
-    shared_->asked.notify_all();
-}
-
-std::optional<SummaryAnswer> SummaryComparer::take() {
-    const std::lock_guard lock(shared_->mutex);
-    return std::exchange(shared_->answer, std::nullopt);
-}
-
 void start_summary_comparer(AppState& state) {
     if (state.env.wake_from_work && !state.backup_summary.comparer) {
-        state.backup_summary.comparer = std::make_shared<SummaryComparer>(state.env.wake_from_work);
+        state.backup_summary.comparer =
+            std::make_shared<SummaryComparer>(answer_summary, state.env.wake_from_work);
     }
 }
 

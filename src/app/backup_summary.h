@@ -5,15 +5,13 @@
 // thread of its own (SummaryComparer): a frame asks about the selection and a later frame
 // shows the answer, while the player steps on through the list. Without a thread to wake
 // (tests, tools) the answer comes at once. Nothing here writes.
-#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "app/answer_thread.h"
 #include "core/save_compare.h"
 
 namespace qm {
@@ -37,25 +35,7 @@ struct SummaryAnswer {
 SummaryAnswer answer_summary(const SummaryQuestion& question);
 
 // One thread that answers the latest question.
-class SummaryComparer {
-  public:
-    // `wake` is called on the comparer's thread after each answer, to wake the event loop.
-    explicit SummaryComparer(std::function<void()> wake);
-    // Returns at once: a comparison stuck in the file system is left behind on the thread,
-    // which wakes nothing and ends when the call returns.
-    ~SummaryComparer();
-    SummaryComparer(const SummaryComparer&) = delete;
-    SummaryComparer& operator=(const SummaryComparer&) = delete;
-
-    // Replaces a question not yet taken up.
-    void ask(SummaryQuestion question);
-    // The latest answer given since the last take.
-    std::optional<SummaryAnswer> take();
-
-  private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
-};
+using SummaryComparer = AnswerThread<SummaryQuestion, SummaryAnswer>;
 
 struct BackupSummary {
     std::shared_ptr<SummaryComparer> comparer;  // in the window only

@@ -70,10 +70,12 @@ AppState make_initial_state(const std::filesystem::path& folder,
     // the status says so.
     const std::string removed = leftovers_text(sweep_leftovers(state, folder, backup_dir));
     if (!removed.empty()) state.status = removed;
-    refresh_save_lists(state);
-    if (state.save_files.empty()) {
-        state.status = (removed.empty() ? "" : removed + " ") + no_saves_status(state);
-    }
+    // The window opens without waiting for the listing: an empty folder is told once its
+    // answer says so, unless something else has taken the status line by then.
+    refresh_save_lists(state, [removed, status = state.status](AppState& listed) {
+        if (!listed.save_files.empty() || listed.status != status) return;
+        listed.status = (removed.empty() ? "" : removed + " ") + no_saves_status(listed);
+    });
     return state;
 }
 

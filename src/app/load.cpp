@@ -63,8 +63,10 @@ void open_save_path(AppState& state, const std::filesystem::path& given) {
     const std::filesystem::path file = absolute_path(given);
     if (!file.has_parent_path() || !file.has_filename()) return;
     state.folder_text = path_text(file.parent_path());
-    refresh_save_lists(state);
-    state.selected_save = path_text(file.filename());
+    // The file is chosen now, and stays chosen whatever the folder's listing finds.
+    std::string name = path_text(file.filename());
+    refresh_save_lists(state, [name](AppState& listed) { listed.selected_save = name; });
+    state.selected_save = name;
     load_selected_save(state);
 }
 

@@ -15,6 +15,7 @@
 #include "app/backup_summary.h"
 #include "app/chooser.h"
 #include "app/loaded_file_watch.h"
+#include "app/save_lister.h"
 #include "app/work.h"
 #include "core/change_set.h"
 #include "core/folder_entries.h"
@@ -99,6 +100,7 @@ struct AppState {
     std::string selected_save;
     std::vector<std::string> save_files;
     std::string save_list_note;  // why the folder's saves could not be listed; empty when listed
+    SaveListing save_listing;    // the listing behind the three above (app/save_lists.h)
     std::optional<SaveDocument> loaded;
     LoadedFileWatch loaded_watch;  // notices that the loaded save changed on disk
     std::vector<RosterRow> roster_rows;

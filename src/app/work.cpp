@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "app/save_lists.h"
 #include "app/state.h"
 #include "core/paths.h"
 
@@ -105,6 +106,7 @@ void finish_work(AppState& state) {
 std::optional<JobEnded> end_work(AppState& state) {
     stop_backup_lister(state.backup_rows);        // it only reads: left behind like a read
     stop_summary_comparer(state.backup_summary);  // it only reads: left behind like a read
+    stop_save_lister(state.save_listing);         // it only reads: left behind like a read
     if (!state.work) return std::nullopt;
     RunningWork work = std::move(*state.work);
     state.work.reset();

@@ -99,7 +99,8 @@ void settle_work(AppState& state);
 // place.
 void finish_work(AppState& state);
 // The window is closing: drops the running job's result and starts nothing new; the backup
-// manager's lister goes too (app/backup_lister.h), leaving a call stuck on a share behind. A write
+// manager's lister (app/backup_lister.h) and the save folder's (app/save_lister.h) go too,
+// leaving a call stuck on a share behind. A write
 // is waited for, so whatever it writes is complete on disk when this returns. A read is left behind
 // on its thread, which works on copies and wakes nothing from now on; what it returns then is the
 // read's end, for a caller that wants to wait for it after all (tests).

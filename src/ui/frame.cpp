@@ -9,6 +9,7 @@
 #include "app/actions.h"
 #include "app/backup_rows.h"
 #include "app/loaded_file_watch.h"
+#include "app/save_lists.h"
 #include "app/work.h"
 #include "ui/controller.h"
 #include "ui/legend.h"
@@ -221,7 +222,8 @@ void new_frame() {
 }
 
 void run_frame(AppState& state) {
-    settle_work(state);  // a job that has ended shows its outcome in this frame
+    settle_work(state);        // a job that has ended shows its outcome in this frame
+    settle_save_lists(state);  // so does a listing of the save folder that has come
     state.controller_in_use = ui::controller_in_use();
     look_at_loaded_file(state, wall_clock_ns());  // another program may have changed it
     FrameAction action;

@@ -3,8 +3,10 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <string>
 #include <utility>
 
+#include "app/save_lists.h"
 #include "ui/action_controls.h"
 #include "ui/controller.h"
 #include "ui/flow_row.h"
@@ -50,7 +52,14 @@ void show_top_bar(AppState& state, FrameAction& action) {
     row.next(pt(130));
     {
         const ui::JobFieldScope save(state, JobField::save_choice);
-        ui::text_combo("##save", state.selected_save, state.save_files, pt(130));
+        if (save_lists_pending(state)) {
+            // The chosen name may be the previous folder's: none shows until this folder's
+            // listing has come.
+            std::string none;
+            ui::text_combo("##save", none, {}, pt(130));
+        } else {
+            ui::text_combo("##save", state.selected_save, state.save_files, pt(130));
+        }
     }
     flow_button(state, row, "Open other file…", action, action::OpenOtherFile{});
     flow_button(state, row, "Load", action, action::Load{});
@@ -62,8 +71,13 @@ void show_top_bar(AppState& state, FrameAction& action) {
     flow_button(state, row, "Back up now", action, action::BackUpNow{});
     flow_button(state, row, "Manage backups…", action, action::ManageBackups{});
 
-    // An empty list of saves says why, when the folder could not be listed.
-    if (!state.save_list_note.empty()) {
+    // An empty list of saves says why: its listing has not come yet (a slow or hung share),
+    // or the folder could not be listed.
+    if (save_lists_pending(state)) {
+        ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        ui::wrapped_line("##listing_saves", "Listing saves…");
+        ImGui::PopStyleColor();
+    } else if (!state.save_list_note.empty()) {
         ImGui::PushTextWrapPos(0.0f);
         ui::colored_text(state.save_list_note, 1.0f, 128.0f / 255.0f, 128.0f / 255.0f);
         ImGui::PopTextWrapPos();

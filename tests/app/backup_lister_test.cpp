@@ -26,46 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using os::FileOp;
 
-// Holds every folder listing of other threads than the test's until opened. The hook keeps
-// its state alive by itself, so a lister thread still in it after the test is harmless.
-class ListingGate {
-  public:
-    ListingGate() {
-        os::set_fault_hook([shared = shared_, test = std::this_thread::get_id()](FileOp op) {
-            if (op != FileOp::list || std::this_thread::get_id() == test) return 0;
-            std::unique_lock lock(shared->mutex);
-            ++shared->held;
-            shared->changed.notify_all();
-            shared->changed.wait_for(lock, std::chrono::minutes(1), [&] { return shared->open; });
-            return 0;
-        });
-    }
-    ~ListingGate() {
-        open();
-        os::set_fault_hook({});
-    }
-    // Waits (at most a minute: a hang) until `count` listings were held in all.
-    bool wait_until_held(int count = 1) {
-        std::unique_lock lock(shared_->mutex);
-        return shared_->changed.wait_for(lock, std::chrono::minutes(1),
-                                         [&] { return shared_->held >= count; });
-    }
-    void open() {
-        const std::lock_guard lock(shared_->mutex);
-        shared_->open = true;
-        shared_->changed.notify_all();
-    }
-
-  private:
-    struct Shared {
-        std::mutex mutex;
-        std::condition_variable changed;
-        int held = 0;
-        bool open = false;
-    };
-    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
-};
-
 std::vector<std::string> backup_names(const std::vector<fs::path>& backups) {
     std::vector<std::string> out;
     for (const fs::path& backup : backups) out.push_back(path_text(backup.filename()));

@@ -101,7 +101,7 @@ std::string outcome(SaveFolder& f) {
 using Steps = std::function<void(SaveFolder&)>;
 
 // Carries out the steps on a fresh folder, the work done at once or on a thread of its own
-// (waited for after each step that starts some).
+// (waited for after each step that starts some, and the save lists' listing after it).
 std::string run(const Steps& steps, bool threaded) {
     SaveFolder f;
     std::shared_ptr<std::atomic<int>> wakes;
@@ -110,6 +110,8 @@ std::string run(const Steps& steps, bool threaded) {
     finish_work(f.state);
     if (threaded) {
         EXPECT_GT(*wakes, 0) << "the work never woke the window";
+        // The save lists a result asked for come on the lister's thread.
+        EXPECT_TRUE(save_lists_settled(f.state)) << "the save folder's listing never came";
     }
     return outcome(f);
 }

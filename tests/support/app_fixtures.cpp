@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "app/initial_state.h"
+#include "app/save_lists.h"
 #include "app/work.h"
 #include "core/folder_entries.h"
 
@@ -47,6 +48,52 @@ std::shared_ptr<std::atomic<int>> work_on_threads(AppState& state) {
     auto wakes = std::make_shared<std::atomic<int>>(0);
     state.env.wake_from_work = [wakes] { ++*wakes; };
     return wakes;
+}
+
+bool save_lists_settled(AppState& state) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        settle_save_lists(state);
+        if (!state.save_listing.asked) return true;
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+ListingGate::ListingGate() {
+    os::set_fault_hook([shared = shared_, test = std::this_thread::get_id()](os::FileOp op) {
+        if (op != os::FileOp::list || std::this_thread::get_id() == test) return 0;
+        std::unique_lock lock(shared->mutex);
+        ++shared->held;
+        shared->changed.notify_all();
+        shared->changed.wait_for(lock, std::chrono::minutes(1),
+                                 [&] { return shared->open || shared->let_through > 0; });
+        if (!shared->open && shared->let_through > 0) --shared->let_through;
+        return 0;
+    });
+}
+
+ListingGate::~ListingGate() {
+    open();
+    os::set_fault_hook({});
+}
+
+bool ListingGate::wait_until_held(int count) {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->changed.wait_for(lock, std::chrono::minutes(1),
+                                     [&] { return shared_->held >= count; });
+}
+
+void ListingGate::let_one_through() {
+    const std::lock_guard lock(shared_->mutex);
+    ++shared_->let_through;
+    shared_->changed.notify_all();
+}
+
+void ListingGate::open() {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->open = true;
+    shared_->changed.notify_all();
 }
 
 WorkGate::WorkGate(AppState& state, os::FileOp op) : state_(state), op_(op) {

@@ -40,6 +40,36 @@ std::string save_with_broken_character(std::size_t count, std::size_t broken, do
 // work asked for.
 std::shared_ptr<std::atomic<int>> work_on_threads(AppState& state);
 
+// Waits (at most a minute: a hang) until the save lists' latest question is answered and in
+// place, settling them as the frames would; false when it never was.
+bool save_lists_settled(AppState& state);
+
+// Holds every folder listing of other threads than the test's (the listers') until opened.
+// The hook keeps its state alive by itself, so a lister thread still in it after the test is
+// harmless.
+class ListingGate {
+  public:
+    ListingGate();
+    ~ListingGate();
+    ListingGate(const ListingGate&) = delete;
+    ListingGate& operator=(const ListingGate&) = delete;
+    // Waits (at most a minute: a hang) until `count` listings were held in all.
+    bool wait_until_held(int count = 1);
+    // Lets one held listing (or the next to come) go on; the others stay held.
+    void let_one_through();
+    void open();
+
+  private:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int held = 0;
+        int let_through = 0;
+        bool open = false;
+    };
+    std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+};
+
 // Holds the work's thread at its first file operation of one kind until open() (or a minute,
 // a hang, then a test failure); the same operations on the test's own thread pass. On destruction
 // it opens and waits for the work (and what its results start) to end, so declare it after the

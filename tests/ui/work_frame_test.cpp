@@ -3,11 +3,14 @@
 // predicate the door asks (may_act), and takes no click until the work has ended.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <variant>
 
 #include "app/actions.h"
+#include "app/save_lists.h"
 #include "app/work.h"
 #include "core/backups.h"
 #include "core/paths.h"
@@ -177,6 +180,51 @@ TEST_F(WorkInFrame, AQueuedItemWaitsForTheWriteThatTookIt) {
     EXPECT_EQ(state.preview_text, "Written to Save7.ini:\nAdd 1 \u00D7 Potion (id 321)");
     EXPECT_EQ(changed_values(read_bytes(saves / "Save1.ini"), read_bytes(saves / "Save7.ini")),
               (std::set<std::pair<std::string, std::string>>{{"Storage", "1"}}));
+}
+
+// The save folder's listing on its lister's thread: while another folder is listed the top
+// bar says so and offers no save, and what would act on the chosen save is drawn disabled,
+// from the predicate the door asks; the frames go on, and the list fills in once it comes.
+TEST_F(WorkInFrame, AnotherFolderIsListedWhileTheFramesGoOn) {
+    const std::filesystem::path other = dir.path() / "other";
+    write_bytes(other / "Save4.ini", save_with(2));
+    const Widget on_the_chosen_save[] = {
+        {"##save", "##top_panel", JobField::save_choice, true},
+        {"Load", "##top_panel", action::Load{}, true},
+        {"Preview changes", "##change_panel", action::PreviewChanges{}, true},
+        {"WRITE", "##change_panel", action::Write{}, true},
+        {"##folder", "##top_panel", JobField::folder, false},
+        {"Browse folder\u2026", "##top_panel", action::BrowseFolder{}, false},
+        {"Back up now", "##top_panel", action::BackUpNow{}, false},
+    };
+    const std::string status = state.status;
+    {
+        ListingGate gate;
+        state.folder_text = path_text(other);
+        perform_frame_action(state, action::FolderEntered{});
+        ASSERT_TRUE(gate.wait_until_held());
+        ui.frames(state, 3);
+        EXPECT_TRUE(ui.find("Listing saves\u2026", "##top_panel"));
+        EXPECT_FALSE(ui.drawn("Save1.ini")) << "the previous folder's save is offered";
+        expect_disabled(on_the_chosen_save, true);
+        ui.click(state, "Load", "##top_panel");
+        ui.click(state, "WRITE", "##change_panel");
+        EXPECT_FALSE(work_running(state));
+        EXPECT_EQ(state.status, status);
+        EXPECT_FALSE(state.popup);
+    }
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (ui.drawn("Listing saves\u2026") && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ui.frame(state);
+    }
+    ASSERT_FALSE(ui.drawn("Listing saves\u2026")) << "the listing never came";
+    EXPECT_EQ(state.save_files, std::vector<std::string>{"Save4.ini"});
+    EXPECT_EQ(state.selected_save, "Save4.ini");
+    expect_disabled(on_the_chosen_save, false);
+    ui.click(state, "Load", "##top_panel");
+    frames_until_done();
+    EXPECT_EQ(state.status, "Loaded Save4.ini: 12500 gold, 2 characters. Nothing changed yet.");
 }
 
 TEST_F(WorkInFrame, AQuestionCannotBeAnsweredYesWhileWorkRuns) {
