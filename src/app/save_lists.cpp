@@ -11,7 +11,7 @@ namespace {
 
 // How long the window's thread waits for a listing it has just asked for before drawing on:
 // a local folder answers within it, so its lists show no flash of emptiness.
-constexpr std::chrono::milliseconds quick_listing{25};
+constexpr std::chrono::milliseconds quick_listing{15};
 
 bool listed(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
