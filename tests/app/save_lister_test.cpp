@@ -295,10 +295,13 @@ TEST(AnswerThread, AStuckCallIsLeftBehindAndWakesNothingAfter) {
     auto signal = std::make_shared<std::promise<void>>(std::move(gone));
     std::future<void> thread_gone = signal->get_future();
     auto wakes = std::make_shared<std::atomic<int>>(0);
+    auto started = std::make_shared<std::promise<void>>();
+    std::future<void> call_started = started->get_future();
     using Answer = std::shared_ptr<int>;
     std::optional<AnswerThread<int, Answer>> thread;
     thread.emplace(
-        [released, signal](const int& question) {
+        [released, signal, started](const int& question) {
+            started->set_value();
             released.wait();
             return Answer(new int(question), [signal](int* value) {
                 delete value;
@@ -307,6 +310,7 @@ TEST(AnswerThread, AStuckCallIsLeftBehindAndWakesNothingAfter) {
         },
         [wakes] { ++*wakes; });
     thread->ask(7);
+    ASSERT_EQ(call_started.wait_for(std::chrono::minutes(1)), std::future_status::ready);
     EXPECT_FALSE(thread->take(std::chrono::milliseconds(1)));
     auto closing = std::async(std::launch::async, [&thread] { thread.reset(); });
     const bool closed = closing.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
