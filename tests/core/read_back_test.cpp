@@ -86,6 +86,44 @@ TEST(ReadBackCheck, AnswersTheSameForEveryWayTheFileIsSplit) {
     }
 }
 
+// A value kept in two stretches (a new beginning, then the file's own digits) is checked
+// across both, wherever the chunks split it.
+TEST(ReadBackCheck, ChecksAValueKeptInTwoStretches) {
+    SaveDocument doc = *parse_save_document("Save1.ini", read_back_sample);
+    set_override_head(doc, "Game Data", "1", "C0FFEE");
+    const std::string written = render(doc);
+    ASSERT_NE(written.find("\"C0FFEE" + std::string(294, 'F') + "\""), std::string::npos);
+    const std::size_t value = written.find("C0FFEE");
+    const auto changed = [&](std::size_t at, char to) {
+        std::string bytes = written;
+        bytes[at] = to;
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"as rendered", written, "ok"},
+        {"a digit of the new beginning differs", changed(value + 1, '1'), read_back_mismatch},
+        {"a digit of the kept rest differs", changed(value + 200, 'E'), read_back_mismatch},
+        {"the kept rest in lower case", changed(value + 200, 'f'), read_back_mismatch},
+        {"one digit short", written.substr(0, value + 6) + written.substr(value + 7),
+         read_back_mismatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t chunk :
+             {std::size_t{1}, std::size_t{4}, std::size_t{64}, c.bytes.size()}) {
+            for (std::size_t head : {std::size_t{64 * 1024}, std::size_t{1}}) {
+                SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", head " << head);
+                EXPECT_EQ(checked_in_chunks(doc, c.bytes, chunk, head), c.answer);
+            }
+        }
+    }
+}
+
 // The bytes can be the rendering and still not hold the override: a value that breaks its
 // line, or a key the file lacks. The check reads the file by the loader's rules too.
 TEST(ReadBackCheck, RefusesARenderingThatDoesNotLoadWithItsOverrides) {
