@@ -102,6 +102,36 @@ LoadProgress half_of(const LoadProgress& progress, float from) {
     return [&progress, from](float done) { progress(from + 0.5f * done); };
 }
 
+// The file's bytes, read once a chunk at a time: nothing when they are exactly `known`, so
+// that an unchanged save is never held twice; all of them otherwise. Fails as read_save_bytes
+// does; `progress` goes from 0 to 1.
+Result<std::optional<std::string>> read_unless_same(const std::filesystem::path& path,
+                                                    std::string_view known,
+                                                    const LoadProgress& progress) {
+    std::size_t same = 0;              // bytes found the same so far
+    std::optional<std::string> other;  // from the first chunk that differs on
+    const Status read = os::read_chunks(path, os::read_step, [&](std::string_view chunk) {
+        // `same` never passes known.size(), so nothing wraps around.
+        if (!other && known.size() - same >= chunk.size() &&
+            std::memcmp(known.data() + same, chunk.data(), chunk.size()) == 0) {
+            same += chunk.size();
+        } else {
+            if (!other) {
+                other.emplace();
+                os::reserve_bytes(*other, std::max(known.size(), same + chunk.size()));
+                other->append(known.substr(0, same));
+            }
+            other->append(chunk);
+        }
+        const std::size_t done = other ? other->size() : same;
+        if (progress && !known.empty())
+            progress(std::min(1.0f, static_cast<float>(done) / static_cast<float>(known.size())));
+    });
+    if (!read) return fail("Cannot read " + path_text(path) + ": " + read.error());
+    if (!other && same != known.size()) other.emplace(known.substr(0, same));  // cut short
+    return other;
+}
+
 }  // namespace
 
 std::optional<std::string> missing_section_message(
@@ -138,14 +168,11 @@ Result<SaveDocument> load_save_document(const std::filesystem::path& path,
 Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
                                           const SaveDocument& known, const LoadProgress& progress) {
     return memory_guarded([&]() -> Result<SaveDocument> {
-        auto bytes = read_save_bytes(path, half_of(progress, 0.0f));
+        if (!known.parsed) return load_save_document(path, progress);
+        auto bytes = read_unless_same(path, known.parsed->text, half_of(progress, 0.0f));
         if (!bytes) return fail(bytes.error());
-        if (!known.parsed || *bytes != known.parsed->text)
-            return parse_save_document(path, std::move(bytes).value(), half_of(progress, 0.5f));
-        SaveDocument doc;
-        doc.source_path = path;
-        doc.parsed = known.parsed;
-        return doc;
+        if (!*bytes) return SaveDocument{path, known.parsed, {}};
+        return parse_save_document(path, std::move(**bytes), half_of(progress, 0.5f));
     });
 }
 

@@ -174,6 +174,14 @@ TEST(SaveDocument, ReloadSharesTheBytesOnlyWhileTheFileHoldsThem) {
     EXPECT_NE(changed->parsed, known.parsed);
     EXPECT_EQ(parsed_value(*changed, "Game Data", "0"), "C");
 
+    // The same bytes and more, or fewer: another file.
+    for (const std::string& other : {minimal_save("0=\"A\"\n") + "\n", minimal_save("0=\"A\"")}) {
+        dir.write("Save1.ini", other);
+        const auto reloaded = reload_save_document(path, known);
+        ASSERT_TRUE(reloaded.ok()) << reloaded.error();
+        EXPECT_EQ(document_text(*reloaded), other);
+    }
+
     dir.write("Save1.ini", "[Characters]\n");
     EXPECT_EQ(reload_save_document(path, known).error(),
               "Not a valid Dark Deity save (missing [Storage] section)");
