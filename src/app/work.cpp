@@ -1,5 +1,6 @@
 #include "app/work.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -134,18 +135,31 @@ std::string reading_step(const std::filesystem::path& file) {
     return "Reading " + path_text(file.filename()) + "\u2026";
 }
 
-LoadProgress reading_progress(WorkProgress& progress, const std::filesystem::path& file, float to) {
-    return [&progress, step = reading_step(file), to](float done) {
-        progress.report(step, to * done);
+LoadProgress reading_progress(WorkProgress& progress, const std::filesystem::path& file, float from,
+                              float to) {
+    return [&progress, step = reading_step(file), from, to](float done) {
+        progress.report(step, from + (to - from) * done);
     };
 }
 
+namespace {
+
+// How far through its files the work is, from 0 to 1.
+float files_done(const FileStep& step) {
+    if (step.bytes > 0) {
+        return static_cast<float>(
+            std::min(1.0, static_cast<double>(step.bytes_done) / static_cast<double>(step.bytes)));
+    }
+    return step.files == 0 ? 0.0f : static_cast<float>(step.file - 1) / step.files;
+}
+
+}  // namespace
+
 FileProgress file_steps(WorkProgress& progress, std::string verb, float from, float to) {
-    return [&progress, verb = std::move(verb), from, to](std::size_t file, std::size_t files) {
-        const float done = files == 0 ? 0.0f : static_cast<float>(file - 1) / files;
-        progress.report(
-            verb + " " + std::to_string(file) + " of " + std::to_string(files) + " files\u2026",
-            from + (to - from) * done);
+    return [&progress, verb = std::move(verb), from, to](const FileStep& step) {
+        progress.report(verb + " " + std::to_string(step.file) + " of " +
+                            std::to_string(step.files) + " files\u2026",
+                        from + (to - from) * files_done(step));
     };
 }
 

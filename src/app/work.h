@@ -112,10 +112,12 @@ WorkResult message_when_done(std::string title, std::string body);
 WorkResult backups_changed_then(WorkResult result);
 // "Reading {file name}…"
 std::string reading_step(const std::filesystem::path& file);
-// A read of `file` shown as "Reading {file name}…", moving the bar from 0 to `to`.
-LoadProgress reading_progress(WorkProgress& progress, const std::filesystem::path& file, float to);
-// Progress of a backup's or a restore's copies as "{verb} {k} of {n} files…", moving the
-// bar from `from` to `to`.
+// A read of `file` shown as "Reading {file name}…", moving the bar from `from` to `to`.
+LoadProgress reading_progress(WorkProgress& progress, const std::filesystem::path& file, float from,
+                              float to);
+// Progress of a backup's, a restore's or a comparison's files as "{verb} {k} of {n} files…",
+// moving the bar from `from` to `to`: with the bytes copied where they are counted, else
+// with the files begun.
 FileProgress file_steps(WorkProgress& progress, std::string verb, float from, float to);
 
 }  // namespace qm

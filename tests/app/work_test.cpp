@@ -27,6 +27,7 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/safe_write.h"
+#include "os/files.h"
 #include "support/app_fixtures.h"
 #include "support/save_folder_fixture.h"
 
@@ -193,6 +194,11 @@ TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
              write_action(f.state);
          }},
         {"Back up now", [](SaveFolder& f) { back_up_now(f.state); }},
+        {"Back up now with a save of megabytes",
+         [](SaveFolder& f) {
+             write_bytes(f.saves / "Save3.ini", std::string(3 * os::copy_step, 'b'));
+             back_up_now(f.state);
+         }},
         {"Back up now of a missing folder",
          [](SaveFolder& f) {
              f.state.folder_text = path_text(f.dir / "nowhere");
@@ -235,6 +241,48 @@ class WorkOnThreadsFlow : public SaveFolderTest {
   protected:
     std::shared_ptr<std::atomic<int>> wakes = work_on_threads(state);
 };
+
+// While "Back up now" copies a save of megabytes, the bar the window draws has moved with its
+// bytes, yet stops short of the end until the copy is on disk.
+TEST_F(WorkOnThreadsFlow, TheBarMovesWhileALargeSaveIsCopied) {
+    const fs::path large = dir / "large";
+    write_bytes(large / "Save1.ini", std::string(3 * os::copy_step, 'b'));
+    state.folder_text = path_text(large);
+    WorkGate gate(state, FileOp::flush);
+    back_up_now(state);
+    ASSERT_TRUE(gate.wait_until_held());
+    const std::optional<ProgressView> shown = work_progress(state);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text, "Backing up 1 of 1 files\u2026");
+    EXPECT_GE(shown->fraction, 0.6f) << "2 of its 3 MB were copied";
+    EXPECT_LT(shown->fraction, 1.0f);
+    gate.open();
+    finish_work(state);
+    EXPECT_TRUE(state.status.starts_with("Backed up to ")) << state.status;
+}
+
+// The bar follows the bytes where a step counts them, else the files begun, and never runs
+// past its end when a file grew while it was copied.
+TEST(WorkProgressView, FileStepsMoveTheBarByBytesOrFiles) {
+    struct Case {
+        FileStep step;
+        const char* text;
+        float fraction;
+    };
+    const Case cases[] = {
+        {{1, 2, 0, 4 << 20}, "Copying 1 of 2 files\u2026", 0.2f},
+        {{2, 2, 3 << 20, 4 << 20}, "Copying 2 of 2 files\u2026", 0.2f + 0.6f * 0.75f},
+        {{2, 2, 5 << 20, 4 << 20}, "Copying 2 of 2 files\u2026", 0.8f},
+        {{3, 4, 0, 0}, "Copying 3 of 4 files\u2026", 0.2f + 0.6f * 0.5f},
+    };
+    WorkProgress progress([] {}, "Copying\u2026");
+    const FileProgress shown = file_steps(progress, "Copying", 0.2f, 0.8f);
+    for (const Case& c : cases) {
+        shown(c.step);
+        EXPECT_EQ(progress.view().text, c.text);
+        EXPECT_FLOAT_EQ(progress.view().fraction, c.fraction) << c.text;
+    }
+}
 
 TEST_F(WorkOnThreadsFlow, WhileAJobRunsTheActionsThatWouldInterfereWait) {
     WorkGate gate(state, FileOp::read);
