@@ -26,8 +26,12 @@ void WorkProgress::report(std::string text, float fraction) {
         const std::lock_guard lock(mutex_);
         const bool new_step = text != view_.text;
         view_ = ProgressView{std::move(text), fraction};
-        if (!new_step && now - last_wake_ < progress_wake_interval) return;
-        last_wake_ = now;
+        if (!new_step && now - last_seen_ < progress_wake_interval) {
+            unseen_ = true;
+            return;
+        }
+        last_seen_ = now;
+        unseen_ = false;
     }
     wake();
 }
@@ -35,6 +39,20 @@ void WorkProgress::report(std::string text, float fraction) {
 ProgressView WorkProgress::view() const {
     const std::lock_guard lock(mutex_);
     return view_;
+}
+
+ProgressView WorkProgress::show() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(mutex_);
+    last_seen_ = now;
+    unseen_ = false;
+    return view_;
+}
+
+std::optional<std::chrono::steady_clock::time_point> WorkProgress::unseen_due() const {
+    const std::lock_guard lock(mutex_);
+    if (!unseen_) return std::nullopt;
+    return last_seen_ + progress_wake_interval;
 }
 
 void WorkProgress::wake() {
@@ -84,7 +102,23 @@ bool work_running(const AppState& state) {
 
 std::optional<ProgressView> work_progress(const AppState& state) {
     if (!state.work) return std::nullopt;
-    return state.work->progress->view();
+    return state.work->progress->show();
+}
+
+std::optional<double> seconds_to_progress_check(const AppState& state) {
+    if (!state.work) return std::nullopt;
+    std::chrono::duration<double> wait = progress_wake_interval;
+    if (const auto due = state.work->progress->unseen_due()) {
+        wait = std::clamp<std::chrono::duration<double>>(
+            *due - std::chrono::steady_clock::now(), std::chrono::duration<double>::zero(), wait);
+    }
+    return wait.count();
+}
+
+bool progress_due(const AppState& state) {
+    if (!state.work) return false;
+    const auto due = state.work->progress->unseen_due();
+    return due && *due <= std::chrono::steady_clock::now();
 }
 
 void settle_work(AppState& state) {

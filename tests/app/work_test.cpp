@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -139,6 +140,32 @@ TEST(WorkProgressView, HoldsTheLatestStepAndWakesForEachNewText) {
     }
 }
 
+// A fraction that wakes nothing is not lost: it is due to be drawn one interval after a frame
+// last took the view, and a frame that takes it has seen it. However slow the machine, every
+// change either wakes the window or is due.
+TEST(WorkProgressView, AChangeThatWokeNothingIsDueForTheNextFrame) {
+    int woken = 0;
+    WorkProgress progress([&woken] { ++woken; }, "Writing Save1.ini\u2026");
+    EXPECT_FALSE(progress.unseen_due());
+    const auto before_frame = std::chrono::steady_clock::now();
+    EXPECT_EQ(progress.show().text, "Writing Save1.ini\u2026");
+    const auto after_frame = std::chrono::steady_clock::now();
+    for (float fraction : {0.25f, 0.5f, 0.75f}) {
+        const int before = woken;
+        progress.report("Writing Save1.ini\u2026", fraction);
+        if (woken == before) {
+            const auto due = progress.unseen_due();
+            ASSERT_TRUE(due) << "a change that woke nothing is never drawn";
+            EXPECT_GE(*due, before_frame + progress_wake_interval);
+            EXPECT_LE(*due, after_frame + progress_wake_interval);
+        } else {
+            EXPECT_FALSE(progress.unseen_due());
+        }
+    }
+    EXPECT_EQ(progress.show().fraction, 0.75f);
+    EXPECT_FALSE(progress.unseen_due());
+}
+
 TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
     struct Case {
         const char* name;
@@ -256,8 +283,13 @@ TEST_F(WorkOnThreadsFlow, TheBarMovesWhileALargeSaveIsCopied) {
     EXPECT_EQ(shown->text, "Backing up 1 of 1 files\u2026");
     EXPECT_GE(shown->fraction, 0.6f) << "2 of its 3 MB were copied";
     EXPECT_LT(shown->fraction, 1.0f);
+    // The event loop looks at the progress again within an interval while the job runs.
+    const std::optional<double> check = seconds_to_progress_check(state);
+    ASSERT_TRUE(check);
+    EXPECT_LE(*check, std::chrono::duration<double>(progress_wake_interval).count());
     gate.open();
     finish_work(state);
+    EXPECT_FALSE(seconds_to_progress_check(state));
     EXPECT_TRUE(state.status.starts_with("Backed up to ")) << state.status;
 }
 
