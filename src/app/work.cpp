@@ -44,7 +44,8 @@ ProgressView WorkProgress::view() const {
 ProgressView WorkProgress::show() {
     const auto now = std::chrono::steady_clock::now();
     const std::lock_guard lock(mutex_);
-    last_seen_ = now;
+    // A frame that finds nothing new (one for the pointer, say) holds back no later change.
+    if (unseen_) last_seen_ = now;
     unseen_ = false;
     return view_;
 }

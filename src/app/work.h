@@ -43,7 +43,7 @@ class WorkProgress {
         : view_{std::move(first_step), 0.0f}, wake_(std::move(wake)) {}
     // Replaces what the progress bar shows and wakes the event loop to draw it: at once for a
     // new text, and for a new fraction once progress_wake_interval has passed since the window
-    // last took the view (a frame each few milliseconds would take the processor from the
+    // was last given a change (a frame each few milliseconds would take the processor from the
     // work). A fraction that wakes nothing waits for the loop to come for it (unseen_due), so
     // a job that then blocks for a while (a flush of many megabytes) leaves no stale bar.
     void report(std::string text, float fraction);
@@ -51,7 +51,7 @@ class WorkProgress {
     // The view for a frame being built: the window has seen it from now on.
     ProgressView show();
     // When a frame is due to show a change that woke nothing: progress_wake_interval after the
-    // window last took the view. Nothing while it has seen every change.
+    // window was last given a change. Nothing while it has seen every change.
     std::optional<std::chrono::steady_clock::time_point> unseen_due() const;
     // Wakes the event loop, unless the window has gone.
     void wake();
@@ -62,7 +62,7 @@ class WorkProgress {
   private:
     mutable std::mutex mutex_;
     ProgressView view_;
-    std::chrono::steady_clock::time_point last_seen_{};  // woken for, or taken by a frame
+    std::chrono::steady_clock::time_point last_seen_{};  // a change woken for or taken
     bool unseen_ = false;                                // a change since then woke nothing
     std::mutex wake_mutex_;
     std::function<void()> wake_;

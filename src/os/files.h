@@ -22,7 +22,7 @@ inline constexpr const char* link_reason = "a link, which is not followed here";
 // Told as a read goes on: the bytes read so far and the file's size when it was opened.
 using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t size)>;
 // A large file is read this much at a time, so its progress shows.
-inline constexpr std::size_t read_step = std::size_t{4} << 20;
+inline constexpr std::size_t read_step = std::size_t{1} << 20;
 
 inline constexpr std::size_t no_limit = static_cast<std::size_t>(-1) - 1;
 // Reads a whole regular file (links followed), or at most `limit` + 1 bytes of it: a result

@@ -140,30 +140,43 @@ TEST(WorkProgressView, HoldsTheLatestStepAndWakesForEachNewText) {
     }
 }
 
-// A fraction that wakes nothing is not lost: it is due to be drawn one interval after a frame
-// last took the view, and a frame that takes it has seen it. However slow the machine, every
-// change either wakes the window or is due.
+// A fraction that wakes nothing is not lost: it is due to be drawn one interval after the
+// window was last given a change, and a frame that takes it has seen it. However slow the
+// machine, every change either wakes the window or is due.
 TEST(WorkProgressView, AChangeThatWokeNothingIsDueForTheNextFrame) {
+    using Clock = std::chrono::steady_clock;
     int woken = 0;
     WorkProgress progress([&woken] { ++woken; }, "Writing Save1.ini\u2026");
     EXPECT_FALSE(progress.unseen_due());
-    const auto before_frame = std::chrono::steady_clock::now();
-    EXPECT_EQ(progress.show().text, "Writing Save1.ini\u2026");
-    const auto after_frame = std::chrono::steady_clock::now();
-    for (float fraction : {0.25f, 0.5f, 0.75f}) {
+    auto given_from = Clock::now();
+    progress.report("Writing Save1.ini\u2026", 0.25f);
+    auto given_until = Clock::now();
+    EXPECT_EQ(woken, 1) << "the first change waited";
+    for (float fraction : {0.5f, 0.75f}) {
         const int before = woken;
+        const auto from = Clock::now();
         progress.report("Writing Save1.ini\u2026", fraction);
+        const auto until = Clock::now();
         if (woken == before) {
             const auto due = progress.unseen_due();
             ASSERT_TRUE(due) << "a change that woke nothing is never drawn";
-            EXPECT_GE(*due, before_frame + progress_wake_interval);
-            EXPECT_LE(*due, after_frame + progress_wake_interval);
+            EXPECT_GE(*due, given_from + progress_wake_interval);
+            EXPECT_LE(*due, given_until + progress_wake_interval);
         } else {
             EXPECT_FALSE(progress.unseen_due());
+            given_from = from;
+            given_until = until;
         }
     }
     EXPECT_EQ(progress.show().fraction, 0.75f);
     EXPECT_FALSE(progress.unseen_due());
+
+    // A frame that finds nothing new (the pointer moved) holds back no later change.
+    std::this_thread::sleep_for(progress_wake_interval);
+    (void)progress.show();
+    const int before = woken;
+    progress.report("Writing Save1.ini\u2026", 0.9f);
+    EXPECT_EQ(woken, before + 1);
 }
 
 TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
