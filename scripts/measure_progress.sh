@@ -8,7 +8,11 @@
 # program its runs alternate with build/src/quillmere's and its figures print beside them.
 # Reports only; nothing here fails on a number.
 #
-#   scripts/measure_progress.sh [megabytes]        BEFORE=/path/to/quillmere RUNS=5
+#   scripts/measure_progress.sh [megabytes]        BEFORE=/path/to/quillmere RUNS=5 OVERWRITE=1
+#
+# With OVERWRITE=1 the WRITE goes over the loaded save instead ("Overwrite the source file"),
+# timed from the question's "Continue": the save is read again, backed up, written, and read
+# once more for the roster.
 #
 # The times come from the program's frame log (QUILLMERE_FRAME_COUNTS: a "frame_drawn" line
 # with the time of every picture it draws). BEFORE must be a build that writes them too.
@@ -114,10 +118,19 @@ for _ in $(seq "$runs"); do
         read -r _ park_y <<<"$(wait_widget "$window" "$log" "Select all" "##central_panel")"
         park_y=$((park_y + 200))
         echo "$which load $(measure Load "##top_panel" 1 "##central_panel")" >>"$work/results.txt"
+        if [ -n "${OVERWRITE:-}" ]; then
+            click_widget "$window" "$log" "Overwrite the source file (with backup)" \
+                "##change_panel" || fail "no overwrite choice"
+        fi
         click_widget "$window" "$log" "##gold" || fail "no gold field"
         xdotool type --delay 30 "+5000"
         sleep 0.3
-        echo "$which write $(measure WRITE "##change_panel" OK "Done###")" >>"$work/results.txt"
+        if [ -n "${OVERWRITE:-}" ]; then
+            click_widget "$window" "$log" WRITE "##change_panel" || fail "no WRITE"
+            echo "$which write $(measure Continue "" OK "Done###")" >>"$work/results.txt"
+        else
+            echo "$which write $(measure WRITE "##change_panel" OK "Done###")" >>"$work/results.txt"
+        fi
         stop_program
     done
 done
@@ -126,7 +139,7 @@ figures() { awk -v who="$1" -v what="$2" -v column="$3" '$1 == who && $2 == what
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 largest() { sort -g | tail -n1; }
 echo "longest time between two pictures while the work runs and the pointer rests," \
-    "$runs runs, ${megabytes} MB save (long lines)"
+    "$runs runs, ${megabytes} MB save (long lines)${OVERWRITE:+, WRITE over the loaded save}"
 printf '%-6s %-8s %12s %13s %10s %10s\n' "" "" "median (ms)" "largest (ms)" "pictures" "seconds"
 for what in load write; do
     for which in "${programs[@]}"; do

@@ -178,14 +178,13 @@ WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
     // Into the folder the question named, fixed when it was asked: the backup's record is
     // not read again, so rewriting it meanwhile sends nothing elsewhere.
     bool copying = false;
-    Result<RestoreResult> restored =
-        restore_backup_into(order.restore.backup, order.restore.target, order.backup_dir,
-                            file_steps(progress, "Backing up", 0.0f, 0.45f),
-                            [&copying, steps = file_steps(progress, "Restoring", 0.45f, 0.9f)](
-                                std::size_t file, std::size_t files) {
-                                copying = true;
-                                steps(file, files);
-                            });
+    Result<RestoreResult> restored = restore_backup_into(
+        order.restore.backup, order.restore.target, order.backup_dir,
+        file_steps(progress, "Backing up", 0.0f, 0.45f),
+        [&copying, steps = file_steps(progress, "Restoring", 0.45f, 0.9f)](const FileStep& step) {
+            copying = true;
+            steps(step);
+        });
     // A "before-restore" backup is listed.
     if (!restored) {
         return backups_changed_then(
@@ -194,7 +193,8 @@ WorkResult restore_job(const RestoreOrder& order, WorkProgress& progress) {
     std::optional<LoadedAgain> again;
     if (order.loaded && same_folder_on_disk(restored->target, order.loaded->parent_path())) {
         progress.report(reading_step(*order.loaded), 0.9f);
-        again = read_loaded_again(*order.loaded);
+        again =
+            read_loaded_again(*order.loaded, reading_progress(progress, *order.loaded, 0.9f, 1.0f));
     }
     // What the question showed is checked against what the restore replaced: the
     // "before-restore" backup holds the files as they were the moment before.

@@ -148,7 +148,7 @@ WorkResult load_job(const SourceCopy& source, const std::filesystem::path& folde
     // Taken first: a change made while the file is read shows as one.
     const std::optional<FileStamp> stamp = file_stamp(source.path);
     Result<SaveDocument> document =
-        read_source(source, reading_progress(progress, source.path, 0.8f));
+        read_source(source, reading_progress(progress, source.path, 0.0f, 0.8f));
     if (!document) return unreadable(with_missing_folder_advice(folder, document.error()), save);
     progress.report("Reading the characters of " + save + "\u2026", 0.8f);
     Roster roster = build_roster(*document);
@@ -181,10 +181,10 @@ bool source_is_loaded(const AppState& state) {
                                                state.loaded->source_path);
 }
 
-LoadedAgain read_loaded_again(const std::filesystem::path& source) {
+LoadedAgain read_loaded_again(const std::filesystem::path& source, const LoadProgress& progress) {
     LoadedAgain again;
     again.stamp = file_stamp(source);
-    Result<SaveDocument> document = load_save_document(source);
+    Result<SaveDocument> document = load_save_document(source, progress);
     if (!document) {
         again.failure = document.error();
         return again;

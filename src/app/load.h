@@ -63,7 +63,8 @@ struct LoadedAgain {
     std::string failure;             // empty when the document and every row could be read
     std::optional<FileStamp> stamp;  // the file just before it was read
 };
-LoadedAgain read_loaded_again(const std::filesystem::path& source);
+LoadedAgain read_loaded_again(const std::filesystem::path& source,
+                              const LoadProgress& progress = {});
 void put_loaded_again(AppState& state, LoadedAgain again);
 
 // Files dropped onto the window: the window loop hands them in here, and they go through

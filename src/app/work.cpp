@@ -1,5 +1,6 @@
 #include "app/work.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -26,8 +27,12 @@ void WorkProgress::report(std::string text, float fraction) {
         const std::lock_guard lock(mutex_);
         const bool new_step = text != view_.text;
         view_ = ProgressView{std::move(text), fraction};
-        if (!new_step && now - last_wake_ < progress_wake_interval) return;
-        last_wake_ = now;
+        if (!new_step && now - last_seen_ < progress_wake_interval) {
+            unseen_ = true;
+            return;
+        }
+        last_seen_ = now;
+        unseen_ = false;
     }
     wake();
 }
@@ -35,6 +40,21 @@ void WorkProgress::report(std::string text, float fraction) {
 ProgressView WorkProgress::view() const {
     const std::lock_guard lock(mutex_);
     return view_;
+}
+
+ProgressView WorkProgress::show() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(mutex_);
+    // A frame that finds nothing new (one for the pointer, say) holds back no later change.
+    if (unseen_) last_seen_ = now;
+    unseen_ = false;
+    return view_;
+}
+
+std::optional<std::chrono::steady_clock::time_point> WorkProgress::unseen_due() const {
+    const std::lock_guard lock(mutex_);
+    if (!unseen_) return std::nullopt;
+    return last_seen_ + progress_wake_interval;
 }
 
 void WorkProgress::wake() {
@@ -84,7 +104,23 @@ bool work_running(const AppState& state) {
 
 std::optional<ProgressView> work_progress(const AppState& state) {
     if (!state.work) return std::nullopt;
-    return state.work->progress->view();
+    return state.work->progress->show();
+}
+
+std::optional<double> seconds_to_progress_check(const AppState& state) {
+    if (!state.work) return std::nullopt;
+    std::chrono::duration<double> wait = progress_wake_interval;
+    if (const auto due = state.work->progress->unseen_due()) {
+        wait = std::clamp<std::chrono::duration<double>>(
+            *due - std::chrono::steady_clock::now(), std::chrono::duration<double>::zero(), wait);
+    }
+    return wait.count();
+}
+
+bool progress_due(const AppState& state) {
+    if (!state.work) return false;
+    const auto due = state.work->progress->unseen_due();
+    return due && *due <= std::chrono::steady_clock::now();
 }
 
 void settle_work(AppState& state) {
@@ -136,18 +172,31 @@ std::string reading_step(const std::filesystem::path& file) {
     return "Reading " + path_text(file.filename()) + "\u2026";
 }
 
-LoadProgress reading_progress(WorkProgress& progress, const std::filesystem::path& file, float to) {
-    return [&progress, step = reading_step(file), to](float done) {
-        progress.report(step, to * done);
+LoadProgress reading_progress(WorkProgress& progress, const std::filesystem::path& file, float from,
+                              float to) {
+    return [&progress, step = reading_step(file), from, to](float done) {
+        progress.report(step, from + (to - from) * done);
     };
 }
 
+namespace {
+
+// How far through its files the work is, from 0 to 1.
+float files_done(const FileStep& step) {
+    if (step.bytes > 0) {
+        return static_cast<float>(
+            std::min(1.0, static_cast<double>(step.bytes_done) / static_cast<double>(step.bytes)));
+    }
+    return step.files == 0 ? 0.0f : static_cast<float>(step.file - 1) / step.files;
+}
+
+}  // namespace
+
 FileProgress file_steps(WorkProgress& progress, std::string verb, float from, float to) {
-    return [&progress, verb = std::move(verb), from, to](std::size_t file, std::size_t files) {
-        const float done = files == 0 ? 0.0f : static_cast<float>(file - 1) / files;
-        progress.report(
-            verb + " " + std::to_string(file) + " of " + std::to_string(files) + " files\u2026",
-            from + (to - from) * done);
+    return [&progress, verb = std::move(verb), from, to](const FileStep& step) {
+        progress.report(verb + " " + std::to_string(step.file) + " of " +
+                            std::to_string(step.files) + " files\u2026",
+                        from + (to - from) * files_done(step));
     };
 }
 

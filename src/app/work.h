@@ -42,10 +42,17 @@ class WorkProgress {
     WorkProgress(std::function<void()> wake, std::string first_step)
         : view_{std::move(first_step), 0.0f}, wake_(std::move(wake)) {}
     // Replaces what the progress bar shows and wakes the event loop to draw it: at once for a
-    // new text, and for a new fraction once progress_wake_interval has passed since the last
-    // wake (a frame each few milliseconds would take the processor from the work).
+    // new text, and for a new fraction once progress_wake_interval has passed since the window
+    // was last given a change (a frame each few milliseconds would take the processor from the
+    // work). A fraction that wakes nothing waits for the loop to come for it (unseen_due), so
+    // a job that then blocks for a while (a flush of many megabytes) leaves no stale bar.
     void report(std::string text, float fraction);
     ProgressView view() const;
+    // The view for a frame being built: the window has seen it from now on.
+    ProgressView show();
+    // When a frame is due to show a change that woke nothing: progress_wake_interval after the
+    // window was last given a change. Nothing while it has seen every change.
+    std::optional<std::chrono::steady_clock::time_point> unseen_due() const;
     // Wakes the event loop, unless the window has gone.
     void wake();
     // The window is going: once this returns, no wake runs or will run, so a job left behind
@@ -55,7 +62,8 @@ class WorkProgress {
   private:
     mutable std::mutex mutex_;
     ProgressView view_;
-    std::chrono::steady_clock::time_point last_wake_{};
+    std::chrono::steady_clock::time_point last_seen_{};  // a change woken for or taken
+    bool unseen_ = false;                                // a change since then woke nothing
     std::mutex wake_mutex_;
     std::function<void()> wake_;
 };
@@ -90,8 +98,14 @@ struct RunningWork {
 // `name` is the control that started the job ("Load", "WRITE"), for messages about it.
 void start_work(AppState& state, std::string name, std::string first_step, JobKind kind, Job job);
 bool work_running(const AppState& state);
-// What the running job is doing; nothing when no job runs.
+// What the running job is doing, for the frame being built; nothing when no job runs.
 std::optional<ProgressView> work_progress(const AppState& state);
+// While a job runs, how long the event loop may sleep before it looks at the job's progress
+// again: until a change that woke nothing is due, at most progress_wake_interval (a change
+// may come just as the loop goes to sleep). Nothing when no job runs.
+std::optional<double> seconds_to_progress_check(const AppState& state);
+// A change of the running job's progress that woke nothing is due to be drawn.
+bool progress_due(const AppState& state);
 // Puts the result of a job that has ended into the state; nothing while the job still runs.
 // Called at the start of every frame.
 void settle_work(AppState& state);
@@ -113,10 +127,12 @@ WorkResult message_when_done(std::string title, std::string body);
 WorkResult backups_changed_then(WorkResult result);
 // "Reading {file name}…"
 std::string reading_step(const std::filesystem::path& file);
-// A read of `file` shown as "Reading {file name}…", moving the bar from 0 to `to`.
-LoadProgress reading_progress(WorkProgress& progress, const std::filesystem::path& file, float to);
-// Progress of a backup's or a restore's copies as "{verb} {k} of {n} files…", moving the
-// bar from `from` to `to`.
+// A read of `file` shown as "Reading {file name}…", moving the bar from `from` to `to`.
+LoadProgress reading_progress(WorkProgress& progress, const std::filesystem::path& file, float from,
+                              float to);
+// Progress of a backup's, a restore's or a comparison's files as "{verb} {k} of {n} files…",
+// moving the bar from `from` to `to`: with the bytes copied where they are counted, else
+// with the files begun.
 FileProgress file_steps(WorkProgress& progress, std::string verb, float from, float to);
 
 }  // namespace qm

@@ -138,7 +138,7 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
     if (!prepared) {
         Result<SaveDocument> doc =
             read_and_apply(order.source, order.changes,
-                           reading_progress(progress, order.source.path, 0.2f), &lines);
+                           reading_progress(progress, order.source.path, 0.0f, 0.2f), &lines);
         if (!doc) {
             return message_when_done(write_failed,
                                      with_read_advice(doc.error(), order.source.path));
@@ -156,7 +156,8 @@ WorkResult write_job(const WriteOrder& order, std::optional<SaveDocument> prepar
     const std::optional<SaveDocument>& loaded = order.source.loaded;
     if (loaded && same_folder_on_disk(order.target, loaded->source_path)) {
         progress.report(reading_step(loaded->source_path), 0.9f);
-        again = read_loaded_again(loaded->source_path);
+        again = read_loaded_again(loaded->source_path,
+                                  reading_progress(progress, loaded->source_path, 0.9f, 1.0f));
     }
     return backups_changed_then(written(order, *backup, std::move(lines), std::move(again)));
 }
@@ -261,7 +262,7 @@ void write_action(AppState& state) {
                                         WorkProgress& progress) mutable -> WorkResult {
             std::vector<std::string> lines;
             Result<SaveDocument> doc = read_and_apply(
-                source, changes, reading_progress(progress, source.path, 0.9f), &lines);
+                source, changes, reading_progress(progress, source.path, 0.0f, 0.9f), &lines);
             return [changes = std::move(changes), path = source.path, doc = std::move(doc),
                     lines = std::move(lines)](AppState& state) mutable {
                 ask_or_write(state, std::move(changes), path, std::move(doc), std::move(lines));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/copy_tally.h"
 #include "core/free_space.h"
 #include "core/paths.h"
 #include "core/save_names.h"
@@ -75,9 +76,11 @@ class BackupInMaking {
     // (a FIFO, a device, a link that leads nowhere) is passed over. False when the backup
     // already holds a copy under that name as its file system compares names: a copy never
     // replaces another.
-    Result<bool> copy_in(const os::HeldFolder& source, const std::filesystem::path& name) {
-        Result<os::CopySource> copied = os::copy_file_in(
-            source, name, true, folder_, backup_part_name, os::CopyMode::replace, true);
+    Result<bool> copy_in(const os::HeldFolder& source, const std::filesystem::path& name,
+                         const os::CopyProgress& progress) {
+        Result<os::CopySource> copied =
+            os::copy_file_in(source, name, true, folder_, backup_part_name, os::CopyMode::replace,
+                             true, {}, progress);
         if (!copied) return fail(copied.error());
         if (*copied != os::CopySource::copied) return true;
         return take_part(name);
@@ -218,9 +221,8 @@ Result<std::filesystem::path> create_backup_in(const os::HeldFolder& source,
                                                const std::string& label,
                                                const FileProgress& progress) {
     return memory_guarded([&]() -> Result<std::filesystem::path> {
-        if (Status room = check_free_space({{&backups, saves_size(source)}}); !room) {
-            return fail(room.error());
-        }
+        const std::uint64_t bytes = saves_size(source);
+        if (Status room = check_free_space({{&backups, bytes}}); !room) return fail(room.error());
         Result<BackupInMaking> backup = make_backup_folder(backups, label);
         if (!backup) return fail(backup.error());
         Result<std::vector<os::DirectoryEntry>> entries = os::list_held(source);
@@ -232,14 +234,14 @@ Result<std::filesystem::path> create_backup_in(const os::HeldFolder& source,
         };
         const auto files =
             static_cast<std::size_t>(std::count_if(entries->begin(), entries->end(), is_save));
-        std::size_t file = 0;
+        CopyTally tally(progress, files, bytes);
         for (const os::DirectoryEntry& entry : *entries) {
             if (!is_save(entry)) continue;
-            if (progress) progress(++file, files);
+            const os::CopyProgress copying = tally.next_file();
             if (os::stop_requested()) return fail(os::stopped_message);
             // Only regular files are copied: a subfolder, a FIFO or a device never, whatever
             // its name.
-            Result<bool> copied = backup->copy_in(source, entry.name);
+            Result<bool> copied = backup->copy_in(source, entry.name, copying);
             if (!copied) {
                 return fail("Backing up " + path_text(source.path() / entry.name) +
                             " failed: " + copied.error());

@@ -2,6 +2,7 @@
 // Backups: timestamped folders of .ini copies inside the per-user backup folder,
 // each with a source.txt naming the folder the copies came from.
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -16,9 +17,18 @@ namespace qm {
 // "{yyyy}{mm}{dd}_{HH}{MM}{SS}" of the local time.
 std::string backup_timestamp(std::time_t when);
 
-// Told before each file a backup or a restore copies: its number, counted from 1, and the
-// number of files it is going to copy. For showing progress; it cannot stop the work.
-using FileProgress = std::function<void(std::size_t file, std::size_t files)>;
+// How far a backup, a restore or a comparison is through its files: the file it is at,
+// counted from 1, of the number it is going to go through; and for copies the bytes copied so
+// far of all the bytes it is going to copy (the sizes found when it began; 0 when not counted).
+struct FileStep {
+    std::size_t file = 0;
+    std::size_t files = 0;
+    std::uint64_t bytes_done = 0;
+    std::uint64_t bytes = 0;
+};
+// Told before each file, and while a file is copied as its bytes pass (each os::copy_step).
+// For showing progress; it cannot stop the work.
+using FileProgress = std::function<void(const FileStep& step)>;
 
 // Returns the new backup's path. Labels: "before-write", "before-restore", "manual". Refused
 // before anything is made when the copies would not fit on the backup folder's disk; a backup

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/copy_tally.h"
 #include "core/free_space.h"
 #include "core/paths.h"
 #include "core/safe_write.h"
@@ -107,7 +108,7 @@ struct OneRestored {
 // and the permissions and owner of the save it replaces, refuses a read-only save, holds
 // the save's write lock, and renames nothing unless the folder is still where it was found.
 OneRestored restore_one(const os::HeldFolder& backup, const os::HeldFolder& target,
-                        const std::filesystem::path& name) {
+                        const std::filesystem::path& name, const os::CopyProgress& progress) {
     const std::filesystem::path shown = target.path() / name;
     os::HeldTarget where = os::held_target(target, name);
     if (where.found.read_only) return {false, path_text(shown) + " is read-only"};
@@ -115,8 +116,9 @@ OneRestored restore_one(const os::HeldFolder& backup, const os::HeldFolder& targ
     Result<os::FileLock> lock = lock_for_writing(written_in, where.name, shown);
     if (!lock) return {false, lock.error()};
     const std::filesystem::path temp = temp_path_for(where.name);
-    Result<os::CopySource> copied = os::copy_file_in(backup, name, false, written_in, temp,
-                                                     os::CopyMode::replace, true, where.found.keep);
+    Result<os::CopySource> copied =
+        os::copy_file_in(backup, name, false, written_in, temp, os::CopyMode::replace, true,
+                         where.found.keep, progress);
     const auto discard = [&](OneRestored outcome) {
         (void)os::remove_in(written_in, temp);
         return outcome;
@@ -142,16 +144,25 @@ OneRestored restore_one(const os::HeldFolder& backup, const os::HeldFolder& targ
     return {};
 }
 
-// The largest save of the plan: a copy of it stands beside the file it replaces until the
-// rename.
-std::uint64_t largest_copy(const os::HeldFolder& backup, const RestorePlan& plan) {
+// The saves of the plan that are to be copied back: their number, their bytes, and the
+// largest (a copy of it stands beside the file it replaces until the rename).
+struct CopiesToMake {
+    std::size_t files = 0;
+    std::uint64_t bytes = 0;
     std::uint64_t largest = 0;
+};
+
+CopiesToMake copies_to_make(const os::HeldFolder& backup, const RestorePlan& plan) {
+    CopiesToMake copies;
     for (const RestoreFile& file : plan.files) {
+        if (!file.problem.empty()) continue;
+        ++copies.files;
         if (Result<os::EntryStatus> status = os::entry_status(backup, file.name)) {
-            largest = std::max(largest, status->size);
+            copies.bytes += status->size;
+            copies.largest = std::max(copies.largest, status->size);
         }
     }
-    return largest;
+    return copies;
 }
 
 Result<RestoreResult> restore_steps(const std::filesystem::path& backup_path,
@@ -174,8 +185,9 @@ Result<RestoreResult> restore_steps(const std::filesystem::path& backup_path,
     if (Status ready = check_targets(*target, *plan); !ready) return fail(ready.error());
     Result<os::HeldFolder> backups = hold_backup_folder(backup_folder);
     if (!backups) return fail(backups.error());
-    if (Status room = check_free_space(
-            {{&*target, largest_copy(*backup, *plan)}, {&*backups, saves_size(*target)}});
+    const CopiesToMake copies = copies_to_make(*backup, *plan);
+    if (Status room =
+            check_free_space({{&*target, copies.largest}, {&*backups, saves_size(*target)}});
         !room) {
         return fail(room.error());
     }
@@ -184,10 +196,7 @@ Result<RestoreResult> restore_steps(const std::filesystem::path& backup_path,
     if (!before) return fail(before.error());
 
     RestoreResult result{target_path, *before, plan->files.size(), {}, {}};
-    const auto copies = static_cast<std::size_t>(
-        std::count_if(plan->files.begin(), plan->files.end(),
-                      [](const RestoreFile& file) { return file.problem.empty(); }));
-    std::size_t copy = 0;
+    CopyTally tally(restoring, copies.files, copies.bytes);
     // Why the saves still to come are not restored: the folder changed, or the program is
     // closing (os/stop.h).
     std::string ended;
@@ -197,8 +206,7 @@ Result<RestoreResult> restore_steps(const std::filesystem::path& backup_path,
             result.not_restored.push_back({file.name, ended.empty() ? file.problem : ended});
             continue;
         }
-        if (restoring) restoring(++copy, copies);
-        OneRestored one = restore_one(*backup, *target, file.name);
+        OneRestored one = restore_one(*backup, *target, file.name, tally.next_file());
         if (one.folder_changed) {
             // Nothing more goes into a folder that is no longer the one confirmed.
             if (result.restored.empty()) return fail(one.problem);

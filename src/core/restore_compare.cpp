@@ -126,7 +126,7 @@ Result<RestoreComparison> compare_restore(const std::filesystem::path& backup,
         if (!into) return fail("Cannot read " + path_text(target) + ": " + into.error());
         RestoreComparison comparison{backup, target, {}};
         for (std::size_t i = 0; i < plan->files.size(); ++i) {
-            if (comparing) comparing(i + 1, plan->files.size());
+            if (comparing) comparing(FileStep{i + 1, plan->files.size(), 0, 0});
             comparison.files.push_back(compare_file(*from, *into, plan->files[i], names));
         }
         std::sort(comparison.files.begin(), comparison.files.end(), by_name);

@@ -4,6 +4,7 @@ set(core_sources
     backups.cpp
     change_lines.cpp
     change_set.cpp
+    copy_tally.cpp
     folder_entries.cpp
     free_space.cpp
     game_running.cpp

@@ -31,7 +31,8 @@ Status read_chunks_at(int dir, const std::filesystem::path& name, bool follow_li
 // copy_file (os/files.h), saying what was found at the source.
 Result<CopySource> copy_file_at(int from_dir, const std::filesystem::path& from_name,
                                 bool follow_links, int to_dir, const std::filesystem::path& to_name,
-                                CopyMode mode, bool flush_to_disk, const FileKeep& keep);
+                                CopyMode mode, bool flush_to_disk, const FileKeep& keep,
+                                const CopyProgress& progress = {});
 Status rename_at(int from_dir, const std::filesystem::path& from, int to_dir,
                  const std::filesystem::path& to);
 Result<bool> rename_no_replace_at(int from_dir, const std::filesystem::path& from, int to_dir,

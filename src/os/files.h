@@ -22,7 +22,7 @@ inline constexpr const char* link_reason = "a link, which is not followed here";
 // Told as a read goes on: the bytes read so far and the file's size when it was opened.
 using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t size)>;
 // A large file is read this much at a time, so its progress shows.
-inline constexpr std::size_t read_step = std::size_t{4} << 20;
+inline constexpr std::size_t read_step = std::size_t{1} << 20;
 
 inline constexpr std::size_t no_limit = static_cast<std::size_t>(-1) - 1;
 // Reads a whole regular file (links followed), or at most `limit` + 1 bytes of it: a result
@@ -73,6 +73,13 @@ Status write_pieces(const std::filesystem::path& path, const PieceSource& pieces
 // Reads a regular file as read_file does, `chunk` bytes at a time, telling `visit` each.
 Status read_chunks(const std::filesystem::path& path, std::size_t chunk, const ChunkVisit& visit);
 
+// Told as a copy goes on: the bytes copied so far and the source's size when it was opened,
+// after each copy_step bytes while fewer than that size are copied; then, once the copy is
+// whole (and on disk when asked), a last time with both the bytes copied. Never with both
+// equal before that, so a failed copy never looks complete.
+using CopyProgress = std::function<void(std::uint64_t done, std::uint64_t size)>;
+inline constexpr std::size_t copy_step = std::size_t{1} << 20;
+
 enum class CopyMode { new_file, replace };
 // What a copy found at its source: a regular file it copied, or why it copied nothing.
 enum class CopySource { copied, not_regular, link, missing };
@@ -81,7 +88,8 @@ enum class CopySource { copied, not_regular, link, missing };
 // with nothing made, when `from` holds no data to copy: it is not a regular file (a folder,
 // a FIFO, a device) or a link that leads nowhere.
 Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                       CopyMode mode, bool flush_to_disk, const FileKeep& keep = {});
+                       CopyMode mode, bool flush_to_disk, const FileKeep& keep = {},
+                       const CopyProgress& progress = {});
 
 // Renames `from` to `to` in one step, replacing a file at `to`.
 Status rename_replace(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -11,6 +11,7 @@
 
 #include "os/at_posix.h"
 #include "os/common_posix.h"
+#include "os/copy_steps.h"
 #include "os/files.h"
 #include "os/memory.h"
 
@@ -181,23 +182,26 @@ Result<std::string> read_file_at(int dir, const std::filesystem::path& name, boo
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
     // Straight into one allocation of the file's size: growing a string of tens of megabytes
     // step by step copies it over and over, and a buffer in between copies every byte twice.
+    // The string grows into it a step at a time: the system maps the fresh memory as it is
+    // first touched, which for a large file can take longer than the reading itself, so that
+    // cost comes step by step with the progress instead of all before it.
     std::string bytes;
+    std::size_t size = 0;
     struct stat st {};
     if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
-        const std::size_t size = std::min(static_cast<std::size_t>(st.st_size), limit + 1);
+        size = std::min(static_cast<std::size_t>(st.st_size), limit + 1);
         reserve_bytes(bytes, size);
-        bytes.resize(size);
     }
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const std::size_t asked = std::min(bytes.size() - got, read_step);
+    while (bytes.size() < size) {
+        const std::size_t got = bytes.size();
+        const std::size_t asked = std::min(size - got, read_step);
+        bytes.resize(got + asked);
         const ssize_t n = read_retrying(fd.get(), bytes.data() + got, asked);
         if (n < 0) return fail(error_reason(errno));
+        bytes.resize(got + static_cast<std::size_t>(n));
         if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-        if (progress) progress(got, bytes.size());
+        if (progress) progress(bytes.size(), size);
     }
-    bytes.resize(got);
     // Whatever follows: a file that grew meanwhile, or one whose size was not known.
     if (const int code = read_rest(fd.get(), bytes, limit)) return fail(error_reason(code));
     return bytes;
@@ -263,7 +267,8 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes, boo
 
 Result<CopySource> copy_file_at(int from_dir, const std::filesystem::path& from_name,
                                 bool follow_links, int to_dir, const std::filesystem::path& to_name,
-                                CopyMode mode, bool flush_to_disk, const FileKeep& keep) {
+                                CopyMode mode, bool flush_to_disk, const FileKeep& keep,
+                                const CopyProgress& progress) {
     if (const int code = refused(FileOp::copy, from_name, to_name)) {
         return fail(error_reason(code));
     }
@@ -288,6 +293,8 @@ Result<CopySource> copy_file_at(int from_dir, const std::filesystem::path& from_
         create_fresh(to_dir, to_name, st.st_mode & 0777, mode == CopyMode::replace, keep);
     if (!opened) return fail(opened.error());
     Fd target(*opened);
+    CopySteps steps(progress, static_cast<std::uint64_t>(st.st_size));
+    FlushAhead ahead(target.get(), flush_to_disk);
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = read_retrying(source.get(), buffer, sizeof buffer);
@@ -296,17 +303,21 @@ Result<CopySource> copy_file_at(int from_dir, const std::filesystem::path& from_
         if (const int code = write_all(target.get(), buffer, static_cast<std::size_t>(n))) {
             return fail(error_reason(code));
         }
+        ahead.wrote(static_cast<std::size_t>(n));
+        steps.copied(static_cast<std::uint64_t>(n));
     }
     if (Status finished = finish_file(target, flush_to_disk); !finished) {
         return fail(finished.error());
     }
+    steps.whole();
     return CopySource::copied;
 }
 
 Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                       CopyMode mode, bool flush_to_disk, const FileKeep& keep) {
+                       CopyMode mode, bool flush_to_disk, const FileKeep& keep,
+                       const CopyProgress& progress) {
     Result<CopySource> copied =
-        copy_file_at(AT_FDCWD, from, true, AT_FDCWD, to, mode, flush_to_disk, keep);
+        copy_file_at(AT_FDCWD, from, true, AT_FDCWD, to, mode, flush_to_disk, keep, progress);
     if (!copied) return fail(copied.error());
     return *copied == CopySource::copied;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "os/copy_steps.h"
 #include "os/files.h"
 
 namespace qm::os {
@@ -94,23 +95,27 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t lim
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
     // Straight into one allocation of the file's size: growing a string of tens of megabytes
     // step by step copies it over and over, and a buffer in between copies every byte twice.
+    // The string grows into it a step at a time: the system maps the fresh memory as it is
+    // first touched, and that cost comes step by step with the progress instead of all before.
     std::string bytes;
-    LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
-        bytes.resize(std::min(static_cast<std::size_t>(size.QuadPart), limit + 1));
+    std::size_t size = 0;
+    LARGE_INTEGER found{};
+    if (::GetFileSizeEx(file.get(), &found) && found.QuadPart > 0) {
+        size = std::min(static_cast<std::size_t>(found.QuadPart), limit + 1);
+        bytes.reserve(size);
     }
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const auto asked = static_cast<DWORD>(std::min(bytes.size() - filled, read_step));
+    while (bytes.size() < size) {
+        const std::size_t filled = bytes.size();
+        const auto asked = static_cast<DWORD>(std::min(size - filled, read_step));
+        bytes.resize(filled + asked);
         DWORD got = 0;
         if (!::ReadFile(file.get(), bytes.data() + filled, asked, &got, nullptr)) {
             return fail(error_reason(last_error()));
         }
+        bytes.resize(filled + got);
         if (got == 0) break;
-        filled += got;
-        if (progress) progress(filled, bytes.size());
+        if (progress) progress(bytes.size(), size);
     }
-    bytes.resize(filled);
     // Whatever follows: a file that grew meanwhile; no more than one byte past the limit.
     char buffer[1 << 16];
     while (bytes.size() <= limit) {
@@ -165,7 +170,8 @@ Status write_file(const std::filesystem::path& path, std::string_view bytes, boo
 }
 
 Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                       CopyMode mode, bool flush_to_disk, const FileKeep& keep) {
+                       CopyMode mode, bool flush_to_disk, const FileKeep& keep,
+                       const CopyProgress& progress) {
     if (const int code = refused(FileOp::copy, from, to)) return fail(error_reason(code));
     if (is_directory_at(from)) return false;
     HANDLE opened = INVALID_HANDLE_VALUE;
@@ -187,6 +193,10 @@ Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem:
     Handle target(
         create_for_writing(to, mode == CopyMode::new_file ? CREATE_NEW : CREATE_ALWAYS, own));
     if (!target.valid()) return fail(error_reason(last_error()));
+    LARGE_INTEGER size{};
+    CopySteps steps(progress, ::GetFileSizeEx(source.get(), &size) && size.QuadPart > 0
+                                  ? static_cast<std::uint64_t>(size.QuadPart)
+                                  : 0);
     char buffer[1 << 16];
     for (;;) {
         DWORD got = 0;
@@ -195,10 +205,12 @@ Result<bool> copy_file(const std::filesystem::path& from, const std::filesystem:
         }
         if (got == 0) break;
         if (const int code = write_all(target.get(), buffer, got)) return fail(error_reason(code));
+        steps.copied(got);
     }
     if (Status finished = finish_file(target, flush_to_disk); !finished) {
         return fail(finished.error());
     }
+    steps.whole();
     return true;
 }
 

@@ -136,12 +136,13 @@ Status read_chunks_in(const HeldFolder& folder, const std::filesystem::path& nam
                       bool follow_links, std::size_t chunk, const ChunkVisit& visit);
 
 // Copies the regular file `from_name` of one held folder to `to_name` of another, as
-// copy_file (os/files.h) does; with `follow_links` false a link is not followed. Nothing is
-// made unless the source is copied.
+// copy_file (os/files.h) does, telling `progress` as its bytes pass; with `follow_links` false
+// a link is not followed. Nothing is made unless the source is copied.
 Result<CopySource> copy_file_in(const HeldFolder& from, const std::filesystem::path& from_name,
                                 bool follow_links, const HeldFolder& to,
                                 const std::filesystem::path& to_name, CopyMode mode,
-                                bool flush_to_disk, const FileKeep& keep = {});
+                                bool flush_to_disk, const FileKeep& keep = {},
+                                const CopyProgress& progress = {});
 
 Status rename_in(const HeldFolder& folder, const std::filesystem::path& from,
                  const std::filesystem::path& to);

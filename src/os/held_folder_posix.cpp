@@ -195,9 +195,10 @@ Status read_chunks_in(const HeldFolder& folder, const std::filesystem::path& nam
 Result<CopySource> copy_file_in(const HeldFolder& from, const std::filesystem::path& from_name,
                                 bool follow_links, const HeldFolder& to,
                                 const std::filesystem::path& to_name, CopyMode mode,
-                                bool flush_to_disk, const FileKeep& keep) {
+                                bool flush_to_disk, const FileKeep& keep,
+                                const CopyProgress& progress) {
     return copy_file_at(fd_of(from), from_name, follow_links, fd_of(to), to_name, mode,
-                        flush_to_disk, keep);
+                        flush_to_disk, keep, progress);
 }
 
 Status rename_in(const HeldFolder& folder, const std::filesystem::path& from,

@@ -218,10 +218,11 @@ Status read_chunks_in(const HeldFolder& folder, const std::filesystem::path& nam
 Result<CopySource> copy_file_in(const HeldFolder& from, const std::filesystem::path& from_name,
                                 bool follow_links, const HeldFolder& to,
                                 const std::filesystem::path& to_name, CopyMode mode,
-                                bool flush_to_disk, const FileKeep& keep) {
+                                bool flush_to_disk, const FileKeep& keep,
+                                const CopyProgress& progress) {
     const std::filesystem::path source = in(from, from_name);
     if (!follow_links && is_link_at(source)) return CopySource::link;
-    Result<bool> copied = copy_file(source, in(to, to_name), mode, flush_to_disk, keep);
+    Result<bool> copied = copy_file(source, in(to, to_name), mode, flush_to_disk, keep, progress);
     if (!copied) return fail(copied.error());
     if (*copied) return CopySource::copied;
     return ::GetFileAttributesW(source.c_str()) == INVALID_FILE_ATTRIBUTES

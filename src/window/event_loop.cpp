@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/load.h"
+#include "app/work.h"
 #include "core/paths.h"
 #include "desktop/fonts.h"
 #include "os/stop.h"
@@ -102,14 +103,19 @@ void draw_frame(WindowLoop& loop) {
 // Sleeps in the window system until something happens, the caret blinks, another thread
 // posts an empty event or, while a gamepad is connected, its next reading is due. A reading
 // that ends the sleep builds no frame by itself: only a control that changed or is held does.
-void wait_for_events(WindowLoop& loop) {
+// While work runs, its progress is looked at in the same way: a frame is built when a change
+// that woke nothing is due (app/work.h).
+void wait_for_events(WindowLoop& loop, const AppState& state) {
     const FramePacer& pacer = loop.pacer;
     log_going_to_sleep(loop.frame_log, {pacer.events, pacer.built, pacer.drawn});
     const double from = glfwGetTime();
     // The caret's animation time is the last built frame's, so its change is counted from there.
     std::optional<double> caret = caret_wait_seconds();
     if (caret) caret = std::max(loop.last_built + *caret - from, 0.0);
-    const std::optional<double> poll = poll_seconds(loop.gamepads);
+    std::optional<double> poll = poll_seconds(loop.gamepads);
+    if (const std::optional<double> work = seconds_to_progress_check(state)) {
+        poll = poll ? std::min(*poll, *work) : *work;
+    }
     const std::uint64_t events = pacer.events;
     const std::uint64_t quiet = pacer.quiet_moves;
     if (const std::optional<double> limit = sleep_limit(caret, poll)) {
@@ -120,7 +126,7 @@ void wait_for_events(WindowLoop& loop) {
     const bool only_quiet =
         pacer.events != events && pacer.events - events == pacer.quiet_moves - quiet;
     if (loop.work_woke.exchange(false) ||
-        wake_wants_frame(poll, glfwGetTime() - from, caret, only_quiet)) {
+        wake_wants_frame(poll, glfwGetTime() - from, caret, only_quiet) || progress_due(state)) {
         woke_up(loop.pacer);
     }
 }
@@ -239,7 +245,7 @@ void run_event_loop(WindowLoop& loop, AppState& state) {
         if (wants_frame(loop.pacer)) {
             glfwPollEvents();
         } else {
-            wait_for_events(loop);
+            wait_for_events(loop, state);
         }
         poll_gamepads(loop);
         if (closing()) break;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -27,6 +28,7 @@
 #include "core/backups.h"
 #include "core/change_set.h"
 #include "core/safe_write.h"
+#include "os/files.h"
 #include "support/app_fixtures.h"
 #include "support/save_folder_fixture.h"
 
@@ -140,6 +142,45 @@ TEST(WorkProgressView, HoldsTheLatestStepAndWakesForEachNewText) {
     }
 }
 
+// A fraction that wakes nothing is not lost: it is due to be drawn one interval after the
+// window was last given a change, and a frame that takes it has seen it. However slow the
+// machine, every change either wakes the window or is due.
+TEST(WorkProgressView, AChangeThatWokeNothingIsDueForTheNextFrame) {
+    using Clock = std::chrono::steady_clock;
+    int woken = 0;
+    WorkProgress progress([&woken] { ++woken; }, "Writing Save1.ini\u2026");
+    EXPECT_FALSE(progress.unseen_due());
+    auto given_from = Clock::now();
+    progress.report("Writing Save1.ini\u2026", 0.25f);
+    auto given_until = Clock::now();
+    EXPECT_EQ(woken, 1) << "the first change waited";
+    for (float fraction : {0.5f, 0.75f}) {
+        const int before = woken;
+        const auto from = Clock::now();
+        progress.report("Writing Save1.ini\u2026", fraction);
+        const auto until = Clock::now();
+        if (woken == before) {
+            const auto due = progress.unseen_due();
+            ASSERT_TRUE(due) << "a change that woke nothing is never drawn";
+            EXPECT_GE(*due, given_from + progress_wake_interval);
+            EXPECT_LE(*due, given_until + progress_wake_interval);
+        } else {
+            EXPECT_FALSE(progress.unseen_due());
+            given_from = from;
+            given_until = until;
+        }
+    }
+    EXPECT_EQ(progress.show().fraction, 0.75f);
+    EXPECT_FALSE(progress.unseen_due());
+
+    // A frame that finds nothing new (the pointer moved) holds back no later change.
+    std::this_thread::sleep_for(progress_wake_interval);
+    (void)progress.show();
+    const int before = woken;
+    progress.report("Writing Save1.ini\u2026", 0.9f);
+    EXPECT_EQ(woken, before + 1);
+}
+
 TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
     struct Case {
         const char* name;
@@ -195,6 +236,11 @@ TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
              write_action(f.state);
          }},
         {"Back up now", [](SaveFolder& f) { back_up_now(f.state); }},
+        {"Back up now with a save of megabytes",
+         [](SaveFolder& f) {
+             write_bytes(f.saves / "Save3.ini", std::string(3 * os::copy_step, 'b'));
+             back_up_now(f.state);
+         }},
         {"Back up now of a missing folder",
          [](SaveFolder& f) {
              f.state.folder_text = path_text(f.dir / "nowhere");
@@ -237,6 +283,53 @@ class WorkOnThreadsFlow : public SaveFolderTest {
   protected:
     std::shared_ptr<std::atomic<int>> wakes = work_on_threads(state);
 };
+
+// While "Back up now" copies a save of megabytes, the bar the window draws has moved with its
+// bytes, yet stops short of the end until the copy is on disk.
+TEST_F(WorkOnThreadsFlow, TheBarMovesWhileALargeSaveIsCopied) {
+    const fs::path large = dir / "large";
+    write_bytes(large / "Save1.ini", std::string(3 * os::copy_step, 'b'));
+    state.folder_text = path_text(large);
+    WorkGate gate(state, FileOp::flush);
+    back_up_now(state);
+    ASSERT_TRUE(gate.wait_until_held());
+    const std::optional<ProgressView> shown = work_progress(state);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->text, "Backing up 1 of 1 files\u2026");
+    EXPECT_GE(shown->fraction, 0.6f) << "2 of its 3 MB were copied";
+    EXPECT_LT(shown->fraction, 1.0f);
+    // The event loop looks at the progress again within an interval while the job runs.
+    const std::optional<double> check = seconds_to_progress_check(state);
+    ASSERT_TRUE(check);
+    EXPECT_LE(*check, std::chrono::duration<double>(progress_wake_interval).count());
+    gate.open();
+    finish_work(state);
+    EXPECT_FALSE(seconds_to_progress_check(state));
+    EXPECT_TRUE(state.status.starts_with("Backed up to ")) << state.status;
+}
+
+// The bar follows the bytes where a step counts them, else the files begun, and never runs
+// past its end when a file grew while it was copied.
+TEST(WorkProgressView, FileStepsMoveTheBarByBytesOrFiles) {
+    struct Case {
+        FileStep step;
+        const char* text;
+        float fraction;
+    };
+    const Case cases[] = {
+        {{1, 2, 0, 4 << 20}, "Copying 1 of 2 files\u2026", 0.2f},
+        {{2, 2, 3 << 20, 4 << 20}, "Copying 2 of 2 files\u2026", 0.2f + 0.6f * 0.75f},
+        {{2, 2, 5 << 20, 4 << 20}, "Copying 2 of 2 files\u2026", 0.8f},
+        {{3, 4, 0, 0}, "Copying 3 of 4 files\u2026", 0.2f + 0.6f * 0.5f},
+    };
+    WorkProgress progress([] {}, "Copying\u2026");
+    const FileProgress shown = file_steps(progress, "Copying", 0.2f, 0.8f);
+    for (const Case& c : cases) {
+        shown(c.step);
+        EXPECT_EQ(progress.view().text, c.text);
+        EXPECT_FLOAT_EQ(progress.view().fraction, c.fraction) << c.text;
+    }
+}
 
 TEST_F(WorkOnThreadsFlow, WhileAJobRunsTheActionsThatWouldInterfereWait) {
     WorkGate gate(state, FileOp::read);

@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "os/fault_hook.h"
+#include "os/files.h"
 #include "support/disk_fixtures.h"
 
 namespace qm::test {
@@ -306,32 +307,73 @@ TEST(RestoreBackup, CopiesEverySaveBackIntoTheRecordedFolder) {
     EXPECT_FALSE(fs::exists(root / "fallback"));
 }
 
+// What a run of copies told its FileProgress: the files in the order they began, and the
+// bytes, checked as they came: never going back, never past the whole.
+struct ToldSteps {
+    std::vector<std::pair<std::size_t, std::size_t>> files;  // (k, n) as each file began
+    std::vector<std::uint64_t> bytes_done;
+    std::uint64_t bytes = 0;
+
+    FileProgress recorder() {
+        return [this](const FileStep& step) {
+            if (files.empty() || files.back().first != step.file) {
+                files.emplace_back(step.file, step.files);
+            }
+            EXPECT_EQ(step.files, files.back().second);
+            if (!bytes_done.empty()) {
+                EXPECT_GE(step.bytes_done, bytes_done.back()) << "the bytes went back";
+                EXPECT_EQ(step.bytes, bytes) << "the whole changed";
+            }
+            bytes_done.push_back(step.bytes_done);
+            bytes = step.bytes;
+        };
+    }
+    // The largest step between two bytes told, the start and the whole included.
+    std::uint64_t largest_jump() const {
+        std::uint64_t largest = 0;
+        std::uint64_t before = 0;
+        for (const std::uint64_t done : bytes_done) {
+            largest = std::max(largest, done - before);
+            before = done;
+        }
+        return std::max(largest, bytes - before);
+    }
+};
+
 // Progress is told before each copy: file k of the n the step takes (every save, whatever the
-// letter case of ".ini"); other entries are not counted.
-TEST(RestoreBackup, ProgressCountsTheFilesEachStepCopies) {
+// letter case of ".ini"); other entries are not counted. The bytes grow to the size of all
+// those saves, and a save of megabytes moves them on while it is copied, not in one jump.
+TEST(RestoreBackup, ProgressFollowsTheFilesAndBytesEachStepCopies) {
     TempDir root;
     const fs::path saves = root / "saves";
     const fs::path backups = root / "backups";
-    for (const char* name : {"Save1.ini", "SAVE3.INI", "Save4.ini", "notes.txt"}) {
+    const std::string large(os::copy_step * 5 / 2, 'x');
+    write_bytes(saves / "Save1.ini", large);
+    for (const char* name : {"SAVE3.INI", "Save4.ini", "notes.txt"})
         write_bytes(saves / name, name);
-    }
-    using Calls = std::vector<std::pair<std::size_t, std::size_t>>;
-    const auto recorder = [](Calls& calls) {
-        return [&calls](std::size_t file, std::size_t files) { calls.emplace_back(file, files); };
-    };
-    Calls backing_up;
-    const Result<fs::path> backup = create_backup(saves, backups, "manual", recorder(backing_up));
+    const std::uint64_t saves_bytes = large.size() + 2 * 9;
+    using Files = std::vector<std::pair<std::size_t, std::size_t>>;
+
+    ToldSteps backing_up;
+    const Result<fs::path> backup = create_backup(saves, backups, "manual", backing_up.recorder());
     ASSERT_TRUE(backup.ok()) << backup.error();
-    EXPECT_EQ(backing_up, (Calls{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(backing_up.files, (Files{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(backing_up.bytes, saves_bytes);
+    EXPECT_EQ(backing_up.bytes_done.back(), saves_bytes);
+    EXPECT_LE(backing_up.largest_jump(), os::copy_step + (1u << 16));
 
     write_bytes(saves / "Save5.ini", "made later");
-    Calls before_restore;
-    Calls restoring;
+    ToldSteps before_restore;
+    ToldSteps restoring;
     const Result<RestoreResult> restored = restore_backup(
-        *backup, backups, root / "fallback", recorder(before_restore), recorder(restoring));
+        *backup, backups, root / "fallback", before_restore.recorder(), restoring.recorder());
     ASSERT_TRUE(restored.ok()) << restored.error();
-    EXPECT_EQ(before_restore, (Calls{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
-    EXPECT_EQ(restoring, (Calls{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(before_restore.files, (Files{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    EXPECT_EQ(before_restore.bytes_done.back(), saves_bytes + 10);
+    EXPECT_EQ(restoring.files, (Files{{1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(restoring.bytes_done.back(), saves_bytes);
+    EXPECT_EQ(restoring.bytes, saves_bytes);
+    EXPECT_LE(restoring.largest_jump(), os::copy_step + (1u << 16));
 }
 
 TEST(RestoreBackup, TargetFolderComesFromSourceTxtOrTheFallback) {
@@ -460,8 +502,8 @@ TEST(RestoreBackup, TellsEverySaveItCouldNotRestore) {
     EXPECT_EQ(count_backup_saves(backup), saves_in_backup);
 
     // battlesave.ini vanishes after the listing, before its turn comes.
-    const auto vanish = [&](std::size_t file, std::size_t) {
-        if (file == 1) fs::remove(backup / "battlesave.ini");
+    const auto vanish = [&](const FileStep& step) {
+        if (step.file == 1) fs::remove(backup / "battlesave.ini");
     };
     const Result<RestoreResult> restored =
         restore_backup(backup, root / "backups", saves, {}, vanish);

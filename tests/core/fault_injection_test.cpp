@@ -300,7 +300,7 @@ Status write_changes(const WriteFixture& f, const WriteCase& c, FaultPlan& plan)
     options.progress = [&plan](float) { plan.phase("write"); };
     Result<WriteDone> done =
         write_with_backup(*doc, f.target, f.backups, c.allow_overwrite, options,
-                          [&plan](std::size_t, std::size_t) { plan.phase("backup"); });
+                          [&plan](const FileStep&) { plan.phase("backup"); });
     if (!done) return fail(done.error());
     return success();
 }
@@ -557,10 +557,8 @@ TEST(RestoreFaults, EveryFailureKeepsEachSaveWholeAndItsOldBytesBackedUp) {
             plan.phase("prepare");
             result = restore_backup(
                 f.restored, f.backups, f.folder,
-                [&plan](std::size_t, std::size_t) { plan.phase("before-restore"); },
-                [&plan](std::size_t file, std::size_t) {
-                    plan.phase("copy " + std::to_string(file));
-                });
+                [&plan](const FileStep&) { plan.phase("before-restore"); },
+                [&plan](const FileStep& step) { plan.phase("copy " + std::to_string(step.file)); });
             fired = plan.fired();
             if (fired) expect = expected_for_restore(plan, f);
         }

@@ -72,8 +72,8 @@ TEST(FolderSwap, AWriteNeverLandsInAFolderSwappedInAtAnyStep) {
             if (++told == step) swap.now();
         };
         // Step 0: while the before-write backup copies its first file.
-        const FileProgress backing_up = [&](std::size_t file, std::size_t) {
-            if (step == 0 && file == 1) swap.now();
+        const FileProgress backing_up = [&](const FileStep& at) {
+            if (step == 0 && at.file == 1) swap.now();
         };
 
         const Result<WriteDone> written =
@@ -111,11 +111,11 @@ TEST(FolderSwap, ARestoreNeverLandsInAFolderSwappedIn) {
         swap.dir.write("kept/20240105_134501_manual/Save1.ini", gold_save(10));
         swap.dir.write("kept/20240105_134501_manual/Save2.ini", gold_save(20));
         swap.dir.write("kept/20240105_134501_manual/source.txt", path_text(swap.saves));
-        const FileProgress backing_up = [&](std::size_t file, std::size_t) {
-            if (c.during_backup && file == 1) swap.now();
+        const FileProgress backing_up = [&](const FileStep& step) {
+            if (c.during_backup && step.file == 1) swap.now();
         };
-        const FileProgress restoring = [&](std::size_t file, std::size_t) {
-            if (file == c.before_copy) swap.now();
+        const FileProgress restoring = [&](const FileStep& step) {
+            if (step.file == c.before_copy) swap.now();
         };
 
         const Result<RestoreResult> restored =

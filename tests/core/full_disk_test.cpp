@@ -104,8 +104,8 @@ TEST_F(FullDisk, DiskFillingDuringTheWriteLeavesNoTemporaryFile) {
 TEST_F(FullDisk, BackupRunningOutOfRoomRemovesItself) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         SCOPED_TRACE(attempt);
-        const FileProgress fill_at_second = [&](std::size_t file, std::size_t) {
-            if (file == 2) disk.fill(200'000);
+        const FileProgress fill_at_second = [&](const FileStep& step) {
+            if (step.file == 2) disk.fill(200'000);
         };
         const Result<fs::path> made = create_backup(saves, backups, "manual", fill_at_second);
         ASSERT_FALSE(made.ok());

@@ -417,7 +417,7 @@ TEST(SaveDocument, LoadsAFileAndKeepsThePathAsPassed) {
 TEST(SaveDocument, ALargeLoadToldItsProgressInSteps) {
     test::TempDir dir;
     std::string lines;
-    for (int key = 0; lines.size() < 3 * os::read_step; ++key)
+    for (int key = 0; lines.size() < 3 * std::max(os::read_step, index_step); ++key)
         lines += std::to_string(key) + "=\"" + std::string(1000, 'A') + "\"\n";
     const auto path = dir.write("Save1.ini", minimal_save(lines));
     for (const bool again : {false, true}) {
