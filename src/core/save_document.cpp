@@ -87,6 +87,10 @@ LoadProgress half_of(const LoadProgress& progress, float from) {
 
 }  // namespace
 
+ParsedSave::~ParsedSave() {
+    os::keep_bytes(std::move(text));
+}
+
 std::optional<std::string> missing_section_message(
     const std::function<bool(std::string_view)>& has_section) {
     for (const std::string_view name : required_sections) {

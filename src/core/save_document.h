@@ -28,6 +28,12 @@ using OverrideMap = std::map<std::pair<std::string, std::string>, std::string>;
 struct ParsedSave {
     std::string text;  // the file's bytes, one char per byte
     SaveIndex index;
+
+    ParsedSave() = default;
+    ParsedSave(const ParsedSave&) = delete;
+    ParsedSave& operator=(const ParsedSave&) = delete;
+    // The bytes are offered for the next load of about their size (os/memory.h).
+    ~ParsedSave();
 };
 
 struct SaveDocument {

@@ -174,10 +174,9 @@ SaveIndex build_index(std::string_view text, const IndexProgress& progress,
     index.sections.reserve(building.size());
     for (Building& b : building) {
         IndexedSection& section = index.sections.emplace_back(std::move(b.section));
-        if (b.listing) {
-            LazyLines& lazy = *section.lines;
-            std::call_once(lazy.made,
-                           [&] { lazy.lines = finish_listing(std::move(*b.listing), text); });
+        if (b.listing) {  // no other thread sees the index yet
+            section.lines->lines = finish_listing(std::move(*b.listing), text);
+            section.lines->ready.store(true, std::memory_order_release);
         }
     }
     std::sort(index.sections.begin(), index.sections.end(),
@@ -189,12 +188,15 @@ SaveIndex build_index(std::string_view text, const IndexProgress& progress,
 
 const SectionLines& section_lines(const IndexedSection& section, std::string_view text) {
     LazyLines& lazy = *section.lines;
-    std::call_once(lazy.made, [&] {
+    if (lazy.ready.load(std::memory_order_acquire)) return lazy.lines;
+    const std::lock_guard<std::mutex> hold(lazy.making);
+    if (!lazy.ready.load(std::memory_order_relaxed)) {
         Listing listing;
         for (const ByteSpan& body : section.bodies)
             list_body(listing, text, body, [](std::size_t) {});
         lazy.lines = finish_listing(std::move(listing), text);
-    });
+        lazy.ready.store(true, std::memory_order_release);
+    }
     return lazy.lines;
 }
 

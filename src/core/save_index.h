@@ -5,6 +5,7 @@
 // a section are listed, with their key order, when the section is first asked for (the ones
 // named when the index is built, at once), so a large section nobody reads costs no work per
 // line.
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -31,9 +32,11 @@ struct SectionLines {
     bool begins_are_order = true;
 };
 
-// A section's SectionLines, made once, by whichever thread first asks.
+// A section's SectionLines, made once, by whichever thread first asks (`ready` tells the
+// others they are there; `making` is held while they are made).
 struct LazyLines {
-    std::once_flag made;
+    std::atomic<bool> ready{false};
+    std::mutex making;
     SectionLines lines;
 };
 

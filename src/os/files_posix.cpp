@@ -82,8 +82,10 @@ constexpr int is_link = -2;
 // Opens a regular file for reading: 0, not_regular, is_link, EISDIR or another errno value.
 // The kind is asked before opening (opening a device can act on it) and again on the open file
 // (the entry can change in between); O_NONBLOCK keeps a FIFO that slips in from blocking the
-// open, and O_NOFOLLOW a link that slips in from being followed.
-int open_regular(int dir, const std::filesystem::path& name, bool follow_links, Fd& out) {
+// open, and O_NOFOLLOW a link that slips in from being followed. `opened`, if given, gets
+// what the open file answered.
+int open_regular(int dir, const std::filesystem::path& name, bool follow_links, Fd& out,
+                 struct stat* opened = nullptr) {
     struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
         return errno;
@@ -97,6 +99,7 @@ int open_regular(int dir, const std::filesystem::path& name, bool follow_links, 
     if (fd.get() < 0) return !follow_links && errno == ELOOP ? is_link : errno;
     if (::fstat(fd.get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return not_regular;
+    if (opened) *opened = st;
     const int status = ::fcntl(fd.get(), F_GETFL);
     if (status >= 0) (void)::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
     out.reset(fd.release());
@@ -175,18 +178,16 @@ Result<std::string> read_file_at(int dir, const std::filesystem::path& name, boo
                                  std::size_t limit, const ReadProgress& progress) {
     if (const int code = refused(FileOp::open, name)) return fail(error_reason(code));
     Fd fd(-1);
-    if (const int code = open_regular(dir, name, follow_links, fd)) {
+    struct stat st {};
+    if (const int code = open_regular(dir, name, follow_links, fd, &st)) {
         return fail(open_reason(code));
     }
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
     // Straight into one allocation of the file's size: growing a string of tens of megabytes
     // step by step copies it over and over, and a buffer in between copies every byte twice.
     std::string bytes;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
-        const std::size_t size = std::min(static_cast<std::size_t>(st.st_size), limit + 1);
-        reserve_bytes(bytes, size);
-        bytes.resize(size);
+    if (st.st_size > 0) {
+        bytes = take_bytes(std::min(static_cast<std::size_t>(st.st_size), limit + 1));
     }
     std::size_t got = 0;
     while (got < bytes.size()) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "os/files.h"
+#include "os/memory.h"
 
 namespace qm::os {
 namespace {
@@ -97,7 +98,7 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t lim
     std::string bytes;
     LARGE_INTEGER size{};
     if (::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
-        bytes.resize(std::min(static_cast<std::size_t>(size.QuadPart), limit + 1));
+        bytes = take_bytes(std::min(static_cast<std::size_t>(size.QuadPart), limit + 1));
     }
     std::size_t filled = 0;
     while (filled < bytes.size()) {
