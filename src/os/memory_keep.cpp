@@ -17,7 +17,7 @@ std::string kept;  // guarded by keep_lock
 // Whether a buffer of `capacity` bytes is the one for `size` bytes: large enough, and not so
 // large that a small save would hold a large one's memory.
 bool fits(std::size_t capacity, std::size_t size) {
-    return capacity >= size && capacity / 2 <= size;
+    return capacity >= worth_keeping && capacity >= size && capacity / 2 <= size;
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ void drop_kept_bytes() {
 
 std::size_t kept_bytes() {
     const std::lock_guard<std::mutex> hold(keep_lock);
-    return kept.capacity();
+    return kept.capacity() >= worth_keeping ? kept.capacity() : 0;  // not the empty string's
 }
 
 }  // namespace qm::os
