@@ -129,6 +129,7 @@ Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
         if (!bytes) return fail(bytes.error());
         if (!known.parsed || *bytes != known.parsed->text)
             return parse_save_document(path, std::move(bytes).value(), half_of(progress, 0.5f));
+        os::keep_bytes(std::move(bytes).value());  // the same bytes: the copy just read is spare
         SaveDocument doc;
         doc.source_path = path;
         doc.parsed = known.parsed;

@@ -58,8 +58,7 @@ void expect_index_answers(const SaveIndex& index, std::string_view text) {
 }
 
 // Every section's name, for listing all of them during the pass.
-std::vector<std::string_view> every_name(std::string_view text,
-                                         std::vector<std::string>& storage) {
+std::vector<std::string_view> every_name(std::string_view text, std::vector<std::string>& storage) {
     for (const auto& [name, lines] : full_pass(text)) storage.push_back(name);
     return {storage.begin(), storage.end()};
 }
