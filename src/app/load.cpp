@@ -16,7 +16,6 @@
 #include "core/save_model.h"
 #include "core/save_names.h"
 #include "core/text.h"
-#include "os/memory.h"
 
 namespace qm {
 namespace {
@@ -92,7 +91,6 @@ std::string not_loaded_status(const AppState& state, const std::string& save) {
 WorkResult unreadable(std::string message, std::string save) {
     return [message = std::move(message), save = std::move(save)](AppState& state) {
         state.loaded.reset();
-        os::drop_kept_bytes();  // nothing loaded: no load of the old save's size is expected
         state.roster_rows.clear();
         state.roster_current = true;
         state.selected_indices.clear();

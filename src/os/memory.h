@@ -27,7 +27,7 @@ std::string take_bytes(std::size_t size);
 // Offers a buffer that is no longer needed to the next take_bytes: a large one is kept, the
 // larger of it and the one kept before; anything else is freed.
 void keep_bytes(std::string&& bytes);
-// Frees the kept buffer, if any (nothing is loaded, so no load of its size is expected).
+// Frees the kept buffer, if any.
 void drop_kept_bytes();
 // The capacity of the kept buffer, 0 for none.
 std::size_t kept_bytes();
