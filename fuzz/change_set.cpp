@@ -243,8 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string rendered = qm::render(doc);
     const auto reloaded = qm::parse_save_document("again.ini", rendered);
     FUZZ_CHECK_MSG(reloaded.ok(), reloaded.ok() ? "" : reloaded.error());
-    for (const auto& [where, value] : doc.overrides) {
+    for (const auto& [where, over] : doc.overrides) {
         const auto& [section, key] = where;
+        const std::string value = *qm::lookup_value(doc, section, key);
         FUZZ_CHECK(qm::parsed_value(*parsed, section, key).has_value());
         FUZZ_CHECK(is_upper_hex(value));
         FUZZ_CHECK(qm::parsed_value(*reloaded, section, key) == value);

@@ -82,7 +82,7 @@ std::string reference_render(std::string_view text, const OverrideMap& overrides
             const auto it = overrides.find({*current, line->key});
             if (it != overrides.end()) {
                 const std::string_view stripped = strip_line_end(piece);
-                out += line->key + "=\"" + it->second + "\"";
+                out += line->key + "=\"" + it->second.text + "\"";
                 out += piece.substr(stripped.size());
                 continue;
             }

@@ -103,10 +103,11 @@ Status apply_character(std::size_t index, const CharacterEdit& edit, SaveDocumen
 
 Status apply_items(const std::vector<ItemAddition>& additions, SaveDocument& doc,
                    std::vector<std::string>& lines) {
-    auto bytes = read_blob(doc, "Storage", "1");
-    if (!bytes) return fail(bytes.error());
-    // Slots are among the first entries only; the rest of a long list is never read.
-    const auto entries = parse_records(*bytes, storage_slot_limit);
+    // Slots are among the first entries only: the rest of a long value is checked as hex but
+    // neither decoded nor re-encoded, and is written from where it lies.
+    auto head = read_blob_head(doc, "Storage", "1", storage_slot_limit);
+    if (!head) return fail(head.error());
+    const auto entries = parse_records(head->bytes, storage_slot_limit);
     const auto free_slots = empty_slots(entries);
     std::size_t next_free = 0;
     for (const ItemAddition& addition : additions) {
@@ -115,12 +116,12 @@ Status apply_items(const std::vector<ItemAddition>& additions, SaveDocument& doc
         // A quantity of 0 fills nothing, so it is no change and gets no line.
         if (addition.quantity == 0) continue;
         for (std::uint64_t n = 0; n < addition.quantity; ++n)
-            write_number(*bytes, entries[free_slots[next_free++]],
+            write_number(head->bytes, entries[free_slots[next_free++]],
                          static_cast<double>(addition.item_id));
         lines.push_back(item_line(ItemMove::add, addition.quantity, addition.item_name,
                                   std::to_string(addition.item_id)));
     }
-    if (next_free > 0) store_blob(doc, "Storage", "1", *bytes);
+    if (next_free > 0) store_blob_head(doc, "Storage", "1", *head);
     return success();
 }
 

@@ -12,13 +12,27 @@ char ascii_upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Overrides are written as upper-case hexadecimal: the file's value is upper-cased first.
-bool same_value(std::string_view read, const std::string& wanted) {
+// Whether `read`, upper-cased, is `wanted`.
+bool same_upper(std::string_view read, std::string_view wanted) {
     if (read.size() != wanted.size()) return false;
     for (std::size_t i = 0; i < read.size(); ++i) {
         if (ascii_upper(read[i]) != wanted[i]) return false;
     }
     return true;
+}
+
+// Whether `read`, upper-cased, is the wanted value's bytes from `at` on (as many as it holds,
+// and never more than the value has there). Overrides are written as upper-case hexadecimal:
+// the file's value is upper-cased first.
+bool same_part(std::string_view read, const ValueText& wanted, std::size_t at) {
+    if (at < wanted.head.size()) {
+        const std::size_t n = std::min(read.size(), wanted.head.size() - at);
+        if (!same_upper(read.substr(0, n), wanted.head.substr(at, n))) return false;
+        read.remove_prefix(n);
+        at += n;
+        if (read.empty()) return true;
+    }
+    return same_upper(read, wanted.rest.substr(at - wanted.head.size(), read.size()));
 }
 
 }  // namespace
@@ -29,9 +43,9 @@ ReadBackCheck::ReadBackCheck(const SaveDocument& doc, std::size_t line_head) {
     });
     // The map's order is by section, then key, byte-wise: a section line finds its group and
     // a value line its entry by binary search.
-    for (const auto& [where, value] : doc.overrides) {
+    for (const auto& [where, over] : doc.overrides) {
         wanted_.emplace_back(where.first, where.second);
-        values_.push_back(&value);
+        values_.push_back(*find_value(doc, where.first, where.second));
     }
     matched_.assign(wanted_.size(), std::nullopt);
     group_begin_ = group_end_ = wanted_.size();
@@ -126,7 +140,8 @@ std::size_t ReadBackCheck::wanted_in_group(std::string_view key) const {
 void ReadBackCheck::on_value(std::string_view key, std::string_view value) {
     const std::size_t i = wanted_in_group(key);
     if (i == no_entry) return;
-    matched_[i] = same_value(value, *values_[i]);  // a later line of the key replaces an earlier
+    // A later line of the key replaces an earlier.
+    matched_[i] = value.size() == values_[i].size() && same_part(value, values_[i], 0);
 }
 
 // More of the open line. Its head is held; past the head only its end (the last byte other
@@ -170,15 +185,9 @@ void ReadBackCheck::stream_value() {
 // bytes past the wanted length are the line's end or make it too long (checked at its end).
 void ReadBackCheck::compare_value(std::string_view part, std::size_t at) {
     if (open_.value_of == no_entry || !open_.value_same) return;
-    const std::string& wanted = *values_[open_.value_of];
+    const ValueText& wanted = values_[open_.value_of];
     if (at >= wanted.size()) return;
-    const std::size_t n = std::min(part.size(), wanted.size() - at);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (ascii_upper(part[i]) != wanted[at + i]) {
-            open_.value_same = false;
-            return;
-        }
-    }
+    open_.value_same = same_part(part.substr(0, wanted.size() - at), wanted, at);
 }
 
 // The open line's LF came (or the file ended): the line rules, as scan_line gives them.
@@ -194,8 +203,7 @@ void ReadBackCheck::line_end() {
         }
     } else if (in_section_ && open_.last == '"' && open_.value_of != no_entry) {
         const std::size_t value_size = content - open_.value_at - 1;
-        matched_[open_.value_of] =
-            open_.value_same && value_size == values_[open_.value_of]->size();
+        matched_[open_.value_of] = open_.value_same && value_size == values_[open_.value_of].size();
     }
     open_.head.clear();
     open_.size = open_.trailing_crs = open_.value_at = 0;

@@ -47,7 +47,7 @@ class ReadBackCheck {
     bool same_ = true;
 
     std::vector<std::pair<std::string_view, std::string_view>> wanted_;  // doc's overrides
-    std::vector<const std::string*> values_;                             // their values
+    std::vector<ValueText> values_;                                      // their values
     std::vector<std::optional<bool>> matched_;  // by the last line of each key
     std::size_t group_begin_ = 0;               // the wanted entries of the current section
     std::size_t group_end_ = 0;

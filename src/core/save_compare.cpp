@@ -69,7 +69,7 @@ bool explain(SaveDocument& patched, const SaveDocument& to, std::string_view sec
     if (!from_text || !to_text) return false;
     if (*from_text == *to_text) return true;
     if (!differs_only_at(from_bytes, to_bytes, shown)) return false;
-    set_override(patched, section, key, std::string(*to_text));
+    set_override(patched, section, key, to_text->str());
     return true;
 }
 

@@ -29,10 +29,21 @@ std::optional<std::string_view> parsed_view(const SaveDocument& doc, std::string
         .substr(parts.value_begin, parts.value_end - parts.value_begin);
 }
 
+// The value an override gives: its text, then the rest of the file's value when it keeps it.
+ValueText override_text(const SaveDocument& doc, std::string_view section, std::string_view key,
+                        const Override& over) {
+    ValueText value{over.text, {}};
+    if (!over.keeps_rest) return value;
+    if (const auto parsed = parsed_view(doc, section, key);
+        parsed && parsed->size() > over.text.size())
+        value.rest = parsed->substr(over.text.size());
+    return value;
+}
+
 // A value line that render() rebuilds: where it begins, and its new value.
 struct Rebuilt {
     std::size_t line_begin;
-    const std::string* value;
+    ValueText value;
 };
 
 // Every value line under an overridden (section, key), in file order. Only the lines of
@@ -40,12 +51,15 @@ struct Rebuilt {
 std::vector<Rebuilt> rebuilt_lines(const SaveDocument& doc) {
     const ParsedSave& parsed = parsed_of(doc);
     std::vector<Rebuilt> rebuilt;
-    std::vector<std::pair<std::string_view, const std::string*>> keys;  // one section's
+    std::vector<std::pair<std::string_view, ValueText>> keys;  // one section's
     for (auto it = doc.overrides.begin(); it != doc.overrides.end();) {
         const std::string& name = it->first.first;
         keys.clear();
-        for (; it != doc.overrides.end() && it->first.first == name; ++it)
-            keys.emplace_back(it->first.second, &it->second);  // byte-wise, as the map holds them
+        for (; it != doc.overrides.end() && it->first.first == name; ++it) {
+            // byte-wise, as the map holds them
+            keys.emplace_back(it->first.second,
+                              override_text(doc, name, it->first.second, it->second));
+        }
         const IndexedSection* section = find_section(parsed.index, parsed.text, name);
         if (!section) continue;
         for_each_value_line(*section, parsed.text, [&](std::size_t begin) {
@@ -63,8 +77,9 @@ std::vector<Rebuilt> rebuilt_lines(const SaveDocument& doc) {
 }
 
 // The rendered file as consecutive pieces: stretches of the file as read, and for each
-// rebuilt line its key and opening quote, the new value, then its closing quote and its own
-// line end (a run of CR and LF, possibly empty), all but the value taken from the file.
+// rebuilt line its key and opening quote, the new value (its two stretches), then its closing
+// quote and its own line end (a run of CR and LF, possibly empty), all but the value taken
+// from the file.
 template <class Visit>
 void render_pieces(const SaveDocument& doc, const std::vector<Rebuilt>& rebuilt, Visit&& visit) {
     const std::string_view text = parsed_of(doc).text;
@@ -72,7 +87,8 @@ void render_pieces(const SaveDocument& doc, const std::vector<Rebuilt>& rebuilt,
     for (const Rebuilt& line : rebuilt) {
         const ValueLineParts parts = value_line_parts(text, line.line_begin);
         visit(text.substr(copied, parts.value_begin - copied));
-        visit(std::string_view(*line.value));
+        visit(line.value.head);
+        if (!line.value.rest.empty()) visit(line.value.rest);
         visit(text.substr(parts.value_end, parts.line_end - parts.value_end));
         copied = parts.line_end;
     }
@@ -83,6 +99,35 @@ void render_pieces(const SaveDocument& doc, const std::vector<Rebuilt>& rebuilt,
 LoadProgress half_of(const LoadProgress& progress, float from) {
     if (!progress) return {};
     return [&progress, from](float done) { progress(from + 0.5f * done); };
+}
+
+// The file's bytes, read once a chunk at a time: nothing when they are exactly `known`, so
+// that an unchanged save is never held twice; all of them otherwise. Fails as read_save_bytes
+// does; `progress` goes from 0 to 1.
+Result<std::optional<std::string>> read_unless_same(const std::filesystem::path& path,
+                                                    std::string_view known,
+                                                    const LoadProgress& progress) {
+    std::size_t same = 0;              // bytes found the same so far
+    std::optional<std::string> other;  // from the first chunk that differs on
+    const Status read = os::read_chunks(path, os::read_step, [&](std::string_view chunk) {
+        // `same` never passes known.size(), so nothing wraps around.
+        if (!other && known.size() - same >= chunk.size() &&
+            std::memcmp(known.data() + same, chunk.data(), chunk.size()) == 0) {
+            same += chunk.size();
+        } else {
+            if (!other) {
+                other.emplace(os::take_room(std::max(known.size(), same + chunk.size())));
+                other->append(known.substr(0, same));
+            }
+            other->append(chunk);
+        }
+        const std::size_t done = other ? other->size() : same;
+        if (progress && !known.empty())
+            progress(std::min(1.0f, static_cast<float>(done) / static_cast<float>(known.size())));
+    });
+    if (!read) return fail("Cannot read " + path_text(path) + ": " + read.error());
+    if (!other && same != known.size()) other.emplace(known.substr(0, same));  // cut short
+    return other;
 }
 
 }  // namespace
@@ -125,15 +170,11 @@ Result<SaveDocument> load_save_document(const std::filesystem::path& path,
 Result<SaveDocument> reload_save_document(const std::filesystem::path& path,
                                           const SaveDocument& known, const LoadProgress& progress) {
     return memory_guarded([&]() -> Result<SaveDocument> {
-        auto bytes = read_save_bytes(path, half_of(progress, 0.0f));
+        if (!known.parsed) return load_save_document(path, progress);
+        auto bytes = read_unless_same(path, known.parsed->text, half_of(progress, 0.0f));
         if (!bytes) return fail(bytes.error());
-        if (!known.parsed || *bytes != known.parsed->text)
-            return parse_save_document(path, std::move(bytes).value(), half_of(progress, 0.5f));
-        os::keep_bytes(std::move(bytes).value());  // the same bytes: the copy just read is spare
-        SaveDocument doc;
-        doc.source_path = path;
-        doc.parsed = known.parsed;
-        return doc;
+        if (!*bytes) return SaveDocument{path, known.parsed, {}};
+        return parse_save_document(path, std::move(**bytes), half_of(progress, 0.5f));
     });
 }
 
@@ -164,24 +205,66 @@ std::string_view document_text(const SaveDocument& doc) {
     return parsed_of(doc).text;
 }
 
+std::string ValueText::str() const {
+    std::string text;
+    text.reserve(size());
+    text.append(head).append(rest);
+    return text;
+}
+
+bool operator==(const ValueText& a, const ValueText& b) {
+    if (a.size() != b.size()) return false;
+    // Compared stretch by stretch where they meet, without building either.
+    const std::size_t split = std::min(a.head.size(), b.head.size());
+    const ValueText& longer = a.head.size() > split ? a : b;
+    const ValueText& shorter = a.head.size() > split ? b : a;
+    const std::size_t middle = longer.head.size() - split;
+    return a.head.substr(0, split) == b.head.substr(0, split) &&
+           longer.head.substr(split) == shorter.rest.substr(0, middle) &&
+           longer.rest == shorter.rest.substr(middle);
+}
+
 Result<std::string> lookup_value(const SaveDocument& doc, std::string_view section,
                                  std::string_view key) {
-    if (const auto value = find_value(doc, section, key)) return std::string(*value);
+    if (const auto value = find_value(doc, section, key)) return value->str();
     return fail("missing [" + std::string(section) + "] " + std::string(key));
 }
 
-std::optional<std::string_view> find_value(const SaveDocument& doc, std::string_view section,
-                                           std::string_view key) {
+std::optional<ValueText> find_value(const SaveDocument& doc, std::string_view section,
+                                    std::string_view key) {
     if (!doc.overrides.empty()) {
         const auto over = doc.overrides.find({std::string(section), std::string(key)});
-        if (over != doc.overrides.end()) return std::string_view(over->second);
+        if (over != doc.overrides.end()) return override_text(doc, section, key, over->second);
     }
-    return parsed_view(doc, section, key);
+    if (const auto parsed = parsed_view(doc, section, key)) return ValueText{*parsed, {}};
+    return std::nullopt;
 }
 
 void set_override(SaveDocument& doc, std::string_view section, std::string_view key,
                   std::string value) {
-    doc.overrides.insert_or_assign({std::string(section), std::string(key)}, std::move(value));
+    doc.overrides.insert_or_assign({std::string(section), std::string(key)},
+                                   Override{std::move(value), false});
+}
+
+void set_override_head(SaveDocument& doc, std::string_view section, std::string_view key,
+                       std::string head) {
+    const auto current = find_value(doc, section, key);
+    const auto over = doc.overrides.find({std::string(section), std::string(key)});
+    // The bytes after the new head are the file's when no override holds any of them.
+    const bool rest_is_parsed =
+        over == doc.overrides.end() ||
+        (over->second.keeps_rest && over->second.text.size() <= head.size());
+    if (current && rest_is_parsed && parsed_view(doc, section, key)) {
+        doc.overrides.insert_or_assign({std::string(section), std::string(key)},
+                                       Override{std::move(head), true});
+        return;
+    }
+    std::string value = std::move(head);
+    if (current && current->size() > value.size()) {
+        const std::string whole = current->str();
+        value.append(std::string_view(whole).substr(value.size()));
+    }
+    set_override(doc, section, key, std::move(value));
 }
 
 std::size_t count_keys(const SaveDocument& doc, std::string_view section) {

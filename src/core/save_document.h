@@ -21,7 +21,26 @@ namespace qm {
 
 // The parsed sections as ordered maps of copies, keys byte-wise (see parsed_sections).
 using SectionMap = std::map<std::string, std::map<std::string, std::string>>;
-using OverrideMap = std::map<std::pair<std::string, std::string>, std::string>;
+
+// A value line's replacement value: `text`, then, when `keeps_rest`, the value read from the
+// file from text.size() on. A long storage value with a few slots written keeps its unchanged
+// end where it lies instead of in a copy.
+struct Override {
+    std::string text;
+    bool keeps_rest = false;
+    friend bool operator==(const Override&, const Override&) = default;
+};
+using OverrideMap = std::map<std::pair<std::string, std::string>, Override>;
+
+// A value as the document holds it, in two stretches: `rest` is empty but for an override
+// that keeps the rest of the file's value.
+struct ValueText {
+    std::string_view head;
+    std::string_view rest;
+    std::size_t size() const { return head.size() + rest.size(); }
+    std::string str() const;
+    friend bool operator==(const ValueText& a, const ValueText& b);  // the same bytes
+};
 
 // The bytes of a save file and their index. Never changed after parsing, so documents read
 // from the same bytes can share one.
@@ -79,11 +98,15 @@ std::string_view document_text(const SaveDocument& doc);
 // Override first, then the parsed value; else "missing [{section}] {key}".
 Result<std::string> lookup_value(const SaveDocument& doc, std::string_view section,
                                  std::string_view key);
-// The same without copying: a view into the document, valid while it is unchanged.
-std::optional<std::string_view> find_value(const SaveDocument& doc, std::string_view section,
-                                           std::string_view key);
+// The same without copying: views into the document, valid while it is unchanged.
+std::optional<ValueText> find_value(const SaveDocument& doc, std::string_view section,
+                                    std::string_view key);
 void set_override(SaveDocument& doc, std::string_view section, std::string_view key,
                   std::string value);
+// The value becomes `head`, then its own bytes from head.size() on (it must be at least that
+// long). Those bytes stay where they lie when they are the file's.
+void set_override_head(SaveDocument& doc, std::string_view section, std::string_view key,
+                       std::string head);
 std::size_t count_keys(const SaveDocument& doc, std::string_view section);
 // The value as read from the file; overrides are not consulted.
 std::optional<std::string> parsed_value(const SaveDocument& doc, std::string_view section,

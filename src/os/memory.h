@@ -24,6 +24,8 @@ void reserve_bytes(std::string& bytes, std::size_t size);
 // (holds `size` bytes and is not more than twice that), else one allocated anew by
 // reserve_bytes (the kept one is freed first, so both are never held at once).
 std::string take_bytes(std::size_t size);
+// The same, empty, with room for `size` bytes, for a buffer that is filled by appending.
+std::string take_room(std::size_t size);
 // Offers a buffer that is no longer needed to the next take_bytes: a large one is kept, the
 // larger of it and the one kept before; anything else is freed.
 void keep_bytes(std::string&& bytes);

@@ -20,20 +20,31 @@ bool fits(std::size_t capacity, std::size_t size) {
     return capacity >= worth_keeping && capacity >= size && capacity / 2 <= size;
 }
 
+// The kept buffer, if it fits `size`; one that does not fit is freed, before a new one is made.
+bool take_kept(std::string& bytes, std::size_t size) {
+    std::string freed;  // freed outside the lock
+    const std::lock_guard<std::mutex> hold(keep_lock);
+    const bool reused = fits(kept.capacity(), size);
+    (reused ? bytes : freed).swap(kept);
+    return reused;
+}
+
 }  // namespace
 
 std::string take_bytes(std::size_t size) {
     std::string bytes;
-    bool reused = false;
-    {
-        const std::lock_guard<std::mutex> hold(keep_lock);
-        reused = fits(kept.capacity(), size);
-        if (reused) bytes.swap(kept);
-        std::string{}.swap(kept);  // one that does not fit is freed before a new one is made
-    }
-    if (!reused) reserve_bytes(bytes, size);
+    if (!take_kept(bytes, size)) reserve_bytes(bytes, size);
     // A kept buffer keeps its old size: only bytes beyond it are filled by resize.
     bytes.resize(size);
+    return bytes;
+}
+
+std::string take_room(std::size_t size) {
+    std::string bytes;
+    if (take_kept(bytes, size))
+        bytes.clear();
+    else
+        reserve_bytes(bytes, size);
     return bytes;
 }
 

@@ -44,6 +44,30 @@ std::string checked_in_chunks(const SaveDocument& doc, std::string_view bytes, s
     return result ? std::string("ok") : result.error();
 }
 
+// A file's bytes and the check's answer for them.
+struct ReadBackCase {
+    const char* name;
+    std::string bytes;
+    std::string answer;
+};
+
+// Each case's answer, whether the file comes whole or in chunks that split its lines anywhere
+// (inside a key, a value, a CR LF, a section name); long lines held whole, and streamed past a
+// head of a few bytes.
+void expect_answers_for_every_split(const SaveDocument& doc,
+                                    const std::vector<ReadBackCase>& cases) {
+    for (const ReadBackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                  std::size_t{64}, std::size_t{301}, c.bytes.size() + 1}) {
+            for (std::size_t head : {std::size_t{64 * 1024}, std::size_t{1}}) {
+                SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", head " << head);
+                EXPECT_EQ(checked_in_chunks(doc, c.bytes, chunk, head), c.answer);
+            }
+        }
+    }
+}
+
 // Every answer is the same whether the file comes whole or in chunks that split its lines
 // anywhere (inside a key, a value, a CR LF, a section name).
 TEST(ReadBackCheck, AnswersTheSameForEveryWayTheFileIsSplit) {
@@ -56,34 +80,45 @@ TEST(ReadBackCheck, AnswersTheSameForEveryWayTheFileIsSplit) {
     };
     const std::string missing_storage =
         "Read-back check failed: Not a valid Dark Deity save (missing [Storage] section)";
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::string answer;
+    expect_answers_for_every_split(
+        doc, {
+                 {"as rendered", written, "ok"},
+                 {"an untouched byte differs", replaced("0A0B", "0A0C"), read_back_mismatch},
+                 {"an override in lower case", replaced("C0FFEE", "c0ffee"), read_back_mismatch},
+                 {"cut short", written.substr(0, written.size() - 1), read_back_mismatch},
+                 {"a byte too many", written + "\n", read_back_mismatch},
+                 {"empty", "",
+                  "Read-back check failed: Not a valid Dark Deity save (missing "
+                  "[Characters] section)"},
+                 {"a section gone", written.substr(0, written.find("[Storage]")), missing_storage},
+                 {"a section line split by an LF", replaced("[Storage]", "[Sto\nrage]"),
+                  missing_storage},
+             });
+}
+
+// A value kept in two stretches (a new beginning, then the file's own digits) is checked
+// across both, wherever the chunks split it.
+TEST(ReadBackCheck, ChecksAValueKeptInTwoStretches) {
+    SaveDocument doc = *parse_save_document("Save1.ini", read_back_sample);
+    set_override_head(doc, "Game Data", "1", "C0FFEE");
+    const std::string written = render(doc);
+    ASSERT_NE(written.find("\"C0FFEE" + std::string(294, 'F') + "\""), std::string::npos);
+    const std::size_t value = written.find("C0FFEE");
+    const auto changed = [&](std::size_t at, char to) {
+        std::string bytes = written;
+        bytes[at] = to;
+        return bytes;
     };
-    const std::vector<Case> cases = {
-        {"as rendered", written, "ok"},
-        {"an untouched byte differs", replaced("0A0B", "0A0C"), read_back_mismatch},
-        {"an override in lower case", replaced("C0FFEE", "c0ffee"), read_back_mismatch},
-        {"cut short", written.substr(0, written.size() - 1), read_back_mismatch},
-        {"a byte too many", written + "\n", read_back_mismatch},
-        {"empty", "",
-         "Read-back check failed: Not a valid Dark Deity save (missing "
-         "[Characters] section)"},
-        {"a section gone", written.substr(0, written.find("[Storage]")), missing_storage},
-        {"a section line split by an LF", replaced("[Storage]", "[Sto\nrage]"), missing_storage},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
-                                  std::size_t{64}, std::size_t{301}, c.bytes.size() + 1}) {
-            // Long lines held whole, and streamed past a head of a few bytes.
-            for (std::size_t head : {std::size_t{64 * 1024}, std::size_t{1}}) {
-                SCOPED_TRACE(testing::Message() << "chunk " << chunk << ", head " << head);
-                EXPECT_EQ(checked_in_chunks(doc, c.bytes, chunk, head), c.answer);
-            }
-        }
-    }
+    expect_answers_for_every_split(
+        doc,
+        {
+            {"as rendered", written, "ok"},
+            {"a digit of the new beginning differs", changed(value + 1, '1'), read_back_mismatch},
+            {"a digit of the kept rest differs", changed(value + 200, 'E'), read_back_mismatch},
+            {"the kept rest in lower case", changed(value + 200, 'f'), read_back_mismatch},
+            {"one digit short", written.substr(0, value + 6) + written.substr(value + 7),
+             read_back_mismatch},
+        });
 }
 
 // The bytes can be the rendering and still not hold the override: a value that breaks its

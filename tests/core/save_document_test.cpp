@@ -175,6 +175,14 @@ TEST(SaveDocument, ReloadSharesTheBytesOnlyWhileTheFileHoldsThem) {
     EXPECT_NE(changed->parsed, known.parsed);
     EXPECT_EQ(parsed_value(*changed, "Game Data", "0"), "C");
 
+    // The same bytes and more, or fewer: another file.
+    for (const std::string& other : {minimal_save("0=\"A\"\n") + "\n", minimal_save("0=\"A\"")}) {
+        dir.write("Save1.ini", other);
+        const auto reloaded = reload_save_document(path, known);
+        ASSERT_TRUE(reloaded.ok()) << reloaded.error();
+        EXPECT_EQ(document_text(*reloaded), other);
+    }
+
     dir.write("Save1.ini", "[Characters]\n");
     EXPECT_EQ(reload_save_document(path, known).error(),
               "Not a valid Dark Deity save (missing [Storage] section)");
@@ -229,6 +237,79 @@ TEST(SaveDocument, LookupPrefersTheOverrideWhileParsedValueKeepsTheFileValue) {
     EXPECT_EQ(missing.error(), "missing [Characters] 7");
     EXPECT_EQ(lookup_value(doc, "No Such", "1").error(), "missing [No Such] 1");
     EXPECT_FALSE(parsed_value(doc, "Characters", "7").has_value());
+}
+
+// An override may keep the file's own digits after a new beginning: it reads, renders and
+// decodes as the whole value would, however its stretches split it.
+TEST(SaveDocument, AnOverrideCanKeepTheRestOfTheFileValue) {
+    const std::string file = "0123456789ABCDEF";  // the last line of the key counts
+    const std::string text =
+        "[Storage]\n1=\"0123\"\n2=\"keep\"\n1=\"" + file + "\"\r\n[Characters]\n[Game Data]\n";
+    struct Step {
+        bool head;  // set_override_head, else set_override
+        std::string value;
+    };
+    const struct {
+        const char* name;
+        const char* key;
+        std::vector<Step> steps;
+        std::string expected;
+    } cases[] = {
+        {"no new beginning", "1", {{true, ""}}, file},
+        {"an even beginning", "1", {{true, "AB"}}, "AB" + file.substr(2)},
+        {"an odd beginning", "1", {{true, "ABC"}}, "ABC" + file.substr(3)},
+        {"as long as the value", "1", {{true, std::string(16, 'F')}}, std::string(16, 'F')},
+        {"longer than the value", "1", {{true, std::string(20, 'F')}}, std::string(20, 'F')},
+        {"a longer beginning after a shorter",
+         "1",
+         {{true, "AB"}, {true, "CDEF"}},
+         "CDEF" + file.substr(4)},
+        {"a shorter beginning after a longer",
+         "1",
+         {{true, "CDEF"}, {true, "AB"}},
+         "ABEF" + file.substr(4)},
+        {"a beginning over a whole override", "1", {{false, "FEDCBA"}, {true, "00"}}, "00DCBA"},
+        {"a key the file lacks", "7", {{true, "AB"}}, "AB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveDocument doc = parsed(text);
+        for (const Step& step : c.steps) {
+            if (step.head) {
+                set_override_head(doc, "Storage", c.key, step.value);
+            } else {
+                set_override(doc, "Storage", c.key, step.value);
+            }
+        }
+        SaveDocument whole = parsed(text);
+        set_override(whole, "Storage", c.key, c.expected);
+        EXPECT_EQ(*lookup_value(doc, "Storage", c.key), c.expected);
+        EXPECT_TRUE(*find_value(doc, "Storage", c.key) == (ValueText{c.expected, {}}));
+        EXPECT_TRUE((ValueText{c.expected, {}}) == *find_value(doc, "Storage", c.key));
+        EXPECT_EQ(render(doc), render(whole));
+        EXPECT_EQ(parsed_value(doc, "Storage", "1"), file);
+        const auto bytes = read_blob(doc, "Storage", c.key);
+        const auto expected_bytes = decode_hex(c.expected);
+        ASSERT_EQ(bytes.ok(), expected_bytes.ok());
+        if (bytes) {
+            EXPECT_EQ(*bytes, *expected_bytes);
+        }
+    }
+
+    const struct {
+        ValueText a, b;
+        bool same;
+    } pairs[] = {
+        {{"AB", "CD"}, {"A", "BCD"}, true},  {{"", "ABCD"}, {"ABCD", ""}, true},
+        {{"AB", "CD"}, {"ABC", "D"}, true},  {{"AB", "CD"}, {"ABC", "E"}, false},
+        {{"AB", "CE"}, {"A", "BCD"}, false}, {{"AB", "CD"}, {"AB", "C"}, false},
+        {{"XB", "CD"}, {"ABCD", ""}, false},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.a.str() + " / " + p.b.str());
+        EXPECT_EQ(p.a == p.b, p.same);
+        EXPECT_EQ(p.b == p.a, p.same);
+    }
 }
 
 TEST(SaveDocument, RendersUntouchedBytesIdentically) {
@@ -362,8 +443,8 @@ TEST(SaveDocument, ALargeLoadToldItsProgressInSteps) {
     }
 }
 
-// The bytes of a freed document serve the next load of about their size (a load after WRITE
-// frees the one before); what the new document holds is the new file alone, none of the old.
+// The bytes of a freed document serve the next load or reload of about their size (a load
+// after WRITE frees the one before); what the new document holds is the new file alone.
 TEST(SaveDocument, ALoadTakesTheBytesOfTheDocumentFreedBeforeIt) {
     test::TempDir dir;
     const auto grown = [](std::size_t size, char fill) {
@@ -387,6 +468,19 @@ TEST(SaveDocument, ALoadTakesTheBytesOfTheDocumentFreedBeforeIt) {
     EXPECT_EQ(document_text(*second).data(), first_bytes);
     EXPECT_EQ(document_text(*second), second_text);
     EXPECT_EQ(parsed_value(*second, "Game Data", "0"), std::string(100, 'B'));
+
+    // A reload of a file that changed (as after WRITE) takes them too.
+    auto third = load_save_document(first_path);
+    ASSERT_TRUE(third.ok()) << third.error();
+    const char* const third_bytes = document_text(*third).data();
+    third = fail("freed");
+    const std::string changed_text = grown(2'500'000, 'C');
+    dir.write("Save2.ini", changed_text);
+    const auto reloaded = reload_save_document(second_path, *second);
+    ASSERT_TRUE(reloaded.ok()) << reloaded.error();
+    EXPECT_EQ(document_text(*reloaded).data(), third_bytes);
+    EXPECT_EQ(document_text(*reloaded), changed_text);
+    EXPECT_EQ(document_text(*second), second_text);
 }
 
 TEST(SaveDocument, ReportsAnUnreadableFileWithItsPathAndTheSystemReason) {
