@@ -212,8 +212,33 @@ void sized_memcpy_fresh(benchmark::State& state, Sized sized) {
     set_bytes(state, input);
 }
 
-// Load as the window does it, then the whole file rendered with one value changed.
+// Load as the window does it, then the whole file rendered with one value changed the way
+// WRITE renders it: the pieces of render_to, which WRITE hands to the temporary file, here
+// appended to a buffer made before the rounds, as the reference memcpy's target is. Each
+// round's document is freed before the next load, as a load after WRITE frees the one
+// before; one load before the rounds stands for the first load of the session, whose fresh
+// memory sized/load_fresh measures.
 void sized_load_render(benchmark::State& state, Sized sized) {
+    const Input& input = sized_input(sized);
+    std::string out(input.bytes.size() + 64, '\0');
+    out.clear();
+    (void)qm::load_save_document(input.path);
+    with_faults(state, [&] {
+        for (auto _ : state) {
+            auto doc = qm::load_save_document(input.path);
+            if (!doc) state.SkipWithError(doc.error().c_str());
+            qm::set_override(*doc, "Game Data", "0", "00");
+            out.clear();
+            qm::render_to(*doc, [&](std::string_view piece) { out.append(piece); });
+            benchmark::DoNotOptimize(out.data());
+        }
+    });
+    set_bytes(state, input);
+}
+
+// The same with render(): a new string each round, which asks the system for fresh memory
+// of the file's size every time (nothing in the program renders this way; tests do).
+void sized_load_render_new(benchmark::State& state, Sized sized) {
     const Input& input = sized_input(sized);
     with_faults(state, [&] {
         for (auto _ : state) {
@@ -230,6 +255,20 @@ void sized_load_render(benchmark::State& state, Sized sized) {
 void sized_load(benchmark::State& state, Sized sized) {
     const Input& input = sized_input(sized);
     with_faults(state, [&] { bm_load(state, &input); });
+}
+
+// A load into fresh memory each round, as the first load of a session: the buffer kept from
+// the round before is freed first.
+void sized_load_fresh(benchmark::State& state, Sized sized) {
+    const Input& input = sized_input(sized);
+    with_faults(state, [&] {
+        for (auto _ : state) {
+            qm::os::drop_kept_bytes();
+            auto doc = qm::load_save_document(input.path);
+            benchmark::DoNotOptimize(doc.ok());
+        }
+    });
+    set_bytes(state, input);
 }
 
 // A copy into memory allocated for it each round the way the loader allocates its buffers
@@ -266,8 +305,14 @@ void register_sized() {
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("sized/load" + suffix).c_str(), sized_load, sized)
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("sized/load_fresh" + suffix).c_str(), sized_load_fresh,
+                                         sized)
+                ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("sized/load_render" + suffix).c_str(), sized_load_render,
                                          sized)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("sized/load_render_new" + suffix).c_str(),
+                                         sized_load_render_new, sized)
                 ->Unit(benchmark::kMillisecond);
         }
     }

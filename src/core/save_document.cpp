@@ -22,10 +22,9 @@ std::optional<std::string_view> parsed_view(const SaveDocument& doc, std::string
     const ParsedSave& parsed = parsed_of(doc);
     const IndexedSection* found = find_section(parsed.index, parsed.text, section);
     if (!found) return std::nullopt;
-    const auto line = find_key(parsed.index, *found, parsed.text, key);
+    const auto line = find_key(*found, parsed.text, key);
     if (!line) return std::nullopt;
-    const ValueLineParts parts =
-        value_line_parts(parsed.text, line_begin(parsed.index.lines, *line));
+    const ValueLineParts parts = value_line_parts(parsed.text, *line);
     return std::string_view(parsed.text)
         .substr(parts.value_begin, parts.value_end - parts.value_begin);
 }
@@ -63,7 +62,7 @@ std::vector<Rebuilt> rebuilt_lines(const SaveDocument& doc) {
         }
         const IndexedSection* section = find_section(parsed.index, parsed.text, name);
         if (!section) continue;
-        for_each_value_line(parsed.index, *section, [&](std::size_t begin) {
+        for_each_value_line(*section, parsed.text, [&](std::size_t begin) {
             const std::string_view key = line_key(parsed.text, begin);
             const auto found = std::lower_bound(
                 keys.begin(), keys.end(), key,
@@ -117,8 +116,7 @@ Result<std::optional<std::string>> read_unless_same(const std::filesystem::path&
             same += chunk.size();
         } else {
             if (!other) {
-                other.emplace();
-                os::reserve_bytes(*other, std::max(known.size(), same + chunk.size()));
+                other.emplace(os::take_room(std::max(known.size(), same + chunk.size())));
                 other->append(known.substr(0, same));
             }
             other->append(chunk);
@@ -133,6 +131,10 @@ Result<std::optional<std::string>> read_unless_same(const std::filesystem::path&
 }
 
 }  // namespace
+
+ParsedSave::~ParsedSave() {
+    os::keep_bytes(std::move(text));
+}
 
 std::optional<std::string> missing_section_message(
     const std::function<bool(std::string_view)>& has_section) {
@@ -186,7 +188,9 @@ Result<SaveDocument> parse_save_document(const std::filesystem::path& path, std:
             progress(static_cast<float>(scanned) / static_cast<float>(size));
         };
     }
-    parsed->index = build_index(parsed->text, index_progress);
+    // The sections every reader asks for are listed in the same pass; others when asked for.
+    parsed->index = build_index(parsed->text, index_progress,
+                                {required_sections.begin(), required_sections.end()});
     if (auto missing = missing_section_message([&](std::string_view name) {
             return find_section(parsed->index, parsed->text, name) != nullptr;
         }))
@@ -266,7 +270,7 @@ void set_override_head(SaveDocument& doc, std::string_view section, std::string_
 std::size_t count_keys(const SaveDocument& doc, std::string_view section) {
     const ParsedSave& parsed = parsed_of(doc);
     const IndexedSection* found = find_section(parsed.index, parsed.text, section);
-    return found ? key_count(*found) : 0;
+    return found ? key_count(*found, parsed.text) : 0;
 }
 
 std::optional<std::string> parsed_value(const SaveDocument& doc, std::string_view section,
@@ -283,7 +287,7 @@ SectionMap parsed_sections(const SaveDocument& doc) {
         const std::string_view name =
             std::string_view(parsed.text).substr(section.name_begin, section.name_size);
         auto& keys = sections[std::string(name)];
-        for_each_value_line(parsed.index, section, [&](std::size_t begin) {
+        for_each_value_line(section, parsed.text, [&](std::size_t begin) {
             const ValueLineParts parts = value_line_parts(parsed.text, begin);
             keys.insert_or_assign(
                 std::string(line_key(parsed.text, begin)),

@@ -47,6 +47,12 @@ struct ValueText {
 struct ParsedSave {
     std::string text;  // the file's bytes, one char per byte
     SaveIndex index;
+
+    ParsedSave() = default;
+    ParsedSave(const ParsedSave&) = delete;
+    ParsedSave& operator=(const ParsedSave&) = delete;
+    // The bytes are offered for the next load of about their size (os/memory.h).
+    ~ParsedSave();
 };
 
 struct SaveDocument {

@@ -14,8 +14,6 @@
 namespace qm {
 namespace {
 
-using line_scan::scan_lines;
-
 std::string_view name_of(const IndexedSection& section, std::string_view text) {
     return text.substr(section.name_begin, section.name_size);
 }
@@ -43,113 +41,163 @@ QM_ALWAYS_INLINE void add_key(KeyOrder& order, std::string_view key, std::uint64
     order.last_prefix = prefix;
 }
 
-// A section while the index is built.
-struct Building {
-    IndexedSection section;
+// A section's value lines while they are listed, body after body.
+struct Listing {
+    SectionLines lines;
     KeyOrder order;
 };
 
-// Ends the current run; a run without value lines is dropped.
-void close_run(Building& building, std::size_t end) {
-    LineRun& run = building.section.runs.back();
-    run.end = end;
-    if (run.first == end) building.section.runs.pop_back();
+// Adds the value lines of one body. A body holds no section line, so every line in it is
+// below the section line. `on_step(at)` is told the position every index_step of bytes.
+template <class OnStep>
+void list_body(Listing& listing, std::string_view text, ByteSpan body, OnStep&& on_step) {
+    bool in_section = true;
+    line_scan::scan_lines(
+        text.substr(body.begin, body.end - body.begin), in_section, [](std::string_view) {},
+        [&](std::string_view key, std::string_view, std::size_t begin, std::uint64_t prefix)
+            QM_LAMBDA_INLINE {
+                listing.lines.begins.push_back(body.begin + begin);
+                add_key(listing.order, key, prefix);
+            },
+        [&](std::size_t scanned) { on_step(body.begin + scanned); });
 }
 
-// The key order of a section whose lines do not already give it: sorted, and of equal keys
-// only the last line in the file.
-std::vector<std::size_t> sorted_keys(const IndexedSection& section, const LineList& lines,
-                                     std::string_view text, bool ascending) {
-    std::vector<std::size_t> order;
-    for (const LineRun& run : section.runs)
-        for (std::size_t line = run.first; line < run.end; ++line) order.push_back(line);
-    if (ascending) return order;  // several runs, keys ascending across them: no equal keys
+// The key order, where the lines do not already give it: sorted, and of equal keys only the
+// last line in the file.
+SectionLines finish_listing(Listing&& listing, std::string_view text) {
+    SectionLines lines = std::move(listing.lines);
+    lines.begins_are_order = listing.order.ascending;  // ascending: no equal keys either
+    if (lines.begins_are_order) return lines;
     struct Keyed {
         std::string_view key;
-        std::size_t line;
+        std::size_t begin;
     };
     std::vector<Keyed> keyed;
-    keyed.reserve(order.size());
-    for (const std::size_t line : order)
-        keyed.push_back({line_key(text, line_begin(lines, line)), line});
+    keyed.reserve(lines.begins.size());
+    for (const std::size_t begin : lines.begins) keyed.push_back({line_key(text, begin), begin});
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const Keyed& a, const Keyed& b) { return key_less(a.key, b.key); });
-    order.clear();
     for (std::size_t i = 0; i < keyed.size(); ++i) {
         // Equal keys stay in file order: the last of them wins.
         if (i + 1 < keyed.size() && keyed[i + 1].key == keyed[i].key) continue;
-        order.push_back(keyed[i].line);
+        lines.by_key.push_back(keyed[i].begin);
     }
-    return order;
+    return lines;
 }
+
+// Calls on_line(begin, end) for each line that begins with "[" (end: at its LF, or the end
+// of the text), and on_step(at) every index_step of bytes. Only such a line can be a section
+// line, and memchr finds them without looking at any other line.
+template <class OnLine, class OnStep>
+void bracket_lines(std::string_view text, OnLine&& on_line, OnStep&& on_step) {
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = 0;
+    std::size_t next_step = index_step;
+    while (at < size) {
+        if (at >= next_step) {
+            on_step(at);
+            next_step = at + index_step;
+        }
+        const std::size_t stop = std::min(size, next_step);
+        const void* found = std::memchr(data + at, '[', stop - at);
+        if (!found) {
+            at = stop;
+            continue;
+        }
+        const auto bracket = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+        if (bracket > 0 && data[bracket - 1] != '\n') {
+            at = bracket + 1;
+            continue;
+        }
+        const void* lf = std::memchr(data + bracket, '\n', size - bracket);
+        const std::size_t end =
+            lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
+        on_line(bracket, end);
+        at = end + 1;
+    }
+}
+
+// A section while the index is built; `listing` is set for those listed during the pass.
+struct Building {
+    IndexedSection section;
+    std::optional<Listing> listing;
+};
 
 }  // namespace
 
-SaveIndex build_index(std::string_view text, const IndexProgress& progress) {
-    SaveIndex index;
-    LineList& lines = index.lines;
+SaveIndex build_index(std::string_view text, const IndexProgress& progress,
+                      const std::vector<std::string_view>& list_now) {
     std::vector<Building> building;
     std::unordered_map<std::string_view, std::size_t> by_name;
-    // The current section's key order and the line count are kept here, not in memory that
-    // each line would have to write, and handed over at each section line.
+    const auto step = [&](std::size_t at) {
+        if (progress) progress(at);
+    };
     Building* current = nullptr;
-    KeyOrder order;
-    std::size_t count = 0;
-    std::size_t* slot = nullptr;  // the next free place in the last block of `lines`
-    std::size_t* slots_end = nullptr;
-    bool in_section = false;
-    scan_lines(
-        text, in_section,
-        [&](std::string_view name) {
-            if (current) {
-                close_run(*current, count);
-                current->order = order;
-            }
-            const auto [it, added] = by_name.try_emplace(name, building.size());
-            if (added) {
-                Building& fresh = building.emplace_back();
-                fresh.section.name_begin = static_cast<std::size_t>(name.data() - text.data());
-                fresh.section.name_size = name.size();
-            }
-            current = &building[it->second];
-            current->section.runs.push_back({count, count});
-            order = current->order;
-        },
-        [&](std::string_view key, std::string_view, std::size_t begin, std::uint64_t prefix)
-            QM_LAMBDA_INLINE {
-                if (slot == slots_end) {
-                    slot = lines.blocks.emplace_back(LineList::block_size).data();
-                    slots_end = slot + LineList::block_size;
+    std::size_t body_begin = 0;
+    // The body of the current section ends where the next section line begins.
+    const auto close_body = [&](std::size_t end) {
+        if (!current || body_begin == end) return;
+        const ByteSpan body{body_begin, end};
+        current->section.bodies.push_back(body);
+        if (current->listing) list_body(*current->listing, text, body, step);
+    };
+    bracket_lines(
+        text,
+        [&](std::size_t begin, std::size_t end) {
+            bool in_section = false;
+            const char* const data = text.data();
+            const auto on_section = [&](std::string_view name) {
+                close_body(begin);
+                const auto [it, added] = by_name.try_emplace(name, building.size());
+                if (added) {
+                    Building& fresh = building.emplace_back();
+                    fresh.section.name_begin = static_cast<std::size_t>(name.data() - data);
+                    fresh.section.name_size = name.size();
+                    if (std::find(list_now.begin(), list_now.end(), name) != list_now.end())
+                        fresh.listing.emplace();
                 }
-                *slot++ = begin;
-                ++count;
-                add_key(order, key, prefix);
-            },
-        [&](std::size_t scanned) {
-            if (progress) progress(scanned);
+                current = &building[it->second];
+                body_begin = std::min(end + 1, text.size());
+            };
+            const auto on_value = [](std::string_view, std::string_view, std::size_t,
+                                     std::uint64_t) {};
+            line_scan::scan_line(data, begin, end, in_section, on_section, on_value);
+        },
+        [&](std::size_t at) {
+            // A body being listed tells its own steps when it is closed.
+            if (!current || !current->listing) step(at);
         });
-    lines.count = count;
-    if (current) {
-        close_run(*current, count);
-        current->order = order;
-    }
-    // The last block keeps only its lines.
-    if (!lines.blocks.empty())
-        lines.blocks.back().resize(LineList::block_size -
-                                   static_cast<std::size_t>(slots_end - slot));
+    close_body(text.size());
 
+    SaveIndex index;
     index.sections.reserve(building.size());
     for (Building& b : building) {
         IndexedSection& section = index.sections.emplace_back(std::move(b.section));
-        section.run_is_order = section.runs.size() == 1 && b.order.ascending;
-        if (!section.run_is_order)
-            section.by_key = sorted_keys(section, index.lines, text, b.order.ascending);
+        if (b.listing) {  // no other thread sees the index yet
+            section.lines->lines = finish_listing(std::move(*b.listing), text);
+            section.lines->ready.store(true, std::memory_order_release);
+        }
     }
     std::sort(index.sections.begin(), index.sections.end(),
               [&](const IndexedSection& a, const IndexedSection& b) {
                   return name_of(a, text) < name_of(b, text);
               });
     return index;
+}
+
+const SectionLines& section_lines(const IndexedSection& section, std::string_view text) {
+    LazyLines& lazy = *section.lines;
+    if (lazy.ready.load(std::memory_order_acquire)) return lazy.lines;
+    const std::lock_guard<std::mutex> hold(lazy.making);
+    if (!lazy.ready.load(std::memory_order_relaxed)) {
+        Listing listing;
+        for (const ByteSpan& body : section.bodies)
+            list_body(listing, text, body, [](std::size_t) {});
+        lazy.lines = finish_listing(std::move(listing), text);
+        lazy.ready.store(true, std::memory_order_release);
+    }
+    return lazy.lines;
 }
 
 ScannedValues scan_values(
@@ -167,7 +215,7 @@ ScannedValues scan_values(
     auto group_begin = order.end();
     auto group_end = order.end();
     bool in_section = false;
-    scan_lines(
+    line_scan::scan_lines(
         text, in_section,
         [&](std::string_view name) {
             for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -198,32 +246,20 @@ const IndexedSection* find_section(const SaveIndex& index, std::string_view text
     return it != index.sections.end() && name_of(*it, text) == name ? &*it : nullptr;
 }
 
-std::size_t key_count(const IndexedSection& section) {
-    return section.run_is_order ? section.runs.front().end - section.runs.front().first
-                                : section.by_key.size();
+std::size_t key_count(const IndexedSection& section, std::string_view text) {
+    const SectionLines& lines = section_lines(section, text);
+    return lines.begins_are_order ? lines.begins.size() : lines.by_key.size();
 }
 
-std::optional<std::size_t> find_key(const SaveIndex& index, const IndexedSection& section,
-                                    std::string_view text, std::string_view key) {
-    const bool in_run = section.run_is_order;
-    const std::size_t first = in_run ? section.runs.front().first : 0;
-    const std::size_t count = key_count(section);
-    const auto line_at = [&](std::size_t i) { return in_run ? first + i : section.by_key[i]; };
-    const auto key_at = [&](std::size_t i) {
-        return line_key(text, line_begin(index.lines, line_at(i)));
-    };
-    std::size_t low = 0;
-    for (std::size_t n = count; n > 0;) {
-        const std::size_t half = n / 2;
-        if (key_less(key_at(low + half), key)) {
-            low += half + 1;
-            n -= half + 1;
-        } else {
-            n = half;
-        }
-    }
-    if (low == count || key_at(low) != key) return std::nullopt;
-    return line_at(low);
+std::optional<std::size_t> find_key(const IndexedSection& section, std::string_view text,
+                                    std::string_view key) {
+    const SectionLines& lines = section_lines(section, text);
+    const std::vector<std::size_t>& order = lines.begins_are_order ? lines.begins : lines.by_key;
+    const auto found = std::lower_bound(
+        order.begin(), order.end(), key,
+        [&](std::size_t begin, std::string_view k) { return key_less(line_key(text, begin), k); });
+    if (found == order.end() || line_key(text, *found) != key) return std::nullopt;
+    return *found;
 }
 
 std::string_view line_key(std::string_view text, std::size_t line_begin) {

@@ -1,10 +1,15 @@
 #pragma once
-// Where the sections and value lines of a save's bytes are, found in one pass: offsets into
-// the bytes, nothing copied out of them. Each section keeps its keys in an order that a
-// binary search can use. Offsets rather than pointers or views, so the index stays valid
-// when the bytes are moved.
+// Where the sections and value lines of a save's bytes are: offsets into the bytes, nothing
+// copied out of them. Offsets rather than pointers or views, so the index stays valid when the
+// bytes are moved. Finding the section lines is one pass at memchr's pace; the value lines of
+// a section are listed, with their key order, when the section is first asked for (the ones
+// named when the index is built, at once), so a large section nobody reads costs no work per
+// line.
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,36 +17,38 @@
 
 namespace qm {
 
-// Where every value line below a section line begins, in file order, numbered from 0. Kept
-// in blocks, so that the list never moves while it grows.
-struct LineList {
-    static constexpr std::size_t block_size = 4096;
-    std::vector<std::vector<std::size_t>> blocks;
-    std::size_t count = 0;
+// Bytes [begin, end) of the text.
+struct ByteSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;
 };
 
-inline std::size_t line_begin(const LineList& lines, std::size_t line) {
-    return lines.blocks[line / LineList::block_size][line % LineList::block_size];
-}
+// The value lines of one section.
+struct SectionLines {
+    std::vector<std::size_t> begins;  // where each value line begins, in file order
+    // Where the lines of the section's keys begin, in key order, one per distinct key (the
+    // last line of equal keys). Empty when `begins` already is that order.
+    std::vector<std::size_t> by_key;
+    bool begins_are_order = true;
+};
 
-// Value lines [first, end) of the LineList: those below one section line.
-struct LineRun {
-    std::size_t first = 0;
-    std::size_t end = 0;
+// A section's SectionLines, made once, by whichever thread first asks (`ready` tells the
+// others they are there; `making` is held while they are made).
+struct LazyLines {
+    std::atomic<bool> ready{false};
+    std::mutex making;
+    SectionLines lines;
 };
 
 struct IndexedSection {
     std::size_t name_begin = 0;  // the name, in the first section line that gives it
     std::size_t name_size = 0;
-    std::vector<LineRun> runs;  // one per section line with this name that has value lines
-    // The section's lines in key order, one per distinct key (the last line of equal keys).
-    // Empty when the keys of a single run already ascend: that run is the order then.
-    std::vector<std::size_t> by_key;
-    bool run_is_order = false;
+    // What lies below each section line with this name, up to the next section line.
+    std::vector<ByteSpan> bodies;
+    std::unique_ptr<LazyLines> lines = std::make_unique<LazyLines>();
 };
 
 struct SaveIndex {
-    LineList lines;
     std::vector<IndexedSection> sections;  // by name, byte-wise
 };
 
@@ -55,24 +62,27 @@ inline bool key_less(std::string_view a, std::string_view b) {
 using IndexProgress = std::function<void(std::size_t scanned)>;
 inline constexpr std::size_t index_step = std::size_t{4} << 20;
 
-SaveIndex build_index(std::string_view text, const IndexProgress& progress = {});
+// `list_now`: sections whose value lines are listed during the pass (the ones every reader
+// asks for), rather than when first asked for.
+SaveIndex build_index(std::string_view text, const IndexProgress& progress = {},
+                      const std::vector<std::string_view>& list_now = {});
 
 // The section with this name, or nothing.
 const IndexedSection* find_section(const SaveIndex& index, std::string_view text,
                                    std::string_view name);
+// The section's value lines; `text` is the text the index was built from.
+const SectionLines& section_lines(const IndexedSection& section, std::string_view text);
 // The number of distinct keys of the section.
-std::size_t key_count(const IndexedSection& section);
+std::size_t key_count(const IndexedSection& section, std::string_view text);
 // Calls visit(line_begin) for each value line of the section, in file order.
 template <class Visit>
-void for_each_value_line(const SaveIndex& index, const IndexedSection& section, Visit&& visit) {
-    for (const LineRun& run : section.runs)
-        for (std::size_t line = run.first; line < run.end; ++line)
-            visit(line_begin(index.lines, line));
+void for_each_value_line(const IndexedSection& section, std::string_view text, Visit&& visit) {
+    for (const std::size_t begin : section_lines(section, text).begins) visit(begin);
 }
 
-// The line (numbered as in the LineList) holding the key's value: the last of equal keys.
-std::optional<std::size_t> find_key(const SaveIndex& index, const IndexedSection& section,
-                                    std::string_view text, std::string_view key);
+// Where the line holding the key's value begins: the last of equal keys.
+std::optional<std::size_t> find_key(const IndexedSection& section, std::string_view text,
+                                    std::string_view key);
 
 // The key of the value line that begins at `line_begin`, and where its value and the whole
 // line with its line end lie.

@@ -83,8 +83,10 @@ constexpr int is_link = -2;
 // Opens a regular file for reading: 0, not_regular, is_link, EISDIR or another errno value.
 // The kind is asked before opening (opening a device can act on it) and again on the open file
 // (the entry can change in between); O_NONBLOCK keeps a FIFO that slips in from blocking the
-// open, and O_NOFOLLOW a link that slips in from being followed.
-int open_regular(int dir, const std::filesystem::path& name, bool follow_links, Fd& out) {
+// open, and O_NOFOLLOW a link that slips in from being followed. `opened`, if given, gets
+// what the open file answered.
+int open_regular(int dir, const std::filesystem::path& name, bool follow_links, Fd& out,
+                 struct stat* opened = nullptr) {
     struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, follow_links ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
         return errno;
@@ -98,6 +100,7 @@ int open_regular(int dir, const std::filesystem::path& name, bool follow_links, 
     if (fd.get() < 0) return !follow_links && errno == ELOOP ? is_link : errno;
     if (::fstat(fd.get(), &st) != 0) return errno;
     if (!S_ISREG(st.st_mode)) return not_regular;
+    if (opened) *opened = st;
     const int status = ::fcntl(fd.get(), F_GETFL);
     if (status >= 0) (void)::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
     out.reset(fd.release());
@@ -176,32 +179,34 @@ Result<std::string> read_file_at(int dir, const std::filesystem::path& name, boo
                                  std::size_t limit, const ReadProgress& progress) {
     if (const int code = refused(FileOp::open, name)) return fail(error_reason(code));
     Fd fd(-1);
-    if (const int code = open_regular(dir, name, follow_links, fd)) {
+    struct stat st {};
+    if (const int code = open_regular(dir, name, follow_links, fd, &st)) {
         return fail(open_reason(code));
     }
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
     // Straight into one allocation of the file's size: growing a string of tens of megabytes
     // step by step copies it over and over, and a buffer in between copies every byte twice.
-    // The string grows into it a step at a time: the system maps the fresh memory as it is
-    // first touched, which for a large file can take longer than the reading itself, so that
+    // That allocation is an earlier load's buffer when one is kept (memory.h), its pages mapped
+    // already; a fresh one is filled a step at a time, because the system maps fresh memory as
+    // it is first touched, which for a large file can take longer than the reading itself: that
     // cost comes step by step with the progress instead of all before it.
     std::string bytes;
     std::size_t size = 0;
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) {
+    if (st.st_size > 0) {
         size = std::min(static_cast<std::size_t>(st.st_size), limit + 1);
-        reserve_bytes(bytes, size);
+        bytes = take_bytes(size);
     }
-    while (bytes.size() < size) {
-        const std::size_t got = bytes.size();
+    std::size_t got = 0;
+    while (got < size) {
         const std::size_t asked = std::min(size - got, read_step);
-        bytes.resize(got + asked);
+        if (bytes.size() < got + asked) bytes.resize(got + asked);  // fresh memory only
         const ssize_t n = read_retrying(fd.get(), bytes.data() + got, asked);
         if (n < 0) return fail(error_reason(errno));
-        bytes.resize(got + static_cast<std::size_t>(n));
         if (n == 0) break;
-        if (progress) progress(bytes.size(), size);
+        got += static_cast<std::size_t>(n);
+        if (progress) progress(got, size);
     }
+    bytes.resize(got);
     // Whatever follows: a file that grew meanwhile, or one whose size was not known.
     if (const int code = read_rest(fd.get(), bytes, limit)) return fail(error_reason(code));
     return bytes;

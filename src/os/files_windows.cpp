@@ -6,6 +6,7 @@
 
 #include "os/copy_steps.h"
 #include "os/files.h"
+#include "os/memory.h"
 
 namespace qm::os {
 namespace {
@@ -95,27 +96,30 @@ Result<std::string> read_file(const std::filesystem::path& path, std::size_t lim
     if (const int code = injected_fault(FileOp::read)) return fail(error_reason(code));
     // Straight into one allocation of the file's size: growing a string of tens of megabytes
     // step by step copies it over and over, and a buffer in between copies every byte twice.
-    // The string grows into it a step at a time: the system maps the fresh memory as it is
-    // first touched, and that cost comes step by step with the progress instead of all before.
+    // That allocation is an earlier load's buffer when one is kept (memory.h), its pages mapped
+    // already; a fresh one is filled a step at a time, because the system maps fresh memory as
+    // it is first touched, which for a large file can take longer than the reading itself: that
+    // cost comes step by step with the progress instead of all before it.
     std::string bytes;
     std::size_t size = 0;
     LARGE_INTEGER found{};
     if (::GetFileSizeEx(file.get(), &found) && found.QuadPart > 0) {
         size = std::min(static_cast<std::size_t>(found.QuadPart), limit + 1);
-        bytes.reserve(size);
+        bytes = take_bytes(size);
     }
-    while (bytes.size() < size) {
-        const std::size_t filled = bytes.size();
+    std::size_t filled = 0;
+    while (filled < size) {
         const auto asked = static_cast<DWORD>(std::min(size - filled, read_step));
-        bytes.resize(filled + asked);
+        if (bytes.size() < filled + asked) bytes.resize(filled + asked);  // fresh memory only
         DWORD got = 0;
         if (!::ReadFile(file.get(), bytes.data() + filled, asked, &got, nullptr)) {
             return fail(error_reason(last_error()));
         }
-        bytes.resize(filled + got);
         if (got == 0) break;
-        if (progress) progress(bytes.size(), size);
+        filled += got;
+        if (progress) progress(filled, size);
     }
+    bytes.resize(filled);
     // Whatever follows: a file that grew meanwhile; no more than one byte past the limit.
     char buffer[1 << 16];
     while (bytes.size() <= limit) {

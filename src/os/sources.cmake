@@ -6,6 +6,7 @@ set(os_sources
     folders.cpp
     held_folder.cpp
     locks.cpp
+    memory_keep.cpp
     open_folder.cpp
     stop.cpp)
 set(os_posix_sources

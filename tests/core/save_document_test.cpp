@@ -12,6 +12,7 @@
 #include "core/value_blob.h"
 #include "os/errors.h"
 #include "os/files.h"
+#include "os/memory.h"
 #include "support/fixtures.h"
 
 namespace qm {
@@ -440,6 +441,46 @@ TEST(SaveDocument, ALargeLoadToldItsProgressInSteps) {
                                     [](float done) { return done > 0.5f && done < 1.0f; }));
         }
     }
+}
+
+// The bytes of a freed document serve the next load or reload of about their size (a load
+// after WRITE frees the one before); what the new document holds is the new file alone.
+TEST(SaveDocument, ALoadTakesTheBytesOfTheDocumentFreedBeforeIt) {
+    test::TempDir dir;
+    const auto grown = [](std::size_t size, char fill) {
+        std::string lines;
+        for (int key = 0; lines.size() < size; ++key)
+            lines += std::to_string(key) + "=\"" + std::string(100, fill) + "\"\n";
+        return minimal_save(lines);
+    };
+    const std::string first_text = grown(3'000'000, 'A');
+    const std::string second_text = grown(2'000'000, 'B');
+    const auto first_path = dir.write("Save1.ini", first_text);
+    const auto second_path = dir.write("Save2.ini", second_text);
+    os::drop_kept_bytes();
+    auto first = load_save_document(first_path);
+    ASSERT_TRUE(first.ok()) << first.error();
+    const char* const first_bytes = document_text(*first).data();
+    first = fail("freed");
+
+    const auto second = load_save_document(second_path);
+    ASSERT_TRUE(second.ok()) << second.error();
+    EXPECT_EQ(document_text(*second).data(), first_bytes);
+    EXPECT_EQ(document_text(*second), second_text);
+    EXPECT_EQ(parsed_value(*second, "Game Data", "0"), std::string(100, 'B'));
+
+    // A reload of a file that changed (as after WRITE) takes them too.
+    auto third = load_save_document(first_path);
+    ASSERT_TRUE(third.ok()) << third.error();
+    const char* const third_bytes = document_text(*third).data();
+    third = fail("freed");
+    const std::string changed_text = grown(2'500'000, 'C');
+    dir.write("Save2.ini", changed_text);
+    const auto reloaded = reload_save_document(second_path, *second);
+    ASSERT_TRUE(reloaded.ok()) << reloaded.error();
+    EXPECT_EQ(document_text(*reloaded).data(), third_bytes);
+    EXPECT_EQ(document_text(*reloaded), changed_text);
+    EXPECT_EQ(document_text(*second), second_text);
 }
 
 TEST(SaveDocument, ReportsAnUnreadableFileWithItsPathAndTheSystemReason) {
