@@ -2,11 +2,11 @@
 // actions on the application state, without drawing). Run by scripts/measure_memory.sh.
 //
 //   save_memory make <shape> <file> <megabytes>   writes a save of that shape and size
-//   save_memory run <folder> <save name>          Load, Load again, then WRITE to a new file
+//   save_memory run <folder> <save name>          Load, then WRITE to a new file
 //
 // `run` prints the file size and, in bytes, the peak resident memory of the Load and of the
-// WRITE that follows the second (the loaded document, and a buffer kept from the first,
-// stay in memory during the WRITE, as in the window), what was resident before each, and the
+// WRITE that follows it (the loaded document, and a buffer kept from an earlier load, stay
+// in memory during the WRITE, as in the window), what was resident before each, and the
 // seconds each took. Linux only: it reads and resets the peak in /proc/self.
 #include <chrono>
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "app/state.h"
 #include "app/write.h"
 #include "grown_save.h"
+#include "os/memory.h"
 
 namespace {
 
@@ -95,11 +96,10 @@ int run(const fs::path& folder, const std::string& save) {
         return 1;
     }
 
-    // Loaded again, as after a WRITE over the loaded save or a second Load: the first load's
-    // bytes may then be kept for the next one (os/memory.h), and the WRITE below is measured
-    // with them resident, as later in a session.
-    qm::load_selected_save(state);
-    if (!state.loaded) return 1;
+    // Later in a session, after a WRITE over the loaded save, the save's earlier bytes are kept
+    // for the next load (os/memory.h): the WRITE below is measured with such a buffer resident.
+    std::string earlier(static_cast<std::size_t>(fs::file_size(folder / save)), 'x');
+    qm::os::keep_bytes(std::move(earlier));
 
     // The whole team gets a stat, a level and gold; one item goes to storage.
     state.whole_team = true;
