@@ -33,6 +33,7 @@ void WorkProgress::report(std::string text, float fraction) {
         }
         last_seen_ = now;
         unseen_ = false;
+        given_ = true;
     }
     wake();
 }
@@ -45,10 +46,18 @@ ProgressView WorkProgress::view() const {
 ProgressView WorkProgress::show() {
     const auto now = std::chrono::steady_clock::now();
     const std::lock_guard lock(mutex_);
-    // A frame that finds nothing new (one for the pointer, say) holds back no later change.
-    if (unseen_) last_seen_ = now;
-    unseen_ = false;
-    return view_;
+    // A frame built for anything else (the pointer, or the one more frame after a change)
+    // shows what was shown until a change is given or due: taking every small step there
+    // would make each frame differ from the last, and frames would follow each other as fast
+    // as they are drawn, taking the processor from the work.
+    const bool due = unseen_ && now - last_seen_ >= progress_wake_interval;
+    if (given_ || due || view_.text != shown_.text) {
+        if (unseen_) last_seen_ = now;
+        unseen_ = false;
+        given_ = false;
+        shown_ = view_;
+    }
+    return shown_;
 }
 
 std::optional<std::chrono::steady_clock::time_point> WorkProgress::unseen_due() const {

@@ -40,7 +40,7 @@ struct ProgressView {
 class WorkProgress {
   public:
     WorkProgress(std::function<void()> wake, std::string first_step)
-        : view_{std::move(first_step), 0.0f}, wake_(std::move(wake)) {}
+        : view_{std::move(first_step), 0.0f}, shown_(view_), wake_(std::move(wake)) {}
     // Replaces what the progress bar shows and wakes the event loop to draw it: at once for a
     // new text, and for a new fraction once progress_wake_interval has passed since the window
     // was last given a change (a frame each few milliseconds would take the processor from the
@@ -48,7 +48,8 @@ class WorkProgress {
     // a job that then blocks for a while (a flush of many megabytes) leaves no stale bar.
     void report(std::string text, float fraction);
     ProgressView view() const;
-    // The view for a frame being built: the window has seen it from now on.
+    // The view for a frame being built: the latest when a change was woken for or is due (the
+    // window has seen it from now on), else the one shown before.
     ProgressView show();
     // When a frame is due to show a change that woke nothing: progress_wake_interval after the
     // window was last given a change. Nothing while it has seen every change.
@@ -64,6 +65,8 @@ class WorkProgress {
     ProgressView view_;
     std::chrono::steady_clock::time_point last_seen_{};  // a change woken for or taken
     bool unseen_ = false;                                // a change since then woke nothing
+    bool given_ = false;                                 // a change woken for, not yet shown
+    ProgressView shown_;                                 // what the last frame showed
     std::mutex wake_mutex_;
     std::function<void()> wake_;
 };

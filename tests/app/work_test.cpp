@@ -181,6 +181,34 @@ TEST(WorkProgressView, AChangeThatWokeNothingIsDueForTheNextFrame) {
     EXPECT_EQ(woken, before + 1);
 }
 
+// A frame built for something else between two given changes (the pointer, or the one more
+// frame after a change) shows the same bar: a small step it took would make every frame differ
+// from the last, and frames would follow each other as fast as they are drawn. The step shows
+// once it is due.
+TEST(WorkProgressView, AFrameBetweenChangesShowsTheSameBarUntilTheNextIsDue) {
+    using Clock = std::chrono::steady_clock;
+    WorkProgress progress([] {}, "Writing Save1.ini\u2026");
+    progress.report("Writing Save1.ini\u2026", 0.25f);
+    const auto taken = Clock::now();
+    EXPECT_EQ(progress.show().fraction, 0.25f);
+    progress.report("Writing Save1.ini\u2026", 0.5f);
+    const ProgressView between = progress.show();
+    if (Clock::now() - taken < progress_wake_interval) {
+        EXPECT_EQ(between.fraction, 0.25f);
+        ASSERT_TRUE(progress.unseen_due());
+    }
+    std::this_thread::sleep_for(progress_wake_interval);
+    EXPECT_EQ(progress.show().fraction, 0.5f);
+    EXPECT_FALSE(progress.unseen_due());
+
+    // A new step is shown by the next frame whatever the time.
+    progress.report("Reading Save1.ini\u2026", 0.1f);
+    progress.report("Reading Save1.ini\u2026", 0.2f);
+    const ProgressView step = progress.show();
+    EXPECT_EQ(step.text, "Reading Save1.ini\u2026");
+    EXPECT_EQ(step.fraction, 0.2f);
+}
+
 TEST(WorkOnThreads, EndsExactlyAsWorkDoneAtOnce) {
     struct Case {
         const char* name;
