@@ -24,11 +24,8 @@ step_seconds=${STEP_SECONDS:-0.01}
 program=${QUILLMERE_PROGRAM:-build/src/quillmere}
 
 if [ "${2:-}" != inside ]; then
-    source scripts/deps.sh
-    ensure_packages build gui smoke measure
-    cmake --build build --target quillmere save_memory >/dev/null
-    export LIBGL_ALWAYS_SOFTWARE=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$megabytes" inside
+    source scripts/under_xvfb.sh
+    rerun_under_xvfb "$0" "quillmere save_memory" "$megabytes"
 fi
 
 work=$(mktemp -d)

@@ -23,11 +23,8 @@ runs=${RUNS:-5}
 [ "$runs" -ge 5 ] || runs=5
 
 if [ "${2:-}" != inside ]; then
-    source scripts/deps.sh
-    ensure_packages build gui smoke measure
-    cmake --build build --target quillmere save_memory >/dev/null
-    export LIBGL_ALWAYS_SOFTWARE=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$megabytes" inside
+    source scripts/under_xvfb.sh
+    rerun_under_xvfb "$0" "quillmere save_memory" "$megabytes"
 fi
 
 work=$(mktemp -d)

@@ -21,11 +21,8 @@ delay_us=${DELAY_US:-1000}
 program=${QUILLMERE_PROGRAM:-build/src/quillmere}
 
 if [ "${2:-}" != inside ]; then
-    source scripts/deps.sh
-    ensure_packages build gui smoke measure
-    cmake --build build --target quillmere >/dev/null
-    export LIBGL_ALWAYS_SOFTWARE=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash "$0" "$saves" inside
+    source scripts/under_xvfb.sh
+    rerun_under_xvfb "$0" "quillmere" "$saves"
 fi
 
 FAILING_FS_STEP="save listing measure"

@@ -18,11 +18,8 @@ idle_seconds=${IDLE_SECONDS:-4}
 step_seconds=${STEP_SECONDS:-0.01}  # between two mouse moves
 
 if [ "${1:-}" != inside ]; then
-    source scripts/deps.sh
-    ensure_packages build gui smoke measure
-    cmake --build build --target quillmere quillmere_bare_window >/dev/null
-    export LIBGL_ALWAYS_SOFTWARE=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" inside
+    source scripts/under_xvfb.sh
+    rerun_under_xvfb "$0" "quillmere quillmere_bare_window"
 fi
 
 work=$(mktemp -d)
