@@ -16,6 +16,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 DRIVE_NAME=xvfb_hung_read
+# A command that fails outside a check says where, rather than ending the step silently.
+trap 'echo "xvfb_hung_read: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 
 FAILING_FS_STEP="hung-read drive"
 source scripts/failing_fs.sh
@@ -46,7 +48,13 @@ drive_close 60
 [ ! -e "$work/backups" ] || fail "closing during a read made a backup"
 
 # Frames go on being built as the pointer moves (the built count of the frame counts).
-frames_built() { grep '^frames' "$work/widgets.log" | tail -n1 | cut -f3; }
+# Until the program first goes to sleep there is no such line yet: that counts as 0 (a failing
+# grep would otherwise end this script under pipefail, silently).
+frames_built() {
+    local built
+    built=$(grep '^frames' "$work/widgets.log" | tail -n1 | cut -f3) || true
+    echo "${built:-0}"
+}
 expect_frames() {
     local built
     built=$(frames_built)
